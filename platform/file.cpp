@@ -1,0 +1,152 @@
+#include "platform/file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+int dosError(int err) {
+  switch (err) {
+    case ENOENT: return 2;
+    case ENOTDIR: return 3;
+    case EMFILE:
+    case ENFILE: return 4;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case EEXIST: return 5;
+    case EBADF: return 6;
+    case ENOSPC: return 29;
+    default: return 31;  // general failure
+  }
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// Finds `name` in directory `dir` without regard to case.
+bool findEntry(const std::string& dir, const std::string& name, std::string& found) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return false;
+  bool ok = false;
+  while (dirent* e = ::readdir(d)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
+      found = e->d_name;
+      ok = true;
+      break;
+    }
+  }
+  ::closedir(d);
+  return ok;
+}
+
+}  // namespace
+
+std::string resolveCaseInsensitive(const std::string& path) {
+  if (path.empty() || exists(path)) return path;
+  std::string built;
+  size_t pos = 0;
+  if (path[0] == '/') {
+    built = "/";
+    pos = 1;
+  }
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (!part.empty()) {
+      std::string candidate = built + part;
+      if (!exists(candidate)) {
+        std::string found;
+        if (!findEntry(built, part, found)) return path;
+        candidate = built + found;
+      }
+      built = candidate;
+    }
+    if (slash == std::string::npos) break;
+    if (!built.empty() && built.back() != '/') built += '/';
+    pos = slash + 1;
+  }
+  return built.empty() ? path : built;
+}
+
+int fileOpen(const std::string& path, OpenMode mode, FileHandle& handle) {
+  handle = kNoFile;
+  int flags = mode == OpenMode::read ? O_RDONLY : mode == OpenMode::write ? O_WRONLY : O_RDWR;
+  std::string real = mode == OpenMode::read ? resolveCaseInsensitive(path) : path;
+  int fd = ::open(real.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return dosError(errno);
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return 5;
+  }
+  handle = fd;
+  return 0;
+}
+
+int fileCreate(const std::string& path, FileHandle& handle) {
+  handle = kNoFile;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return dosError(errno);
+  handle = fd;
+  return 0;
+}
+
+int fileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
+  got = 0;
+  auto* p = static_cast<char*>(buffer);
+  while (got < count) {
+    ssize_t n = ::read(handle, p + got, count - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? 6 : 30;
+    }
+    if (n == 0) break;
+    got += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& put) {
+  put = 0;
+  auto* p = static_cast<const char*>(buffer);
+  while (put < count) {
+    ssize_t n = ::write(handle, p + put, count - put);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno == EBADF ? 6 : errno == ENOSPC ? 0 : 29;  // a full disk is a short write
+    }
+    if (n == 0) break;
+    put += static_cast<uint32_t>(n);
+  }
+  return 0;
+}
+
+int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& position) {
+  int whence = from == SeekFrom::start ? SEEK_SET : from == SeekFrom::current ? SEEK_CUR : SEEK_END;
+  off_t r = ::lseek(handle, offset, whence);
+  if (r < 0) return errno == EBADF ? 6 : 25;
+  position = static_cast<uint32_t>(r);
+  return 0;
+}
+
+int fileClose(FileHandle handle) { return ::close(handle) == 0 ? 0 : 6; }
+
+int fileDelete(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno); }
+
+int fileRename(const std::string& from, const std::string& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : dosError(errno);
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include "platform/memory.h"
+
+#include <sys/mman.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <map>
+
+namespace platform {
+
+namespace detail {
+uint8_t* gArenaBase = nullptr;
+uint8_t* gPoolBase = nullptr;
+}  // namespace detail
+
+namespace {
+
+size_t gArenaBytes = 0;
+
+// The pool is mapped on first use; its free space is kept as address -> length of each free run.
+std::map<uint32_t, uint32_t> gPoolFree;
+std::map<uint32_t, uint32_t> gPoolUsed;
+
+bool poolReady() {
+  if (detail::gPoolBase) return true;
+  void* p = mmap(nullptr, kPoolEnd - kPoolLinear, PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (p == MAP_FAILED) return false;
+  detail::gPoolBase = static_cast<uint8_t*>(p);
+  gPoolFree.clear();
+  gPoolUsed.clear();
+  gPoolFree[kPoolLinear] = kPoolEnd - kPoolLinear;
+  return true;
+}
+
+uint32_t configuredKB() {
+  const char* text = std::getenv("KORVAN_XMS_KB");
+  if (!text || !*text) return 65536;
+  char* end = nullptr;
+  unsigned long kb = std::strtoul(text, &end, 10);
+  if (*end != '\0' || text[0] == '-') return 0;
+  // The linear map ends at 4 GB; keep the arena below it.
+  const unsigned long maxKB = (0xFFFFFFFFul - kArenaLinear) / 1024;
+  return static_cast<uint32_t>(kb > maxKB ? maxKB : kb);
+}
+
+}  // namespace
+
+bool arenaOpen(uint32_t& linearOut, uint32_t& kbOut) {
+  arenaClose();
+  linearOut = 0;
+  kbOut = 0;
+  uint32_t kb = configuredKB();
+  if (kb == 0) return false;
+  size_t bytes = static_cast<size_t>(kb) * 1024;
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                 -1, 0);
+  if (p == MAP_FAILED) return false;
+  detail::gArenaBase = static_cast<uint8_t*>(p);
+  gArenaBytes = bytes;
+  linearOut = kArenaLinear;
+  kbOut = kb;
+  return true;
+}
+
+void arenaClose() {
+  if (detail::gArenaBase) munmap(detail::gArenaBase, gArenaBytes);
+  detail::gArenaBase = nullptr;
+  gArenaBytes = 0;
+}
+
+bool arenaIsOpen() { return detail::gArenaBase != nullptr; }
+
+uint32_t poolAlloc(uint32_t size) {
+  if (!poolReady()) return 0;
+  uint64_t need = (static_cast<uint64_t>(size) + 15) & ~uint64_t{15};
+  if (need == 0) need = 16;
+  for (auto it = gPoolFree.begin(); it != gPoolFree.end(); ++it) {
+    if (it->second < need) continue;
+    uint32_t at = it->first;
+    uint32_t rest = it->second - static_cast<uint32_t>(need);
+    gPoolFree.erase(it);
+    if (rest) gPoolFree[at + static_cast<uint32_t>(need)] = rest;
+    gPoolUsed[at] = static_cast<uint32_t>(need);
+    return at;
+  }
+  return 0;
+}
+
+void poolFree(uint32_t linear) {
+  auto used = gPoolUsed.find(linear);
+  if (used == gPoolUsed.end()) return;
+  uint32_t at = used->first, len = used->second;
+  gPoolUsed.erase(used);
+  auto next = gPoolFree.lower_bound(at);
+  if (next != gPoolFree.end() && next->first == at + len) {
+    len += next->second;
+    next = gPoolFree.erase(next);
+  }
+  if (next != gPoolFree.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == at) {
+      prev->second += len;
+      return;
+    }
+  }
+  gPoolFree[at] = len;
+}
+
+uint32_t poolLargestFree() {
+  if (!poolReady()) return 0;
+  uint32_t best = 0;
+  for (auto& [at, len] : gPoolFree) best = len > best ? len : best;
+  return best;
+}
+
+uint32_t poolTotalFree() {
+  if (!poolReady()) return 0;
+  uint32_t total = 0;
+  for (auto& [at, len] : gPoolFree) total += len;
+  return total;
+}
+
+}  // namespace platform

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages korvan needs to build, run and test. Only what is missing is
+# installed; sudo is used when not running as root.
+set -euo pipefail
+packages=(
+  build-essential cmake ninja-build pkg-config
+  libsdl2-dev librtmidi-dev libasound2-dev zlib1g-dev libtermkey-dev console-setup-linux
+  googletest libgtest-dev
+)
+if [ "${1:-}" = "--test" ]; then
+  # Peers and tools the tests compare against.
+  packages+=(openmpt123 sox tmux clang libclang-rt-14-dev)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=()
+[ "$(id -u)" -ne 0 ] && sudo=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
