@@ -1,0 +1,53 @@
+#pragma once
+// The sound and MIDI driver interface. A driver file names one of the program's built-in back
+// ends; the operations below behave as they did with the DOS driver files: result 0 is success,
+// 1 = file cannot be opened (or no driver loaded), 2 = no memory, 3 = signature wrong, otherwise
+// the back end's own error code.
+#include <cstdint>
+
+#include "engine/flat_heap.h"
+
+// The buffer-fill routine: called by the driver once per finished buffer, from the audio thread,
+// under the audio lock. It fills outputBuffers.buffer[...] (it flips outputBuffers.current itself).
+using BufferFillRoutine = void (*)();
+
+// The two output buffers shared with the driver; placed by startOutput.
+struct OutputBuffers {
+  FlatAddress buffer[2] = {0, 0};
+  uint32_t frames = 1024;
+  uint32_t current = 1;  // index of the buffer filled last; the first callback fills buffer 0
+};
+extern OutputBuffers outputBuffers;
+
+// Format flags of the driver header.
+inline constexpr uint16_t kDriverStereo = 1;
+inline constexpr uint16_t kDriver16Bit = 2;
+
+int loadSoundDriver(const char* path);
+uint16_t soundDriverFlags();  // 0xFFFF when no driver is loaded
+uint32_t maxSampleRate();     // 1 when no driver
+int setSampleRate(uint32_t hz);
+int setSoundCallback(BufferFillRoutine routine);
+int startOutput();
+int stopOutput();
+FlatAddress playbackPosition();  // 0 without a driver
+const char* soundDeviceName();   // nullptr when none
+void unloadSoundDriver();
+int setPlayback(bool on);        // on: setSoundCallback(mixCallback), then startOutput
+
+// The MIDI handler receives the three bytes of each message (status, data 1, data 2) on the MIDI
+// back end's thread.
+using MidiHandler = void (*)(const uint8_t* message);
+int loadMidiDriver(const char* path);
+int setMidiHandler(MidiHandler handler);
+void unloadMidiDriver();
+
+// The audio lock: what "interrupts disabled" was on DOS. The main program holds it for the few
+// instructions of a play-position change; the buffer-fill routine always runs under it.
+class AudioLock {
+ public:
+  AudioLock();
+  ~AudioLock();
+  AudioLock(const AudioLock&) = delete;
+  AudioLock& operator=(const AudioLock&) = delete;
+};
