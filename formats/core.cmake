@@ -1,5 +1,7 @@
 # Chunk files, the KVS, MOD and S3M formats, the shared MOD effect conversion and the
 # recognition of module files by their first bytes.
 list(APPEND KORVAN_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/chunk_file.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/chunk_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/mod_effects.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recognize.cpp)
 list(APPEND KORVAN_LIBS korvan_engine)
