@@ -3,5 +3,7 @@
 list(APPEND KORVAN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/chunk_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/mod_effects.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/recognize.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/module_file.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/recognize.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/s3m_commands.cpp)
 list(APPEND KORVAN_LIBS korvan_engine)
