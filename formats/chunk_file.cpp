@@ -131,6 +131,23 @@ ChunkReader::ChunkReader(platform::FileHandle handle, uint32_t regionLength, boo
   readHeader();
 }
 
+ChunkReader::ChunkReader(const ChunkReader* outerReader)
+    : handle_(outerReader->handle_), littleEndianSizes_(outerReader->littleEndianSizes_) {
+  const ChunkReader& outer = *outerReader;
+  uint64_t outerEnd = static_cast<uint64_t>(outer.regionStart_) + outer.regionLength_;
+  uint64_t start = outer.bodyPosition();
+  uint32_t ignored = 0;
+  if (!outer.valid() || start > outerEnd ||
+      platform::fileSeek(handle_, static_cast<int64_t>(start), SeekFrom::start, ignored) != 0) {
+    handle_ = platform::kNoFile;
+    lastError_ = kChunkShortHeader;
+    return;
+  }
+  regionStart_ = static_cast<uint32_t>(start);
+  regionLength_ = static_cast<uint32_t>(std::min<uint64_t>(outer.size_, outerEnd - start));
+  readHeader();
+}
+
 ChunkReader::~ChunkReader() {
   if (ownsFile_) platform::fileClose(handle_);
 }

@@ -60,6 +60,9 @@ class ChunkReader {
   // Walks `regionLength` bytes of an open handle from its current position (typically the body
   // of a chunk another reader has just found). The handle stays the caller's.
   ChunkReader(platform::FileHandle handle, uint32_t regionLength, bool littleEndianSizes);
+  // Walks the body of `outer`'s current chunk (cut to `outer`'s region), whatever was read of
+  // it before.
+  explicit ChunkReader(const ChunkReader* outer);
   ~ChunkReader();
   ChunkReader(const ChunkReader&) = delete;
   ChunkReader& operator=(const ChunkReader&) = delete;

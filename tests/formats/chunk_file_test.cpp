@@ -150,7 +150,7 @@ TEST_F(ChunkFileTest, LyingSizesCannotEscapeTheRegion) {
   store(b);
   ChunkReader r(path_, true);
   {
-    ChunkReader in(r.handle(), r.chunkSize(), true);
+    ChunkReader in(&r);
     ASSERT_TRUE(in.isChunk("innr"));
     uint8_t body[16] = {0};
     EXPECT_EQ(in.readBody(0, body, 16), 4u);
