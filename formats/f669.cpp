@@ -132,3 +132,5 @@ int parse669(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
+
+int read669(platform::FileHandle file) { return formats::readThroughImage(file, formats::parse669); }

@@ -145,3 +145,5 @@ int parseMed(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
+
+int readMed(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseMed); }

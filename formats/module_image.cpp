@@ -1,6 +1,7 @@
 #include "formats/module_image.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace formats {
 
@@ -69,6 +70,72 @@ int readFileBytes(platform::FileHandle file, std::vector<uint8_t>& bytes) {
   if (size != 0 && (platform::fileRead(file, bytes.data(), size, got) != 0 || got != size))
     return kReadDamaged;
   return kReadOk;
+}
+
+namespace {
+void copyText(char* dest, size_t capacity, const std::string& text) {
+  std::memset(dest, 0, capacity);
+  std::memcpy(dest, text.data(), std::min(text.size(), capacity - 1));
+}
+}  // namespace
+
+int storeImage(const ModuleImage& image) {
+  if (image.checkLimits() != kReadOk) return kReadDamaged;
+  if (setChannelCount(image.channelCount) != kSongOk) return kReadDamaged;
+  for (const ImageTrack& track : image.tracks) {
+    int rc = createTrack();
+    if (rc == kSongNoMemory) return kReadNoMemory;
+    if (rc != kSongOk) return kReadDamaged;
+    TrackCell* cells = trackCells(song.trackCount - 1);
+    for (int row = 0; row < kImageRows; ++row) {
+      const ImageCell& c = track[row];
+      cells[row].note = c.note;
+      cells[row].instrument = c.instrument;
+      cells[row].volume = c.volume;
+      cells[row].effect = c.effect;
+      cells[row].setParameter(c.parameter);
+    }
+  }
+  if (setPatternCount(image.patternCount) != kSongOk) return kReadDamaged;
+  for (int p = 0; p < image.patternCount; ++p)
+    for (int c = 0; c < image.channelCount; ++c)
+      setPatternTrack(p, c, image.patternTable[size_t(p) * image.channelCount + c]);
+  std::memcpy(song.sequence, image.sequence.data(), image.sequence.size());
+  song.sequenceLength = uint16_t(image.sequence.size());
+  copyText(song.songName, sizeof song.songName, image.songName);
+  song.initialSpeed = image.initialSpeed;
+  song.initialTempo = image.initialTempo;
+  for (int c = 0; c < kImageMaxChannels; ++c)
+    song.panning[c] = ChannelPanning{image.panning[c][0], image.panning[c][1]};
+  song.instrumentSlots = image.instrumentSlots;
+  song.sourceFormat = image.sourceFormat;
+  for (size_t i = 0; i < image.instruments.size(); ++i) {
+    const ImageInstrument& from = image.instruments[i];
+    Instrument& to = instrumentSlot(int(i) + 1);
+    if (allocateInstrumentSample(int(i) + 1, from.length) != kSongOk) return kReadNoMemory;
+    if (from.length != 0) std::memcpy(flatPointer(to.sample), from.data.data(), from.length);
+    to.loopStart = from.loopStart;
+    to.loopEnd = from.loopEnd;
+    to.c2Rate = from.c2Rate;
+    to.volume = from.volume;
+    to.bits = from.bits;
+    copyText(to.name, sizeof to.name, from.name);
+  }
+  song.instrumentCount = uint8_t(image.instruments.size());
+  song.usedInstruments = image.usedInstruments;
+  validateInstruments();
+  makeSampleFileNames();
+  // The song's panning reaches the voices through the channel count's re-arming.
+  setChannelCount(image.channelCount);
+  return kReadOk;
+}
+
+int readThroughImage(platform::FileHandle file, int (*parse)(ByteView, ModuleImage&)) {
+  std::vector<uint8_t> bytes;
+  if (int rc = readFileBytes(file, bytes)) return rc;
+  ModuleImage image;
+  if (int rc = parse(ByteView(bytes.data(), bytes.size()), image)) return rc;
+  return storeImage(image);
 }
 
 void addPatternBreak(ModuleImage& image, int pattern, int row) {

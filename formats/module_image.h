@@ -8,32 +8,24 @@
 #include <string>
 #include <vector>
 
+#include "engine/song.h"
 #include "formats/byte_view.h"
+#include "formats/readers.h"
 #include "platform/file.h"
 
 namespace formats {
 
-// Result codes of the module readers.
+// Result codes of the module readers beside kReadDamaged and kReadNoMemory.
 inline constexpr int kReadOk = 0;
-inline constexpr int kReadCannotOpen = 1;
-inline constexpr int kReadDamaged = 2;
-inline constexpr int kReadNoMemory = 128;
 
 // Limits of the song the image must fit into.
-inline constexpr int kImageRows = 64;
-inline constexpr int kImageMaxChannels = 16;
-inline constexpr int kImageMaxTracks = 4080;
-inline constexpr int kImageMaxPatternEntries = 4080;
-inline constexpr int kImageMaxPatterns = 255;
-inline constexpr int kImageMaxSequence = 255;
-inline constexpr int kImageMaxInstruments = 64;
-
-// Source format codes.
-inline constexpr uint16_t kFormatOkt = 2;
-inline constexpr uint16_t kFormat669 = 3;
-inline constexpr uint16_t kFormatStm = 7;
-inline constexpr uint16_t kFormatMtm = 9;
-inline constexpr uint16_t kFormatMed = 10;
+inline constexpr int kImageRows = kRowsPerTrack;
+inline constexpr int kImageMaxChannels = MAX_CHANNELS;
+inline constexpr int kImageMaxTracks = kMaxTracks;
+inline constexpr int kImageMaxPatternEntries = kPatternTableSize;
+inline constexpr int kImageMaxPatterns = kMaxPatterns;
+inline constexpr int kImageMaxSequence = kSequenceSize;
+inline constexpr int kImageMaxInstruments = kInstrumentCount;
 
 // Effect numbers the readers write.
 inline constexpr uint8_t kFxArpeggio = 1;
@@ -99,6 +91,14 @@ struct ModuleImage {
   // kReadOk when the image fits the song's tables, else kReadDamaged.
   int checkLimits() const;
 };
+
+// Stores a complete image into the song, which the caller has cleared: tracks, pattern table,
+// sequence, settings and instruments. kReadOk, kReadDamaged when the image does not fit, or
+// kReadNoMemory.
+int storeImage(const ModuleImage& image);
+
+// Reads the open file and stores what `parse` made of it: the whole path of a reader.
+int readThroughImage(platform::FileHandle file, int (*parse)(ByteView, ModuleImage&));
 
 // Reads the whole open file into `bytes` (from offset 0, whatever the handle's position).
 int readFileBytes(platform::FileHandle file, std::vector<uint8_t>& bytes);

@@ -1,6 +1,6 @@
 #include "formats/mtm.h"
 
-#include "formats/mod_effects_stand_in.h"
+#include "formats/mod_effects.h"
 
 namespace formats {
 
@@ -22,7 +22,10 @@ void convertMtmEffect(uint8_t effect, uint8_t p, ImageCell& cell) {
     cell.parameter = uint16_t((64 - v) * 256 + v);
     return;
   }
-  convertModEffect(effect, p, cell);
+  ConvertedEffect converted = convertModEffect(effect, p);
+  cell.effect = converted.effect;
+  cell.parameter = converted.parameter;
+  if (converted.volume != 0) cell.volume = converted.volume;
 }
 
 int parseMtm(ByteView file, ModuleImage& image) {
@@ -126,3 +129,5 @@ int parseMtm(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
+
+int readMtm(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseMtm); }

@@ -146,3 +146,5 @@ int parseOkt(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
+
+int readOkt(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseOkt); }

@@ -110,3 +110,5 @@ int parseStm(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
+
+int readStm(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseStm); }
