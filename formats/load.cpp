@@ -2,6 +2,7 @@
 
 #include "engine/song.h"
 #include "formats/module_file.h"
+#include "formats/more_readers.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 
@@ -16,11 +17,11 @@ ModuleReader readerFor(ModuleFormat format) {
     case ModuleFormat::kvs: return readKvs;
     case ModuleFormat::s3m: return readS3m;
     case ModuleFormat::mod: return readMod;
-    case ModuleFormat::med: return nullptr;
-    case ModuleFormat::okt: return nullptr;
-    case ModuleFormat::mtm: return nullptr;
-    case ModuleFormat::composer669: return nullptr;
-    case ModuleFormat::stm: return nullptr;
+    case ModuleFormat::med: return readMed;
+    case ModuleFormat::okt: return readOkt;
+    case ModuleFormat::mtm: return readMtm;
+    case ModuleFormat::composer669: return read669;
+    case ModuleFormat::stm: return readStm;
   }
   return readMod;
 }
