@@ -19,6 +19,7 @@
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/process.h"
+#include "shell/command_support.h"
 #include "shell/song_info.h"
 
 namespace fs = std::filesystem;
@@ -62,13 +63,13 @@ void expectSongIsSound(const std::string& what) {
   for (int i = 0; i < song.patternCount * song.channelCount; ++i)
     ASSERT_LT(song.patternTable[i], std::max<int>(song.trackCount, 1)) << what;
   for (int t = 0; t < song.trackCount; ++t) {
-    ASSERT_NE(trackCells(t), nullptr) << what << " track " << t;
+    const TrackCell* cells = trackCells(t);
+    ASSERT_NE(cells, nullptr) << what << " track " << t;
     for (int r = 0; r < kRowsPerTrack; ++r) {
-      TrackCell c = getCell(t, r);
-      ASSERT_TRUE(c.note <= 96 || c.note == kNoteKeyOff) << what;
-      ASSERT_LE(c.instrument, kInstrumentCount) << what;
-      ASSERT_LE(c.volume, 65) << what;
-      ASSERT_LE(c.effect, 23) << what;
+      const TrackCell& c = cells[r];
+      bool valid = (c.note <= 96 || c.note == kNoteKeyOff) && c.instrument <= kInstrumentCount &&
+                   c.volume <= 65 && c.effect <= 23;
+      if (!valid) FAIL() << what << " track " << t << " row " << r;
     }
   }
   for (int i = 1; i <= kInstrumentCount; ++i) {
@@ -166,29 +167,48 @@ TEST_F(CommandsTest, HelpAndVersion) {
 
 // --- The corpus ----------------------------------------------------------------------------
 
-TEST_F(CommandsTest, EveryCorpusFileOpensWithInfo) {
+// Every file of the corpus goes through what --info runs (commandLoad, the box text, the
+// listing) without a crash, and what loads is a song the player and the editors can trust. The
+// corpus is walked in shards so the run spreads over the test jobs.
+class CorpusTest : public CommandsTest, public testing::WithParamInterface<int> {};
+constexpr int kCorpusShards = 4;
+
+TEST_P(CorpusTest, EveryFileOpensWithInfo) {
   std::vector<fs::path> files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus at " << KORVAN_CORPUS;
-  int loaded = 0;
-  for (const fs::path& f : files) {
-    Outcome r = run(runInfoCommand, {"korvan", "--info", f.string()});
-    ASSERT_TRUE(r.code == 0 || r.code == 1) << f;
-    if (r.code == 0) {
-      ++loaded;
-      EXPECT_EQ(r.out.rfind(" Filename: " + f.string() + "\n", 0), 0u) << f;
-      ASSERT_EQ(loadModuleFile(f.string()), 0) << f;
-      expectSongIsSound(f.string());
+  for (size_t i = GetParam(); i < files.size(); i += kCorpusShards) {
+    const std::string f = files[i].string();
+    testing::internal::CaptureStderr();
+    int rc = commandLoad(f);
+    std::string err = testing::internal::GetCapturedStderr();
+    if (rc == 0) {
+      EXPECT_EQ(songInformationText(f).rfind(" Filename: " + f + "\n", 0), 0u) << f;
+      instrumentListText();
+      expectSongIsSound(f);
+      clearSong();
     } else {
-      EXPECT_FALSE(r.err.empty()) << f;
+      EXPECT_EQ(err, openErrorText(rc, f) + "\n") << f;
     }
   }
-  // The well-formed folders load.
-  for (const char* folder : {"mod", "s3m", "stm", "mtm", "669", "okt", "med"})
-    for (const fs::path& f : corpusFiles(folder)) {
-      if (f.string().find("corrupt") != std::string::npos) continue;
-      EXPECT_EQ(loadModuleFile(f.string()), 0) << f;
+}
+INSTANTIATE_TEST_SUITE_P(Shards, CorpusTest, testing::Range(0, kCorpusShards));
+
+// The mode itself on the well-formed and the malformed files: exit 0 with the box, or exit 1
+// with Open's message.
+TEST_F(CommandsTest, InfoModeOnTheCorpusFolders) {
+  std::vector<fs::path> files;
+  for (const char* folder : {"mod", "s3m", "stm", "mtm", "669", "okt", "med", "malformed"})
+    for (const fs::path& f : corpusFiles(folder)) files.push_back(f);
+  if (files.empty()) GTEST_SKIP() << "no corpus at " << KORVAN_CORPUS;
+  for (const fs::path& f : files) {
+    Outcome r = run(runInfoCommand, {"korvan", "--info", f.string()});
+    bool wellFormed = f.string().find("/malformed/") == std::string::npos &&
+                      f.string().find("corrupt") == std::string::npos;
+    if (wellFormed) {
+      EXPECT_EQ(r.code, 0) << f << r.err;
     }
-  EXPECT_GT(loaded, 0);
+    EXPECT_TRUE(r.code == 0 ? r.out.rfind(" Filename: ", 0) == 0 : !r.err.empty()) << f;
+  }
 }
 
 // A KVS written and read back is the song again; only an instrument without a loop changes
