@@ -92,10 +92,10 @@ void renderFill() {
     uint32_t n = mixer.tickFramesLeft ? std::min(left, mixer.tickFramesLeft) : 1;
     const bool tickNow = mixer.tickFramesLeft == 0;
     mixFrames(d, n);
-    // A row tick past the last row means the player found no pattern to play: silence for
-    // ever, which ends the song as well.
+    // Row 64 after a row tick means the player found no pattern to play: silence for ever,
+    // which ends the song as well. (254 is a pattern break waiting for the next row tick.)
     if (tickNow && player.tick == 0 && gEndFrame < 0 &&
-        (player.currentRow >= kRowsPerTrack ||
+        (player.currentRow == kRowsPerTrack ||
          gWatch.rowStarted(player.sequencePosition, player.currentRow)))
       gEndFrame = static_cast<int64_t>(gFramesMixed);
     d += n * frameBytes;
