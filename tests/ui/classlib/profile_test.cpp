@@ -248,6 +248,19 @@ TEST_F(Profile, UnreadableTargetIsNeverOverwritten) {
   profile.discardChanges();
 }
 
+TEST_F(Profile, OversizedFileIsRefusedAndKept) {
+  std::string text(CProfile::kMaxFileSize + 1, 'x');
+  std::string path = load(text);
+  {
+    CProfile profile(path.c_str());
+    EXPECT_EQ(profile.openError(), kProfileNotEnoughMemory);
+    EXPECT_EQ(profile.getLong("a", "b", 3), 3);
+    profile.setString("A", "B", "C");
+    EXPECT_NE(profile.save(), 0);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), text.size());
+}
+
 TEST_F(Profile, SaveThroughASymlinkReplacesItsTarget) {
   writeFile(dir.file("real.ini"), "A=1\n");
   std::filesystem::create_symlink("real.ini", dir.file("LINK.INI"));
