@@ -204,6 +204,15 @@ TEST_F(Profile, CrLfFilesAreWrittenBackWithCrLf) {
   EXPECT_EQ(readFile(path), "[Sound]\r\nBoost=32\r\n; c\r\n");
 }
 
+TEST_F(Profile, TrailingCtrlZEndsTheFile) {
+  std::string path = load("A=1\n\x1a");
+  {
+    CProfile profile(path.c_str());
+    profile.setLong(nullptr, "B", 2);
+  }
+  EXPECT_EQ(readFile(path), "A=1\nB=2\n");
+}
+
 TEST_F(Profile, MissingFileIsEmptyAndCreatedOnSave) {
   std::string path = dir.file("NEW.INI");
   {
