@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "engine/mixer.h"
+#include "engine/player.h"
+#include "engine/song.h"
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
 
@@ -9,8 +12,6 @@ uint32_t startupFreeConventional = 0;
 uint32_t startupLargestExtended = 0;
 
 namespace {
-
-FlatAddress gPitchTable = 0;
 
 // Every stage line begins with a newline and holds a tab after the stage name.
 void announce(const char* line) {
@@ -35,41 +36,47 @@ int xmsInit() {
   return rc;
 }
 
-// Stage 2. Without room for the pitch table nothing could ever be played, so start-up ends as
-// it does when there is no extended memory (exit code 2) rather than run on crippled.
+// Stage 2: the 49,152 bytes of the pitch table, computed for 22,050 Hz. Without room for it
+// nothing could ever be played, so start-up ends as it does when there is no extended memory
+// (exit code 2) rather than run on crippled.
 bool dcsInit() {
   announce("\nDCS_Init:\tInitializing DCS sound routines...");
-  gPitchTable = flatAlloc(kPitchTableBytes);
-  if (!gPitchTable) {
+  if (pitchTableInit(22050) != kSongOk) {
     announce("\n  Sorry, not enough memory for the pitch table!\n");
     return false;
   }
   return true;
 }
 
-void soundInit(const StartupSettings& s) {
+void soundInit(const config::Options& s) {
   announce("\nSND_Init:\tloading sound driver...");
-  int rc = loadSoundDriver(s.soundDriver.c_str());
+  // Boost and mono output come from the configuration before the driver, in the order of the keys.
+  setBoost(s.Boost);
+  applyPanning(s.ForceMono);
+  int rc = loadSoundDriver(s.SoundDriver.c_str());
   if (rc != 0) {
     char text[512];
     std::snprintf(text, sizeof text, "Initialization for %s failed with error %d!\nNo playback possible!",
-                  s.soundDriver.c_str(), rc);
+                  s.SoundDriver.c_str(), rc);
     startupMessage(" Sound Driver ", text);
     return;
   }
-  // A rate the device cannot play is brought into its range.
-  uint32_t rate = s.sampleRate < 8000 ? 8000 : s.sampleRate;
+  // A rate the device cannot play is brought into its range; the pitch table follows the rate.
+  uint32_t rate = s.Samplerate < 8000 ? 8000u : uint32_t(s.Samplerate);
   if (rate > maxSampleRate()) rate = maxSampleRate();
   setSampleRate(rate);
+  buildPitchTable(uint16_t(soundSampleRate()));
+  uint16_t flags = soundDriverFlags();
+  setOutputFormat(flags & kDriverStereo, flags & kDriver16Bit);
 }
 
-void midiInit(const StartupSettings& s) {
+void midiInit(const config::Options& s) {
   announce("\nMIDI_Init:\tloading MIDI driver...");
-  int rc = loadMidiDriver(s.midiDriver.c_str());
+  int rc = loadMidiDriver(s.MidiDriver.c_str());
   if (rc != 0) {
     char text[512];
     std::snprintf(text, sizeof text, "Initialization for %s failed with error %d!\nMIDI disabled!",
-                  s.midiDriver.c_str(), rc);
+                  s.MidiDriver.c_str(), rc);
     startupMessage(" MIDI Driver ", text);
   }
 }
@@ -79,8 +86,7 @@ void midiInit(const StartupSettings& s) {
 void shutdown() {
   unloadMidiDriver();
   unloadSoundDriver();
-  flatFree(gPitchTable);
-  gPitchTable = 0;
+  pitchTableFree();
   heapShutdown();
 }
 
@@ -94,19 +100,21 @@ void startupMessage(const char* title, const std::string& text) {
   std::fflush(stdout);
 }
 
-void applySettings(const StartupSettings& s, bool firstTime) {
+void applyOptions(const config::Options& s, bool firstTime) {
   if (firstTime) announce("\nMouse_Init:\tresetting mouse...");
   announce("\nVGA_Init1:\tswitching to 132-column mode...");
   announce("\nVGA_Init2:\tset up font and color...");
   soundInit(s);
   midiInit(s);
   announce("\nMisc_Init:\tset miscellaneous options...");
+  setRowHighlight(s.Measure);
 }
 
 void iniInit(bool firstTime) {
   announce("\nINI_Init:\tLoad and execute KORVAN.INI settings");
-  StartupSettings settings;
-  applySettings(settings, firstTime);
+  // A missing KORVAN.INI gives the defaults without a word.
+  config::loadOptions(config::OptionsProgram::tracker);
+  applyOptions(config::options, firstTime);
 }
 
 int runTracker(int argc, char** argv) {

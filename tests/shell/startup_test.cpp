@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,22 @@ TEST_F(KorvanRun, StagesInOrderAndCleanExit) {
   std::string out;
   EXPECT_EQ(run({}, out), 0);
   EXPECT_EQ(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
+}
+
+// KORVAN.INI in the current directory names the drivers; a failing MIDI driver is reported and
+// start-up goes on.
+TEST_F(KorvanRun, DriversNamedInKorvanIni) {
+  std::FILE* ini = std::fopen("KORVAN.INI", "w");
+  ASSERT_NE(ini, nullptr);
+  std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n", ini);
+  std::fclose(ini);
+  std::string out;
+  EXPECT_EQ(run({}, out), 0);
+  std::string expected = stagesWith("");
+  std::string midi = "\nMIDI_Init:\tloading MIDI driver...";
+  expected.insert(expected.find(midi) + midi.size(),
+                  "\n MIDI Driver \nInitialization for mpu401.drv failed with error 1!\nMIDI disabled!");
+  EXPECT_EQ(out, expected);
 }
 
 TEST_F(KorvanRun, TinyArenaStillStarts) {
