@@ -103,6 +103,7 @@ TEST_F(DriverTest, BadSoundDriverFilesFailWithACode) {
       {"unknown format bits", patched(good, 8, {0x83}), kDriverDamaged},
       {"garbage after the header", patched(truncated(good, 17), 17, garbage), kDriverUnknown},
       {"unknown back end", driverfile::soundDriverImage(3, "gravis", "x"), kDriverUnknown},
+      {"larger than a segment", patched(good, 0x10000, {0}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
