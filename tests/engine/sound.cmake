@@ -1,2 +1,3 @@
 # The sound engine: song model, player, mixer, headless rendering.
 korvan_test(song_test SOURCES song_test.cpp LIBS korvan_engine)
+korvan_test(player_test SOURCES player_test.cpp LIBS korvan_engine)
