@@ -194,8 +194,9 @@ void restartSong() {
 }
 
 void playerTick() {
+  const int channels = std::min<int>(song.channelCount, MAX_CHANNELS);
   if (++player.tick < player.speed) {
-    for (int c = 0; c < song.channelCount; ++c)
+    for (int c = 0; c < channels; ++c)
       if (voices[c].tickEffect) voices[c].tickEffect(c, player.tick);
     return;
   }
@@ -209,7 +210,7 @@ void playerTick() {
   const uint8_t row = player.currentRow;
   playingRow = row;
   ++rowsRead;
-  for (int c = 0; c < song.channelCount; ++c) {
+  for (int c = 0; c < channels; ++c) {
     if (voices[c].track == 0) continue;
     const auto* cells = reinterpret_cast<const TrackCell*>(flatPointer(voices[c].track));
     processCell(c, cells[row]);
