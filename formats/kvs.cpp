@@ -226,7 +226,9 @@ int readSongChunk(ChunkReader& outer, KvsLoad& load) {
   uint32_t entries = static_cast<uint32_t>(song.channelCount) * song.patternCount;
   for (uint32_t i = 0; i < entries; ++i)
     if (song.patternTable[i] >= song.trackCount) return kReadDamaged;
-  if (song.channelCount == 0 || song.trackCount == 0) return kReadDamaged;
+  // A song without channels (no "INFO", or one that says 0) has nothing an editor or the player
+  // could work on.
+  if (song.channelCount == 0) return kReadDamaged;
   return 0;
 }
 

@@ -30,20 +30,23 @@ struct ModLayout {
   }
 };
 
-// The channel count a signature announces: 0 when it is no signature, -1 for "count it from
-// the file size" ("M.K."), anything else as announced (possibly out of range).
+constexpr int kNoSignature = -1000;
+constexpr int kCountBySize = -1001;
+
+// The channel count a signature announces (possibly out of range), kCountBySize for "M.K.",
+// kNoSignature when the bytes are no signature.
 int signatureChannels(const uint8_t s[4]) {
   auto is = [&](int at, const char* text) {
     return std::memcmp(s + at, text, std::strlen(text)) == 0;
   };
   auto digit = [&](int at) { return static_cast<int>(s[at]) - '0'; };
-  if (is(0, "M.K.") || is(0, "M!K!")) return -1;
+  if (is(0, "M.K.") || is(0, "M!K!")) return kCountBySize;
   if (is(0, "FLT") || is(0, "TDZ") || is(0, "CHN")) return digit(3);
   if (is(0, "CH")) return 10 * digit(2) + digit(3);
   if (is(0, "CD81") || is(0, "OCTA")) return 8;
   if (is(1, "CHN")) return digit(0);
   if (is(2, "CH")) return 10 * digit(0) + digit(1);
-  return 0;
+  return kNoSignature;
 }
 
 uint32_t largestOrder(const uint8_t* orders, uint32_t count) {
@@ -76,8 +79,8 @@ int detectLayout(const ModuleFile& f, ModLayout& layout) {
     uint8_t sig[4];
     f.readAt(150 + kSampleHeaderBytes * candidate.samples, sig, 4);
     int channels = signatureChannels(sig);
-    if (channels == 0) continue;
-    if (channels == -1) channels = channelsByFileSize(f, candidate);
+    if (channels == kNoSignature) continue;
+    if (channels == kCountBySize) channels = channelsByFileSize(f, candidate);
     // A signature announcing more channels than the model has cannot be played as written.
     if (channels < 1 || channels > MAX_CHANNELS) return kReadDamaged;
     candidate.channels = channels;
@@ -163,7 +166,9 @@ int readMod(platform::FileHandle file) {
   f.readAt(layout.orderOffset(), orders, kOrderEntries);
   // Every entry counts for where the samples start, even those behind the song length.
   const uint32_t filePatterns = largestOrder(orders, kOrderEntries) + 1;
-  const uint32_t fitting = std::min<uint32_t>(kMaxPatterns, kPatternTableSize / channels);
+  // Every pattern channel gets a track of its own beside the blank track 0.
+  const uint32_t fitting = static_cast<uint32_t>(
+      std::min({kMaxPatterns, kPatternTableSize / channels, (kMaxTracks - 1) / channels}));
   uint32_t patterns = filePatterns;
   if (patterns > fitting) {
     // Patterns that only unplayed entries name can be left out; a played one cannot.

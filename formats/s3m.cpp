@@ -278,7 +278,8 @@ int readS3m(platform::FileHandle file) {
   song.initialTempo = h[50];
 
   if (int rc = readChannels(f, load)) return rc;
-  if (load.patternCount > kMaxPatterns || load.patternCount * song.channelCount > kPatternTableSize)
+  // Every pattern channel gets a track of its own beside the blank track 0.
+  if (load.patternCount > kMaxPatterns || load.patternCount * song.channelCount + 1 > kMaxTracks)
     return kReadDamaged;
   if (int rc = readOrders(f, load)) return rc;
   song.patternCount = static_cast<uint16_t>(load.patternCount);

@@ -92,8 +92,11 @@ void renderFill() {
     uint32_t n = mixer.tickFramesLeft ? std::min(left, mixer.tickFramesLeft) : 1;
     const bool tickNow = mixer.tickFramesLeft == 0;
     mixFrames(d, n);
+    // A row tick past the last row means the player found no pattern to play: silence for
+    // ever, which ends the song as well.
     if (tickNow && player.tick == 0 && gEndFrame < 0 &&
-        gWatch.rowStarted(player.sequencePosition, player.currentRow))
+        (player.currentRow >= kRowsPerTrack ||
+         gWatch.rowStarted(player.sequencePosition, player.currentRow)))
       gEndFrame = static_cast<int64_t>(gFramesMixed);
     d += n * frameBytes;
     left -= n;
