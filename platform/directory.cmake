@@ -1,0 +1,2 @@
+# Directory listing and look-ups for the file chooser.
+list(APPEND KORVAN_SOURCES directory.cpp)
