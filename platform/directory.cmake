@@ -1,2 +1,0 @@
-# Directory listing and look-ups for the file chooser.
-list(APPEND KORVAN_SOURCES directory.cpp)
