@@ -2,47 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/directory.h"
 #include "platform/file.h"
-
-namespace {
-
-char fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool matchFrom(const char* p, const char* n) {
-  // Iterative matcher with one back-track point for the last "*": linear in practice and never
-  // recursive, so a hostile pattern cannot exhaust the stack.
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*n) {
-    if (*p == '*') {
-      star = p++;
-      resume = n;
-    } else if (*p == '?' || (*p && fold(*p) == fold(*n))) {
-      ++p;
-      ++n;
-    } else if (star) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*p == '*') ++p;
-  return *p == 0;
-}
-
-}  // namespace
+#include "platform/path_info.h"
 
 bool hasWildcards(const std::string& text) { return text.find_first_of("*?") != std::string::npos; }
-
-bool wildcardMatch(const std::string& pattern, const std::string& name) {
-  if (matchFrom(pattern.c_str(), name.c_str())) return true;
-  size_t n = pattern.size();
-  if (n >= 2 && pattern.compare(n - 2, 2, ".*") == 0 && name.find('.') == std::string::npos)
-    return matchFrom(pattern.substr(0, n - 2).c_str(), name.c_str());
-  return false;
-}
 
 std::string patternDirectory(const std::string& pattern) {
   size_t slash = pattern.rfind('/');
@@ -83,38 +46,43 @@ std::string normalisePath(const std::string& path) {
   return out;
 }
 
+namespace {
+
+std::string currentDirectoryWithSlash() {
+  std::string dir = platform::currentDirectory();
+  if (dir.empty() || dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
 int resolveName(const std::string& text, std::string& pattern, int mode, std::string& result) {
   if (text.empty()) return rnRefused;
   std::string dir = patternDirectory(pattern);
-  if (dir.empty()) dir = platform::currentDirectoryPath();
+  if (dir.empty()) dir = currentDirectoryWithSlash();
   std::string textDir = patternDirectory(text);
   std::string file = patternFile(text);
-  if (!textDir.empty()) {
-    dir = textDir[0] == '/' ? textDir : dir + textDir;
-  }
+  if (!textDir.empty()) dir = textDir[0] == '/' ? textDir : dir + textDir;
   bool wild = hasWildcards(file);
   bool existingFile = false;
   if (!file.empty() && !wild) {
     std::string full = platform::resolveCaseInsensitive(dir + file);
-    bool isDirectory = false;
-    int err = platform::pathKind(full, isDirectory);
-    if (err != 0) {
-      if (mode != fdSave || err != 2) return rnRefused;
-      // Prove that the name can be written before the caller commits to it.
-      platform::FileHandle handle;
-      if (platform::fileCreate(dir + file, handle) != 0) return rnRefused;
-      platform::fileClose(handle);
-      platform::fileDelete(dir + file);
-      result = normalisePath(dir + file);
-      return rnNewFile;
-    }
-    if (isDirectory) {
+    if (platform::isDirectory(full)) {
       dir = full + "/";
       file.clear();
-    } else {
+    } else if (platform::pathExists(full)) {
+      platform::FindData found;
+      // Only a plain file is a file to open or overwrite; a device or a socket is not.
+      if (platform::findFirst(full, platform::kAttrHidden, found) != 0) return rnRefused;
       dir = patternDirectory(full);
       file = patternFile(full);
       existingFile = true;
+    } else {
+      if (mode != fdSave || !platform::isDirectory(dir)) return rnRefused;
+      // Prove that the name can be written before the caller commits to it.
+      if (platform::probeNewFile(dir + file) != 0) return rnRefused;
+      result = normalisePath(dir + file);
+      return rnNewFile;
     }
   }
   if (file.empty()) {
@@ -126,11 +94,12 @@ int resolveName(const std::string& text, std::string& pattern, int mode, std::st
   }
   std::string candidate = normalisePath(dir);
   if (candidate.back() != '/') candidate += '/';
-  std::vector<platform::DirEntry> entries;
-  if (platform::listDirectory(candidate, entries) != 0) return rnRefused;
-  bool any = std::any_of(entries.begin(), entries.end(),
-                         [&](const platform::DirEntry& e) { return wildcardMatch(file, e.name); });
-  if (!any) return rnRefused;
+  if (!platform::isDirectory(candidate)) return rnRefused;
+  platform::FindData found;
+  uint8_t all = platform::kAttrHidden | platform::kAttrDirectory;
+  int err = platform::findFirst(candidate + file, all, found);
+  // The root lists neither "." nor "..", so an empty root still counts as a match for "*.*".
+  if (err != 0 && !(err == 18 && candidate == "/" && file == "*.*")) return rnRefused;
   pattern = candidate + file;
   return existingFile ? rnExisting : rnPattern;
 }
@@ -140,17 +109,17 @@ void listForPattern(const std::string& pattern, std::vector<std::string>& files,
   files.clear();
   directories.clear();
   std::string dir = patternDirectory(pattern);
-  std::string file = patternFile(pattern);
-  std::vector<platform::DirEntry> entries;
-  if (platform::listDirectory(dir.empty() ? "./" : dir, entries) != 0) return;
-  bool root = normalisePath(dir.empty() ? platform::currentDirectoryPath() : dir) == "/";
-  for (const auto& e : entries) {
-    if (e.directory) {
-      if (e.name == "." || e.hidden || (e.name == ".." && root)) continue;
-      directories.push_back(e.name);
-    } else if (!e.hidden && wildcardMatch(file, e.name)) {
-      files.push_back(e.name);
-    }
+  if (dir.empty()) dir = currentDirectoryWithSlash();
+  platform::FindData found;
+  for (int err = platform::findFirst(dir + patternFile(pattern), 0, found); err == 0;
+       err = platform::findNext(found)) {
+    if (!(found.attribute & (platform::kAttrDirectory | platform::kAttrHidden)))
+      files.push_back(found.name);
+  }
+  for (int err = platform::findFirst(dir + "*.*", platform::kAttrDirectory, found); err == 0;
+       err = platform::findNext(found)) {
+    if ((found.attribute & platform::kAttrDirectory) && found.name != ".")
+      directories.push_back(found.name);
   }
   std::sort(files.begin(), files.end());
   std::sort(directories.begin(), directories.end());

@@ -5,10 +5,6 @@
 #include <string>
 #include <vector>
 
-// True when `name` matches `pattern` ("*" any run, "?" any one character), letters compared
-// without regard to case. A pattern ending in ".*" also matches a name without a dot, so "*.*"
-// lists every file as it did on DOS.
-bool wildcardMatch(const std::string& pattern, const std::string& name);
 bool hasWildcards(const std::string& text);
 
 // The directory part of a pattern (up to and including its last "/") and the rest.

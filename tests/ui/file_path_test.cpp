@@ -31,18 +31,6 @@ class FilePathTest : public ::testing::Test {
   std::string root;
 };
 
-TEST(WildcardMatch, CasesAndDosDotRule) {
-  struct Case { const char* pattern; const char* name; bool match; };
-  const Case cases[] = {
-      {"*.*", "TUNE.MOD", true},   {"*.*", "README", true},     {"*.mod", "TUNE.MOD", true},
-      {"*.MOD", "tune.mod", true}, {"*.MOD", "tune.kvs", false}, {"T?NE.*", "tune.s3m", true},
-      {"*", "anything.x", true},   {"*.kvs", "a.kvs.bak", false}, {"a*b*c", "aXbYbZc", true},
-      {"a*b*c", "aXbY", false},    {"?", "", false},             {"*.*", "..", true},
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;
-}
-
 TEST(NormalisePath, DotsAndSlashes) {
   EXPECT_EQ(normalisePath("/a/b/../c/"), "/a/c/");
   EXPECT_EQ(normalisePath("/a//b/./c"), "/a/b/c");
@@ -91,6 +79,11 @@ TEST_F(FilePathTest, SaveModeProbesANewName) {
   EXPECT_EQ(result, root + "/NEW.KVS");
   EXPECT_EQ(pattern, root + "/*.*");
   EXPECT_FALSE(fs::exists(root + "/NEW.KVS"));  // the probe leaves nothing behind
+  // The probe never touches what is already there, whatever it is.
+  fs::create_symlink(root + "/nowhere", root + "/dangling.kvs");
+  EXPECT_EQ(resolveName("dangling.kvs", pattern, fdSave, result), rnRefused);
+  EXPECT_TRUE(fs::is_symlink(root + "/dangling.kvs"));
+  EXPECT_FALSE(fs::exists(root + "/nowhere"));
   // A missing directory cannot hold the new file.
   EXPECT_EQ(resolveName("NOSUCH/NEW.KVS", pattern, fdSave, result), rnRefused);
   // A path far longer than 80 characters is kept whole.
