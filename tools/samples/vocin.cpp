@@ -47,6 +47,28 @@ void writeSilence(OutputFile& out, uint32_t count) {
   }
 }
 
+// Whether a block (or the end of the file, or the end block) can start at `at`.
+bool blockCanStartAt(SourceFile& src, uint32_t at) {
+  if (at == src.size()) return true;
+  uint8_t h[4];
+  if (!src.seek(at) || src.read(h, 1) != 1) return false;
+  if (h[0] == 0) return true;
+  if (h[0] > 9 || src.read(h + 1, 3) != 3) return false;
+  uint32_t length = h[1] | h[2] << 8 | h[3] << 16;
+  return length <= src.remaining();
+}
+
+// A widely used writer gives 16-bit type 9 blocks a length 8 bytes short of their data. When
+// the declared end is followed by no block but 8 bytes later one starts, those 8 bytes are the
+// rest of the points.
+uint32_t shortType9Bytes(SourceFile& src, uint32_t end) {
+  uint32_t resume = src.position();
+  uint32_t extra = 0;
+  if (end + 8 <= src.size() && !blockCanStartAt(src, end) && blockCanStartAt(src, end + 8)) extra = 8;
+  src.seek(resume);
+  return extra;
+}
+
 // The rate of a sound block's one-byte time constant, rounded to the nearest Hz (an exact half
 // rounds down).
 uint32_t rateOfTimeConstant(uint8_t tc) {
@@ -112,7 +134,9 @@ int convert(Conversion& c) {
                       ((codec == 0 && bits == 8) || (codec == 4 && bits == 16));
         if (!usable) break;
         if (!c.hdrRate) c.hdrRate = static_cast<uint16_t>(blockRate > 65535 ? 65535 : blockRate);
-        copyPcmFrames(src, c.output, length - 12, channels, bits);
+        uint32_t extra = bits == 16 ? shortType9Bytes(src, end) : 0;
+        end += extra;
+        copyPcmFrames(src, c.output, length - 12 + extra, channels, bits);
         break;
       }
       default:
