@@ -8,9 +8,20 @@ namespace {
 
 using namespace tools;
 
+bool looksLikeChunkId(SourceFile& src, uint32_t at) {
+  uint8_t id[4];
+  if (!src.seek(at) || src.read(id, 4) != 4) return false;
+  for (uint8_t c : id) {
+    if (c < 0x20 || c > 0x7E) return false;
+  }
+  return true;
+}
+
 // Walks the chunks from the current position to the one named `id`, skipping the others by
-// their sizes (no pad byte is assumed after an odd size). Gives false at the end of the file or
-// when a size points past it; otherwise `size` is the chunk's size and lies within the file.
+// their sizes. Writers disagree about the pad byte after an odd size: the next chunk is taken
+// right behind the odd one unless only the padded position holds something like a chunk id.
+// Gives false at the end of the file or when a size points past it; otherwise `size` is the
+// chunk's size and lies within the file.
 bool findChunk(SourceFile& src, const char* id, uint32_t& size) {
   for (;;) {
     uint8_t h[8];
@@ -18,7 +29,9 @@ bool findChunk(SourceFile& src, const char* id, uint32_t& size) {
     size = le32(h + 4);
     if (size > src.remaining()) return false;
     if (std::memcmp(h, id, 4) == 0) return true;
-    src.skip(size);
+    uint32_t next = src.position() + size;
+    if (size % 2 == 1 && !looksLikeChunkId(src, next) && looksLikeChunkId(src, next + 1)) ++next;
+    if (!src.seek(next)) return false;
   }
 }
 

@@ -25,12 +25,19 @@ TEST(Wavin, DataBecomesSigned8BitMonoAndTheRateGoesToTheHdr) {
   riffChunk(chunksBeforeFmt, "fact", {4, 0, 0, 0});
   riffChunk(chunksBeforeFmt, "data", {0x80, 0x00, 0xFF, 0x81});
 
+  Bytes padded;
+  riffChunk(padded, "fmt ", fmtBody(1, 1, 8000, 8));
+  riffChunk(padded, "LIST", {'x'});
+  padded.push_back(0);  // the pad byte of the standard
+  riffChunk(padded, "data", {0x90});
+
   struct Case {
     const char* what;
     Bytes file;
     Bytes nti;
     uint16_t hdr;
   } cases[] = {
+      {"an odd chunk followed by a pad byte", riffWave(padded), {0x10}, 8000},
       {"8-bit mono: same length as the data", simpleWave(1, 8000, 8, {0x80, 0x00, 0xFF, 0x81}),
        {0x00, 0x80, 0x7F, 0x01}, 8000},
       {"other chunks around fmt are skipped by their sizes", riffWave(chunksBeforeFmt),
