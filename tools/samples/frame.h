@@ -10,6 +10,10 @@
 
 namespace tools {
 
+// The converters copy through fixed buffers (64 KiB, vocout 16 KiB, which is also its VOC block
+// size) instead of a share of the free memory: the copy is bound by the disk either way, and no
+// size read from a file decides how much memory is taken.
+
 struct ConverterTexts {
   const char* description;  // the line after the banner, with its blank line
   const char* usage;

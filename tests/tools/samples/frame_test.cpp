@@ -98,6 +98,9 @@ TEST_P(FrameTest, NamesTakeDefaultExtensionsAndTheTargetDirectoryAlone) {
   fs::create_directory(dir.path() / "out");
   // The source is found whatever the case of its name on disk.
   writeFile(dir / ("inst/piano" + lower(p.inExt)), validSource(p));
+  fs::create_directory(dir.path() / "inst.d");
+  fs::create_directory(dir.path() / "out.d");
+  writeFile(dir / (std::string("inst.d/PIANO") + p.inExt), validSource(p));
   struct Case {
     std::vector<std::string> args;
     std::string output;  // relative to the working directory
@@ -106,6 +109,7 @@ TEST_P(FrameTest, NamesTakeDefaultExtensionsAndTheTargetDirectoryAlone) {
       {{"inst/PIANO", "out/"}, std::string("out/PIANO") + p.outExt},
       {{"inst/PIANO", "out/x"}, std::string("out/x") + p.outExt},
       {{std::string("inst/PIANO") + p.inExt, "out/y.raw"}, "out/y.raw"},
+      {{"inst.d/PIANO", "out.d/"}, std::string("out.d/PIANO") + p.outExt},  // dots in directories
   };
   for (const auto& c : cases) {
     RunResult r = runTool(p.name, c.args, dir.path());
