@@ -7,6 +7,16 @@
 
 #include "engine/flat_heap.h"
 
+// Result codes of the load operations beyond 1 (cannot open), 2 (no memory), 3 (signature):
+// the built-in drivers' own error codes.
+inline constexpr int kDriverDamaged = 4;     // header offsets outside the file, strings unterminated
+inline constexpr int kDriverUnknown = 5;     // names a back end this program does not have
+inline constexpr int kDriverNoDevice = 6;    // the device cannot be opened (no sound card, no sequencer)
+inline constexpr int kDriverFileError = 7;   // the WAVE driver cannot create its recording file
+
+// Frames in the output buffers: 8-bit samples unsigned (128 = silence), 16-bit samples signed
+// native words; stereo frames hold left, then right.
+
 // The buffer-fill routine: called by the driver once per finished buffer, from the audio thread,
 // under the audio lock. It fills outputBuffers.buffer[...] (it flips outputBuffers.current itself).
 using BufferFillRoutine = void (*)();
@@ -34,6 +44,9 @@ FlatAddress playbackPosition();  // 0 without a driver
 const char* soundDeviceName();   // nullptr when none
 void unloadSoundDriver();
 int setPlayback(bool on);        // on: setSoundCallback(mixCallback), then startOutput
+// Beyond the driver functions: whether output runs, and the rate it runs at (0 without driver).
+bool soundOutputRunning();
+uint32_t soundSampleRate();
 
 // The MIDI handler receives the three bytes of each message (status, data 1, data 2) on the MIDI
 // back end's thread.
@@ -41,6 +54,7 @@ using MidiHandler = void (*)(const uint8_t* message);
 int loadMidiDriver(const char* path);
 int setMidiHandler(MidiHandler handler);
 void unloadMidiDriver();
+const char* midiDeviceName();  // nullptr when none
 
 // The audio lock: what "interrupts disabled" was on DOS. The main program holds it for the few
 // instructions of a play-position change; the buffer-fill routine always runs under it.

@@ -3,6 +3,7 @@
 // found, 4 too many open files, 5 access denied, 6 invalid handle, 29 write fault, 30 read fault).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -26,5 +27,37 @@ int fileRename(const std::string& from, const std::string& to);
 // The existing path that names `path` when its components are compared without regard to case;
 // `path` itself when it exists as written or nothing matches.
 std::string resolveCaseInsensitive(const std::string& path);
+
+// Directory search as DOS's find first / find next. Attribute bits as DOS: 0x01 read-only,
+// 0x02 hidden (names beginning with "."), 0x10 directory. Plain files are always found;
+// directories and hidden entries only when their bit is in the search attributes.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+
+struct FindData {
+  std::string name;       // the entry's name as the disk holds it
+  uint8_t attribute = 0;
+  uint32_t size = 0;      // bytes, at most 0xFFFFFFFF
+  int64_t modified = 0;   // seconds since 1970
+  // Search state.
+  std::vector<FindData> pending;
+};
+
+// `pattern` is a directory part (optional, up to the last "/") and a name pattern with "*" and
+// "?" compared without regard to case; "*.*" matches every name, also one without a dot.
+// Returns 0 with the first entry in name order, 3 when the directory does not exist, 18 when
+// nothing matches.
+int findFirst(const std::string& pattern, uint8_t attributes, FindData& data);
+// 0 with the next entry, 18 when there are no more.
+int findNext(FindData& data);
+// The match findFirst uses (exposed for the file dialog's own filters).
+bool matchPattern(const std::string& pattern, const std::string& name);
+
+// The current directory as an absolute path ("/" separated, no closing "/" except for the root).
+std::string currentDirectory();
+// 0, or 3 when the directory does not exist, 5 when it cannot be entered.
+int changeDirectory(const std::string& path);
+bool isDirectory(const std::string& path);
 
 }  // namespace platform

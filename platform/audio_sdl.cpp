@@ -1,0 +1,110 @@
+// The default audio device through SDL. The device is opened when the driver is loaded (as a
+// driver found its card then) and stays open, paused, until it is unloaded.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/audio.h"
+
+namespace platform {
+
+namespace {
+
+class SdlOutput final : public AudioOutput {
+ public:
+  explicit SdlOutput(const AudioFormat& format) : format_(format) {}
+  ~SdlOutput() override {
+    close();
+    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+
+  int init() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kBackEndNoDevice;
+    subsystem_ = true;
+    // The dummy and disk drivers of SDL play into nothing a listener could hear: there is no
+    // device then, and the user should pick the silent or WAVE driver instead.
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)
+      return kBackEndNoDevice;
+    return open();
+  }
+
+  uint32_t maxRate() const override { return 48000; }
+  uint32_t rate() const override { return format_.rate; }
+
+  int setRate(uint32_t hz) override {
+    hz = std::clamp<uint32_t>(hz, 4000, maxRate());
+    if (hz == format_.rate && device_) return 0;
+    format_.rate = hz;
+    bool wasRunning = running_;
+    close();
+    int rc = open();
+    if (rc == 0 && wasRunning) {
+      running_ = true;
+      SDL_PauseAudioDevice(device_, 0);
+    }
+    return rc;
+  }
+
+  int start(const AudioRing& ring) override {
+    if (!device_) return kBackEndNoDevice;
+    SDL_PauseAudioDevice(device_, 1);
+    player_.begin(ring, format_.frameBytes());
+    running_ = true;
+    SDL_PauseAudioDevice(device_, 0);
+    return 0;
+  }
+
+  void stop() override {
+    // Pausing takes the device's lock, so the callback has finished when this returns.
+    if (device_) SDL_PauseAudioDevice(device_, 1);
+    running_ = false;
+  }
+
+  bool running() const override { return running_; }
+  void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
+
+ private:
+  static void callback(void* self, Uint8* stream, int len) {
+    auto* out = static_cast<SdlOutput*>(self);
+    uint32_t fb = out->format_.frameBytes();
+    out->player_.pull(stream, uint32_t(len) / fb);
+  }
+
+  int open() {
+    SDL_AudioSpec want{}, have{};
+    want.freq = int(format_.rate);
+    want.format = format_.bits16 ? AUDIO_S16SYS : AUDIO_U8;
+    want.channels = format_.stereo ? 2 : 1;
+    want.samples = 256;  // the play position moves in steps of a quarter buffer
+    want.callback = &SdlOutput::callback;
+    want.userdata = this;
+    // No changes allowed: SDL converts to whatever the device really plays.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    return device_ ? 0 : kBackEndNoDevice;
+  }
+
+  void close() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    running_ = false;
+  }
+
+  AudioFormat format_;
+  BufferPlayer player_;
+  SDL_AudioDeviceID device_ = 0;
+  bool subsystem_ = false;
+  bool running_ = false;
+};
+
+}  // namespace
+
+int openSdlAudioOutput(const AudioFormat& format, std::unique_ptr<AudioOutput>& out) {
+  auto sdl = std::make_unique<SdlOutput>(format);
+  if (int rc = sdl->init()) return rc;
+  out = std::move(sdl);
+  return 0;
+}
+
+}  // namespace platform

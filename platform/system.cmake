@@ -1,0 +1,3 @@
+# Directory search, current directory, child programs, where the data files are.
+list(APPEND KORVAN_SOURCES directory.cpp process.cpp paths.cpp)
+set_source_files_properties(paths.cpp PROPERTIES COMPILE_DEFINITIONS "KORVAN_DATADIR=\"${KORVAN_DATADIR}\"")
