@@ -94,6 +94,8 @@ class Converter {
   Result pbod(uint32_t size);
   Result sbod(uint32_t size);
   void makeRoomFor(uint32_t pattern);
+  // A MOD order list has 128 entries: a longer song length, or one grown by splitting, stops
+  // there.
   uint32_t songLength() const { return songLength_ < kSequenceBytes ? songLength_ : kSequenceBytes; }
 
   SourceFile& src_;

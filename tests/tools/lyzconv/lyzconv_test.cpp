@@ -180,7 +180,7 @@ TEST(Lyzconv, DamagedSourcesStopWithTheMessageAndLeaveTheTargetAlone) {
   okt.sampleData = {{1, 2, 3, 4}};
   Bytes good = okt.build();
   Bytes badSize = good;
-  badSize[good.size() - 8 + 4 - 4] = 0x7F;  // the SBOD size claims far more than is there
+  badSize[good.size() - 8] = 0x7F;  // the last chunk (SBOD, 4 bytes) claims far more than is there
   Bytes shortValue;
   putText(shortValue, "OKTASONG");
   chunk(shortValue, "SLEN", {1});
