@@ -186,9 +186,16 @@ class PacedOutput final : public AudioOutput {
   uint32_t maxRate() const override { return 48000; }
   uint32_t rate() const override { return format_.rate; }
   int setRate(uint32_t hz) override {
-    // A recording keeps the rate its header names; a new rate applies to the next run.
-    format_.rate = std::clamp<uint32_t>(hz, 4000, maxRate());
-    return 0;
+    hz = std::clamp<uint32_t>(hz, 4000, maxRate());
+    if (hz == format_.rate) return 0;
+    if (!running_) {
+      format_.rate = hz;
+      return 0;
+    }
+    // A WAVE file has one rate: the recording so far is closed and a new one begins.
+    stop();
+    format_.rate = hz;
+    return start(ring_);
   }
 
   int start(const AudioRing& ring) override {
@@ -207,6 +214,7 @@ class PacedOutput final : public AudioOutput {
       dataBytes_ = 0;
       writeFailed_ = false;
     }
+    ring_ = ring;
     player_.begin(ring, format_.frameBytes());
     chunk_.assign(size_t(kChunkFrames) * format_.frameBytes(), 0);
     clock_ = &currentClock();
@@ -222,11 +230,7 @@ class PacedOutput final : public AudioOutput {
     thread_.join();
     running_ = false;
     if (file_ != kNoFile) {
-      // The sizes in the header are known only now.
-      uint8_t header[44];
-      waveHeader(header, format_, dataBytes_);
-      uint32_t pos = 0, put = 0;
-      if (fileSeek(file_, 0, SeekFrom::start, pos) == 0) fileWrite(file_, header, sizeof header, put);
+      writeHeader();
       fileClose(file_);
       file_ = kNoFile;
     }
@@ -240,9 +244,11 @@ class PacedOutput final : public AudioOutput {
   // about 12 ms at 22,050 Hz.
   static constexpr uint32_t kChunkFrames = 256;
   static constexpr uint32_t kMaxData = 0xFFFFFFFFu - 36 - 0x10000;
+  static constexpr uint32_t kHeaderEveryChunks = 4;
 
   void run() {
     uint64_t played = 0;
+    uint32_t sinceHeader = 0;
     while (clock_->waitUntil(played + kChunkFrames, format_.rate)) {
       player_.pull(chunk_.data(), kChunkFrames);
       played += kChunkFrames;
@@ -251,15 +257,31 @@ class PacedOutput final : public AudioOutput {
         if (dataBytes_ > kMaxData - bytes || fileWrite(file_, chunk_.data(), bytes, put) != 0 || put != bytes) {
           writeFailed_ = true;  // disk full or 4 GB reached: the recording ends, playback goes on
           dataBytes_ += put;
+          writeHeader();
         } else {
           dataBytes_ += bytes;
+        }
+        // The header follows the data every buffer's worth of frames, so that a recording cut
+        // short by a crash or a power cut is still a valid file of what was played.
+        if (++sinceHeader == kHeaderEveryChunks && !writeFailed_) {
+          sinceHeader = 0;
+          writeHeader();
         }
       }
     }
   }
 
+  void writeHeader() {
+    uint8_t header[44];
+    waveHeader(header, format_, dataBytes_);
+    uint32_t pos = 0, put = 0;
+    if (fileSeek(file_, 0, SeekFrom::start, pos) == 0) fileWrite(file_, header, sizeof header, put);
+    fileSeek(file_, 0, SeekFrom::end, pos);
+  }
+
   AudioFormat format_;
   bool record_;
+  AudioRing ring_;
   BufferPlayer player_;
   std::vector<uint8_t> chunk_;
   AudioClock* clock_ = nullptr;

@@ -103,6 +103,7 @@ TEST_F(DriverTest, BadSoundDriverFilesFailWithACode) {
       {"unknown format bits", patched(good, 8, {0x83}), kDriverDamaged},
       {"garbage after the header", patched(truncated(good, 17), 17, garbage), kDriverUnknown},
       {"unknown back end", driverfile::soundDriverImage(3, "gravis", "x"), kDriverUnknown},
+      {"larger than a segment", patched(good, 0x10000, {0}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,6 +296,11 @@ TEST_F(DriverTest, WaveWriterRecordsThePlayedBuffers) {
     ASSERT_EQ(startOutput(), 0);
     clock_.advance(4 * 1024);
     clock_.waitIdle();
+    // While it records, the header already describes every whole buffer written.
+    std::vector<uint8_t> early = readFile(wav);
+    ASSERT_EQ(early.size(), 44 + 4 * 1024 * gFrameBytes);
+    EXPECT_EQ(le(early, 40, 4), 4 * 1024 * gFrameBytes);
+    EXPECT_EQ(le(early, 4, 4), 36 + 4 * 1024 * gFrameBytes);
     ASSERT_EQ(stopOutput(), 0);
     unloadSoundDriver();
     unsetenv("KORVAN_WAVE_FILE");
@@ -339,6 +345,32 @@ TEST_F(DriverTest, WaveWriterNeverOverwritesARecording) {
   free(old);
 }
 
+// A WAVE file has one rate: a new rate during a recording closes it and starts the next file.
+TEST_F(DriverTest, RateChangeWhileRecordingStartsANewFile) {
+  std::string path = put("w.drv", driverfile::soundDriverImage(0, "wave", "Recorder"));
+  char* old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
+  gFrameBytes = 1;
+  ASSERT_EQ(setSoundCallback(countingFill), 0);
+  ASSERT_EQ(setSampleRate(22050), 0);
+  ASSERT_EQ(startOutput(), 0);
+  clock_.advance(1024);
+  clock_.waitIdle();
+  ASSERT_EQ(setSampleRate(44100), 0);
+  EXPECT_EQ(soundSampleRate(), 44100u);
+  clock_.advance(2048);
+  clock_.waitIdle();
+  ASSERT_EQ(stopOutput(), 0);
+  std::vector<uint8_t> first = readFile("korvan00.wav"), second = readFile("korvan01.wav");
+  ASSERT_EQ(first.size(), 44u + 1024);
+  ASSERT_EQ(second.size(), 44u + 2048);
+  EXPECT_EQ(le(first, 24, 4), 22050u);
+  EXPECT_EQ(le(second, 24, 4), 44100u);
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+}
+
 TEST_F(DriverTest, WaveDriverReportsAnUnwritableRecording) {
   setenv("KORVAN_WAVE_FILE", (dir_ + "/no/such/dir/out.wav").c_str(), 1);
   std::string path = put("w.drv", driverfile::soundDriverImage(3, "wave", "Recorder"));
@@ -351,6 +383,35 @@ TEST_F(DriverTest, WaveDriverReportsAnUnwritableRecording) {
   ASSERT_TRUE(heapLargestFree(after));
   EXPECT_EQ(after, largest);  // the buffers went back
   unsetenv("KORVAN_WAVE_FILE");
+}
+
+TEST(MidiNote, OnlyNoteOnsInRangeBecomeNotes) {
+  struct Case {
+    uint8_t message[3];
+    bool note;
+    int value, velocity, channel;
+  } cases[] = {
+      {{0x90, 60, 100}, true, 48, 100, 0},
+      {{0x9F, 12, 1}, true, 0, 1, 15},
+      {{0x93, 108, 127}, true, 96, 127, 3},
+      {{0x90, 11, 100}, false, 0, 0, 0},   // below the lowest note
+      {{0x90, 109, 100}, false, 0, 0, 0},  // above the highest
+      {{0x90, 60, 0}, false, 0, 0, 0},     // velocity 0 is a note-off
+      {{0x80, 60, 100}, false, 0, 0, 0},   // note-off
+      {{0xB0, 60, 100}, false, 0, 0, 0},   // controller
+      {{0xA0, 60, 100}, false, 0, 0, 0},   // aftertouch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.message[0]) << " " << std::dec << int(c.message[1]));
+    MidiNote n;
+    ASSERT_EQ(midiNoteOf(c.message, n), c.note);
+    if (!c.note) continue;
+    EXPECT_EQ(n.value, c.value);
+    EXPECT_EQ(n.velocity, c.velocity);
+    EXPECT_EQ(n.channel, c.channel);
+  }
+  MidiNote n;
+  EXPECT_FALSE(midiNoteOf(nullptr, n));
 }
 
 }  // namespace
