@@ -15,7 +15,7 @@ class SongEndWatch {
   bool rowStarted(int entry, int row);
 
  private:
-  bool rowJumps(int entry, int row) const;
+  bool rowLoops(int entry, int row) const;
 
   std::bitset<kSequenceSize * kRowsPerTrack> played_;
   int lastEntry_ = -1, lastRow_ = -1;
