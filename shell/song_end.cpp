@@ -7,6 +7,7 @@ constexpr uint8_t kEffectExtended = 15, kSubLoop = 6;
 void SongEndWatch::reset() {
   played_.reset();
   lastEntry_ = lastRow_ = -1;
+  loopBacks_ = 0;
 }
 
 // Whether a cell of this row sends the player back by a pattern loop.
@@ -23,10 +24,17 @@ bool SongEndWatch::rowLoops(int entry, int row) const {
 
 bool SongEndWatch::rowStarted(int entry, int row) {
   if (entry < 0 || entry >= kSequenceSize || row < 0 || row >= kRowsPerTrack) return false;
-  // A pattern delay plays the same row again.
-  if (entry == lastEntry_ && row == lastRow_) return false;
+  // A pattern delay, or a loop of a single row, plays the same row again.
+  if (entry == lastEntry_ && row == lastRow_) {
+    if (rowLoops(entry, row) && ++loopBacks_ > kMostLoopBacks) return true;
+    return false;
+  }
   // Going back inside the same entry from a row with a loop command is a pattern loop.
   bool loop = entry == lastEntry_ && row < lastRow_ && rowLoops(lastEntry_, lastRow_);
+  // Loops in several channels can feed each other for ever; a song that has gone back this
+  // often without leaving its entry is over.
+  loopBacks_ = entry == lastEntry_ ? loopBacks_ + (loop ? 1 : 0) : 0;
+  if (loopBacks_ > kMostLoopBacks) return true;
   lastEntry_ = entry;
   lastRow_ = row;
   size_t at = static_cast<size_t>(entry) * kRowsPerTrack + row;

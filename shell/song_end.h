@@ -19,4 +19,7 @@ class SongEndWatch {
 
   std::bitset<kSequenceSize * kRowsPerTrack> played_;
   int lastEntry_ = -1, lastRow_ = -1;
+  int loopBacks_ = 0;
+  // Nested loops of 15 repeats each stay below this; more is a loop that never ends.
+  static constexpr int kMostLoopBacks = 256;
 };
