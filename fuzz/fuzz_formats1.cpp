@@ -50,6 +50,7 @@ void checkSong() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  std::atexit([] { ::unlink(scratchPath().c_str()); });
   setenv("KORVAN_XMS_KB", "65536", 1);
   return heapInit() == kHeapOk ? 0 : 1;
 }
