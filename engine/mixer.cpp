@@ -253,6 +253,20 @@ void silenceVoices() {
   for (MixVoice& v : mixVoices) v.active = false;
 }
 
+void forgetSample(FlatAddress sample) {
+  AudioLock lock;
+  for (int c = 0; c < MAX_CHANNELS; ++c) {
+    if (mixVoices[c].soundStart == sample) mixVoices[c].active = false;
+    Voice& v = voices[c];
+    if (v.sampleStart == sample) {
+      v.sampleStart = 0;
+      v.endAddress = 0;
+      v.loopStartAddress = kNoLoop;
+    }
+  }
+  if (previewVoice.playing && previewVoice.sample == flatPointer(sample)) previewVoice.playing = false;
+}
+
 void voiceStartSound(int channel, FlatAddress sampleStart, uint32_t offset, FlatAddress endAddress,
                      FlatAddress loopStartAddress) {
   MixVoice& v = mixVoices[channel];

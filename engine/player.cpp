@@ -217,6 +217,11 @@ void playerTick() {
   }
 }
 
+void refreshVoiceTracks() {
+  AudioLock lock;
+  setVoiceTracks(player.currentPattern);
+}
+
 void setPlayPosition(int entry, int row) {
   if (song.sequenceLength == 0) return;
   entry = std::clamp(entry, 0, song.sequenceLength - 1);

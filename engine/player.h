@@ -91,6 +91,11 @@ void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.
 void playerTick();
 
+// Gives every voice the track of its channel in the current pattern again. The song operations
+// that free, renumber or repack tracks call it; an editor that changes a pattern's track numbers
+// calls it too. Takes the audio lock.
+void refreshVoiceTracks();
+
 // Position commands of the play screen and the editors; each takes the audio lock itself.
 void setPlayPosition(int entry, int row);
 void skipToNextPattern();

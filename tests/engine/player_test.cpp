@@ -280,6 +280,26 @@ TEST_F(PlayerTest, InstrumentWithoutNoteKeepsTheSoundInItsOwnSample) {
   EXPECT_EQ(m0().end, 400u);
 }
 
+TEST_F(PlayerTest, FreeingSamplesAndTracksLeavesNoVoicePointingAtThem) {
+  put(0, 0, 0, 49, 1, 0);
+  put(0, 0, 1, 49, 0, 0);
+  restartSong();
+  runTicks(1);
+  ASSERT_TRUE(m0().active);
+  deleteInstrument(1);
+  EXPECT_FALSE(m0().active);
+  EXPECT_EQ(v0().sampleStart, 0u);
+  runTicks(6);  // a note without an instrument: the sample is gone, nothing plays
+  EXPECT_FALSE(m0().active);
+  ASSERT_EQ(createTrack(), kSongOk);  // a copy of track 1, the pattern's own
+  copyRows(song.trackTable[2], song.trackTable[1], 64);
+  song.patternTable[0] = 2;
+  optimizeTracks();
+  EXPECT_EQ(v0().track, song.trackTable[1]);
+  clearSong();
+  EXPECT_EQ(v0().track, 0u);
+}
+
 TEST_F(PlayerTest, MultiRetriggerAndTremor) {
   song.monoOutput = 1;
   put(0, 0, 0, 49, 1, 21, 22, (3 << 4 | 2) << 8 | 4);  // every 3 ticks, volume + 4
