@@ -207,8 +207,7 @@ TEST_F(MixerTest, TicksKeepTheirSpacingAcrossBuffers) {
   put(0, 0, 0, 49, 1, 65);
   for (int r = 1; r < 64; ++r) put(0, 0, r, 0, 0, r % 2 ? 33 : 65);
   freshPlayer();
-  renderReset();
-  selectOutputStage(false, false);
+  ASSERT_EQ(renderBegin(22050, false, false), kSongOk);
   std::vector<uint8_t> out(5000);
   ASSERT_EQ(renderFrames(out.data(), 1000), kSongOk);
   ASSERT_EQ(renderFrames(out.data() + 1000, 4000), kSongOk);
