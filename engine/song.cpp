@@ -335,12 +335,20 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
 int saveInstrumentSample(int slot, const std::string& path) {
   if (!validSlot(slot)) return kSongFileError;
   const Instrument& in = instrumentSlot(slot);
+  // Written to a temporary file first and renamed over the old one, so that a failed save
+  // (a full disk) leaves the old file as it was.
+  const std::string temporary = path + ".tmp";
   platform::FileHandle file;
-  if (platform::fileCreate(path, file) != 0) return kSongFileError;
+  if (platform::fileCreate(temporary, file) != 0) return kSongFileError;
   uint32_t moved = 0;
-  int rc = in.length ? flatToFile(file, in.sample, in.length, &moved) : 0;
+  int rc = in.length && in.sample ? flatToFile(file, in.sample, in.length, &moved) : 0;
   int closeRc = platform::fileClose(file);
-  return rc == 0 && closeRc == 0 && moved == in.length ? kSongOk : kSongFileError;
+  if (rc != 0 || closeRc != 0 || moved != (in.sample ? in.length : 0) ||
+      platform::fileRename(temporary, path) != 0) {
+    platform::fileDelete(temporary);
+    return kSongFileError;
+  }
+  return kSongOk;
 }
 
 void deleteInstrument(int slot) {
