@@ -75,6 +75,13 @@ struct Player {
   uint16_t ticksPerSecond = 50;
   uint16_t mixRate = kDefaultMixRate;
   uint16_t samplesPerTick = 441;
+  // The row whose cells were read last: what the displays show as playing. currentRow may
+  // already say "break pending" (254) or point before a loop start while that row still plays.
+  uint8_t playingRow = 0;
+  // The sequence entry of that row (a position jump changes sequencePosition during the row).
+  uint8_t playingEntry = 0;
+  // Rows read since the program started; a change tells a watcher that a row has begun.
+  uint32_t rowsRead = 0;
 };
 
 extern Player player;

@@ -356,7 +356,10 @@ TEST_F(SequenceTest, JumpsAndMissingPatterns) {
   put(0, 0, 0, 0, 0, 0, 12, 2);  // to entry 2 (pattern 1)
   put(1, 0, 0, 0, 0, 0, 12, 9);  // past the end: entry 0
   restartSong();
-  EXPECT_EQ(visitedRows(3), (Rows{{0, 0}, {1, 0}, {0, 0}}));  // (pattern, row)
+  EXPECT_EQ(visitedRows(1), (Rows{{0, 0}}));  // (pattern, row)
+  EXPECT_EQ(player.sequencePosition, 1);    // the jump is pending
+  EXPECT_EQ(player.playingEntry, 0);
+  EXPECT_EQ(visitedRows(2), (Rows{{1, 0}, {0, 0}}));
   put(0, 0, 0, 0, 0, 0, 14, 0);  // a plain break skips entry 1, which names no pattern
   restartSong();
   EXPECT_EQ(visitedRows(2), (Rows{{0, 0}, {1, 0}}));
