@@ -30,6 +30,8 @@ using TickEffect = void (*)(int channel, uint8_t tick);
 inline constexpr FlatAddress kNoLoop = 0xFFFFFFFFu;
 inline constexpr uint16_t kAllUnits = 0xFFFF, kWholeSemitones = 0xFF80;
 
+// The player's side of a voice. The fractional sample position is kept with the mixer's
+// position (MixVoice::position, 48.16), which a note sets to the sample start with fraction 0.
 struct Voice {
   FlatAddress track = 0;              // this channel's track in the current pattern
   FlatAddress sampleStart = 0;        // sample of the voice's instrument (0 = none)
