@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -166,6 +167,34 @@ TEST_F(PlayerTest, VibratoAndTremoloFollowTheSine) {
   runTicks(1);  // 40 + ⌊48 × 32 ÷ 128⌋ = 52
   EXPECT_EQ(m0().leftLevel, 52);
   EXPECT_EQ(v0().volume, 40);
+}
+
+TEST_F(PlayerTest, WaveformCommandsChooseTheTables) {
+  song.monoOutput = 1;
+  // Vibrato speed 8, depth 64: the offset is the table entry itself, at positions 0, 8, 16, ...
+  // Tremolo speed 8, depth 64: volume 32 + ⌊entry ÷ 2⌋.
+  for (int wave = 0; wave < 4; ++wave) {
+    put(0, 0, 0, 49, 1, 33, 15, 4 * 256 + wave + 4);  // & 3 selects the table
+    put(0, 0, 1, 0, 0, 0, 5, 0x0840);
+    put(0, 0, 2, 0, 0, 0, 15, 7 * 256 + wave);
+    put(0, 0, 3, 0, 0, 0, 8, 0x0840);
+    restartSong();
+    voices[0].vibratoPos = voices[0].tremoloPos = 0;
+    runTicks(7);  // row 0, and row 1's own tick 0
+    for (int k = 0; k < 5; ++k) {
+      runTicks(1);
+      EXPECT_EQ(m0().step, step(6144 + waveTables[wave][8 * k])) << wave << " " << k;
+    }
+    runTicks(7);
+    for (int k = 0; k < 5; ++k) {
+      runTicks(1);
+      int level = 32 + (waveTables[wave][8 * k] * 64 >> 7);
+      EXPECT_EQ(m0().leftLevel, std::clamp(level, 0, 64)) << wave << " " << k;
+    }
+  }
+  EXPECT_EQ(waveTables[1][63], -125);  // ramp: 127 − 4 × 63
+  EXPECT_EQ(waveTables[0][16], 127);
+  EXPECT_EQ(waveTables[0][40], -89);   // 127 × sin(2π × 40 ÷ 64) = −89.8, toward zero
 }
 
 TEST_F(PlayerTest, VolumeSlidesAndColumn) {
