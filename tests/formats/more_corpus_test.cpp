@@ -181,6 +181,7 @@ TEST_F(OpenAndPlay, EveryFileOpensOrIsRefusedAndPlays) {
   std::sort(files.begin(), files.end());
   ASSERT_FALSE(files.empty());
   int opened = 0;
+  std::vector<std::string> audible;
   std::vector<uint8_t> frames(4096 * 4);
   for (const fs::path& path : files) {
     const std::string name = path.string();
@@ -205,14 +206,26 @@ TEST_F(OpenAndPlay, EveryFileOpensOrIsRefusedAndPlays) {
     applyPanning(song.monoOutput != 0);
     restartSong();
     renderReset();
-    for (int k = 0; k < 11; ++k) ASSERT_EQ(renderFrames(frames.data(), 4096), 0) << name;
+    bool sound = false;
+    for (int k = 0; k < 11; ++k) {
+      ASSERT_EQ(renderFrames(frames.data(), 4096), 0) << name;
+      for (size_t b = 4; b < frames.size(); ++b) sound = sound || frames[b] != frames[b - 4];
+    }
+    if (sound) audible.push_back(path.filename().string());
     clearSong();
   }
-  // All well-formed files of these formats open.
-  int wellFormed = 0;
-  for (const fs::path& path : files)
-    if (path.string().find("/malformed/") == std::string::npos) ++wellFormed;
-  EXPECT_GE(opened, wellFormed);
+  // All well-formed files of these formats open and are heard within two seconds, except those
+  // whose instruments are all synthetic (not played) and the STX file, whose layout differs.
+  const std::vector<std::string> silent = {"FutureBrain.stx", "Inertiaload-1.med",
+                                           "med_synth_diff_speeds.med"};
+  for (const fs::path& path : files) {
+    if (path.string().find("/malformed/") != std::string::npos) continue;
+    std::string file = path.filename().string();
+    bool heard = std::find(audible.begin(), audible.end(), file) != audible.end();
+    bool quiet = std::find(silent.begin(), silent.end(), file) != silent.end();
+    EXPECT_NE(heard, quiet) << file << (heard ? " is heard" : " is silent");
+  }
+  EXPECT_GE(opened, int(audible.size()));
 }
 
 TEST_F(OpenAndPlay, InfoCommandShowsEveryWellFormedFile) {
