@@ -207,18 +207,21 @@ class WindowFrontEnd : public FrontEndDriver {
     }
   }
 
-  void mouseFromWindow() {
-    int x, y;
-    uint32_t state = SDL_GetMouseState(&x, &y);
-    float lx, ly;
-    SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
-    unsigned buttons = 0;
-    if (state & SDL_BUTTON_LMASK) buttons |= kLeftButton;
-    if (state & SDL_BUTTON_RMASK) buttons |= kRightButton;
-    if (state & SDL_BUTTON_MMASK) buttons |= kMiddleButton;
-    int cellX = std::clamp(int(lx) / kGlyphWidth, 0, columns_ - 1);
-    int cellY = std::clamp(int(ly) / kGlyphHeight, 0, rows_ - 1);
-    mouseInput(cellX, cellY, buttons);
+  // Positions come in the renderer's logical pixels; buttons are taken from the events themselves,
+  // since a press and its release may wait in the same batch.
+  void mouseEvent(int logicalX, int logicalY) {
+    int cellX = std::clamp(logicalX / kGlyphWidth, 0, columns_ - 1);
+    int cellY = std::clamp(logicalY / kGlyphHeight, 0, rows_ - 1);
+    mouseInput(cellX, cellY, buttons_);
+  }
+
+  static unsigned buttonBit(uint8_t button) {
+    switch (button) {
+      case SDL_BUTTON_LEFT: return kLeftButton;
+      case SDL_BUTTON_RIGHT: return kRightButton;
+      case SDL_BUTTON_MIDDLE: return kMiddleButton;
+      default: return 0;
+    }
   }
 
   void handle(const SDL_Event& e) {
@@ -260,9 +263,15 @@ class WindowFrontEnd : public FrontEndDriver {
         break;
       }
       case SDL_MOUSEMOTION:
+        mouseEvent(e.motion.x, e.motion.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
+        buttons_ |= buttonBit(e.button.button);
+        mouseEvent(e.button.x, e.button.y);
+        break;
       case SDL_MOUSEBUTTONUP:
-        mouseFromWindow();
+        buttons_ &= ~buttonBit(e.button.button);
+        mouseEvent(e.button.x, e.button.y);
         break;
       default:
         break;
@@ -291,6 +300,7 @@ class WindowFrontEnd : public FrontEndDriver {
   bool swallowText_ = false;
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
+  unsigned buttons_ = 0;
 };
 
 }  // namespace
