@@ -99,3 +99,21 @@ void headlessSetIdleHandler(IdleHandler handler, void* user) {
 }
 
 }  // namespace platform
+
+#include "platform/window_requests.h"
+
+namespace platform {
+
+namespace {
+bool gQuitRequested = false;
+}
+
+void requestQuit() { gQuitRequested = true; }
+
+bool takeQuitRequest() {
+  bool was = gQuitRequested;
+  gQuitRequested = false;
+  return was;
+}
+
+}  // namespace platform

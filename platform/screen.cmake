@@ -12,5 +12,6 @@ list(APPEND KORVAN_SOURCES
   async_events.cpp
   front_end.cpp
   front_end_window.cpp
+  sdl_keys.cpp
   front_end_terminal.cpp)
 list(APPEND KORVAN_LIBS PkgConfig::KORVAN_SDL2 PkgConfig::KORVAN_TERMKEY ZLIB::ZLIB)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,26 @@ TEST_F(OptionsFile, BooleansAndTexts) {
   EXPECT_EQ(o.SongDirectory, ".");
   EXPECT_TRUE(o.ShowVolume);  // keys are case-sensitive, blank included
   EXPECT_FALSE(o.ShowScope);
+}
+
+TEST_F(OptionsFile, HostileFilesGiveDefaults) {
+  std::mt19937 random(99);
+  for (int round = 0; round < 20; ++round) {
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i) garbage += static_cast<char>(random() & 0xFF);
+    ini(garbage);
+    EXPECT_EQ(load(), defaultOptions(kTracker)) << "round " << round;
+  }
+  // A huge line, lines without "=", and a second [Sound]: the first section counts.
+  ini("[Sound]\n" + std::string(100000, 'B') + "\nBoost\nBoost=10\n[Sound]\nBoost=20\nForceMono=true\n");
+  Options o = load();
+  EXPECT_EQ(o.Boost, 10);
+  EXPECT_FALSE(o.ForceMono);
+  o.Boost = 11;
+  ASSERT_EQ(saveOptions(o, kTracker, path.c_str()), 0);
+  std::string text = readFile(path);
+  EXPECT_NE(text.find("Boost\nBoost=11\n"), std::string::npos);
+  EXPECT_NE(text.find("[Sound]\nBoost=20\nForceMono=true\n"), std::string::npos);
 }
 
 TEST_F(OptionsFile, TooLongTextIsCutToFitOneLine) {

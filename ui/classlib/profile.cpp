@@ -144,6 +144,9 @@ void CProfile::load() {
     return;
   }
 
+  // DOS editors closed text files with a Ctrl-Z, which text mode read as the end of the file.
+  if (!data.empty() && data.back() == '\x1a') data.pop_back();
+
   Section* current = new Section(kDummySection, std::strlen(kDummySection), true);
   sections_.append(current);
   bool firstEnd = true;
@@ -199,9 +202,10 @@ void CProfile::addLine(Section* section, const char* text, std::size_t length) {
 CProfile::Section* CProfile::findSection(const char* name) const {
   for (int i = 0; i < sections_.count(); ++i) {
     auto* section = static_cast<Section*>(sections_.at(i));
-    if (name ? std::strcmp(section->name.str(), name) == 0 && section->name.length() == std::strlen(name)
-             : section->leading)
-      return section;
+    bool match = name ? section->name.length() == std::strlen(name) &&
+                            std::strcmp(section->name.str(), name) == 0
+                      : section->leading;
+    if (match) return section;
   }
   return nullptr;
 }

@@ -204,6 +204,15 @@ TEST_F(Profile, CrLfFilesAreWrittenBackWithCrLf) {
   EXPECT_EQ(readFile(path), "[Sound]\r\nBoost=32\r\n; c\r\n");
 }
 
+TEST_F(Profile, TrailingCtrlZEndsTheFile) {
+  std::string path = load("A=1\n\x1a");
+  {
+    CProfile profile(path.c_str());
+    profile.setLong(nullptr, "B", 2);
+  }
+  EXPECT_EQ(readFile(path), "A=1\nB=2\n");
+}
+
 TEST_F(Profile, MissingFileIsEmptyAndCreatedOnSave) {
   std::string path = dir.file("NEW.INI");
   {
@@ -246,6 +255,19 @@ TEST_F(Profile, UnreadableTargetIsNeverOverwritten) {
   EXPECT_NE(profile.save(), 0);
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("DIR.INI")));
   profile.discardChanges();
+}
+
+TEST_F(Profile, OversizedFileIsRefusedAndKept) {
+  std::string text(CProfile::kMaxFileSize + 1, 'x');
+  std::string path = load(text);
+  {
+    CProfile profile(path.c_str());
+    EXPECT_EQ(profile.openError(), kProfileNotEnoughMemory);
+    EXPECT_EQ(profile.getLong("a", "b", 3), 3);
+    profile.setString("A", "B", "C");
+    EXPECT_NE(profile.save(), 0);
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), text.size());
 }
 
 TEST_F(Profile, SaveThroughASymlinkReplacesItsTarget) {

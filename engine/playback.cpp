@@ -1,0 +1,45 @@
+// Where the engine meets the sound driver: starting and stopping song playback and previews,
+// registering the buffer-fill routines, and reading the play position for recording.
+#include <algorithm>
+
+#include "engine/mixer.h"
+#include "engine/player.h"
+#include "engine/sound_driver.h"
+
+int setOutputFormat(bool stereo, bool bits16) {
+  {
+    AudioLock lock;
+    selectOutputStage(stereo, bits16);
+  }
+  return setSoundCallback(mixCallback);
+}
+
+int setPlayback(bool on) {
+  if (!on) return stopOutput();
+  if (int rc = setSoundCallback(mixCallback)) return rc;
+  return startOutput();
+}
+
+int playInstrument(int slot, int noteIndex) {
+  // The preview takes over the output: a running song output is stopped first, so that the
+  // preview starts with fresh buffers.
+  if (soundOutputRunning()) stopOutput();
+  startPreview(slot, noteIndex);
+  if (int rc = setSoundCallback(previewCallback)) return rc;
+  return startOutput();
+}
+
+void stopInstrument() {
+  stopOutput();
+  previewVoice.playing = false;
+}
+
+void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter) {
+  // Frames of the buffer being heard that have already been played.
+  uint32_t played = 0;
+  FlatAddress heard = playbackPosition();
+  const uint32_t bytes = outputFrameBytes(), span = outputBuffers.frames * bytes;
+  for (FlatAddress start : outputBuffers.buffer)
+    if (heard != 0 && start != 0 && heard >= start && heard < start + span) played = (heard - start) / bytes;
+  setCellTicksBack(recordTicksBack(played), channel, note, instrument, volume, effect, parameter);
+}

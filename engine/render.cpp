@@ -1,0 +1,58 @@
+#include "engine/render.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/mixer.h"
+#include "engine/song.h"
+
+namespace {
+
+constexpr uint32_t kMaxFrameBytes = 4;
+FlatAddress gBlock = 0;  // the two buffers, allocated on first use and kept
+uint8_t gKept[kBufferFrames * kMaxFrameBytes];
+uint32_t gKeptBytes = 0, gKeptAt = 0;
+uint32_t gCurrent = 1;  // buffer filled last; the first call fills buffer 0
+
+}  // namespace
+
+void renderReset() { gKeptBytes = gKeptAt = 0; }
+
+int renderFrames(uint8_t* destination, uint32_t frames, BufferFillRoutine routine) {
+  if (soundOutputRunning()) return kRenderOutputRunning;
+  if (!routine) routine = mixCallback;
+  if (gBlock == 0) {
+    gBlock = flatAlloc(2 * kBufferFrames * kMaxFrameBytes);
+    if (gBlock == 0) return kSongNoMemory;
+  }
+  const uint32_t frameBytes = outputFrameBytes();
+  uint64_t wanted = uint64_t(frames) * frameBytes;
+  auto take = [&] {
+    uint32_t n = uint32_t(std::min<uint64_t>(gKeptBytes, wanted));
+    std::memcpy(destination, gKept + gKeptAt, n);
+    destination += n;
+    wanted -= n;
+    gKeptAt += n;
+    gKeptBytes -= n;
+  };
+  take();
+  while (wanted > 0) {
+    const OutputBuffers saved = outputBuffers;
+    outputBuffers.buffer[0] = gBlock;
+    outputBuffers.buffer[1] = gBlock + kBufferFrames * kMaxFrameBytes;
+    outputBuffers.frames = kBufferFrames;
+    outputBuffers.current = gCurrent;
+    {
+      AudioLock lock;
+      routine();
+    }
+    gCurrent = outputBuffers.current;
+    const uint32_t bytes = kBufferFrames * frameBytes;
+    std::memcpy(gKept, flatPointer(outputBuffers.buffer[outputBuffers.current]), bytes);
+    outputBuffers = saved;
+    gKeptAt = 0;
+    gKeptBytes = bytes;
+    take();
+  }
+  return kSongOk;
+}

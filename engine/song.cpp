@@ -1,0 +1,392 @@
+#include "engine/song.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/mixer.h"
+#include "engine/player.h"
+
+Song song;
+
+const char* songResultText(int code) {
+  switch (code) {
+    case kSongOk: return "";
+    case kSongFileError: return "File error!";
+    case kSongNoMemory: return "Not enough memory";
+    case kSongTableFull: return "Too many tracks or patterns!";
+    default: return "Invalid value!";
+  }
+}
+
+namespace {
+
+bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
+bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
+
+void resetSlot(Instrument& in, int32_t loopStart) {
+  flatFree(in.sample);
+  in = Instrument{};
+  in.loopStart = loopStart;
+}
+
+// Cuts [first, first + count) to the rows that exist; false when nothing is left.
+bool clampRange(int& first, int& count) {
+  if (first < 0) {
+    count += first;
+    first = 0;
+  }
+  count = std::min(count, kRowsPerTrack - first);
+  return count > 0;
+}
+
+}  // namespace
+
+void clearSong() {
+  silenceVoices();
+  for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
+  for (Instrument& in : song.instruments) resetSlot(in, 0);
+  // Fields the clear leaves alone: the mono switch, the source format and the row colours.
+  uint16_t mono = song.monoOutput, format = song.sourceFormat;
+  uint8_t highlight[kRowsPerTrack];
+  std::memcpy(highlight, song.rowHighlight, sizeof highlight);
+  std::memset(song.trackTable, 0, sizeof song.trackTable);
+  std::memset(song.patternTable, 0, sizeof song.patternTable);
+  std::memset(song.sequence, 0, sizeof song.sequence);
+  std::memset(song.songName, 0, sizeof song.songName);
+  song.channelCount = 0;
+  song.instrumentCount = 0;
+  song.sequenceLength = 0;
+  song.patternCount = 0;
+  song.trackCount = 0;
+  song.initialSpeed = 6;
+  song.initialTempo = 125;
+  for (ChannelPanning& p : song.panning) p = ChannelPanning{};
+  song.instrumentSlots = 0;
+  song.usedInstruments = 0;
+  song.monoOutput = mono;
+  song.sourceFormat = format;
+  std::memcpy(song.rowHighlight, highlight, sizeof highlight);
+}
+
+int newSong(int channels) {
+  if (channels < 1 || channels > MAX_CHANNELS) return kSongBadArgument;
+  clearSong();
+  if (int rc = createTrack()) return rc;
+  song.sequenceLength = 1;
+  song.patternCount = 1;
+  song.instrumentSlots = kInstrumentCount;
+  song.sourceFormat = kFormatKvs;
+  song.channelCount = uint8_t(channels);
+  restartSong();
+  return kSongOk;
+}
+
+int createTrack() {
+  if (song.trackCount >= kMaxTracks) return kSongTableFull;
+  FlatAddress a = flatAlloc(kTrackBytes);
+  if (a == 0) return kSongNoMemory;
+  std::memset(flatPointer(a), 0, kTrackBytes);
+  song.trackTable[song.trackCount++] = a;
+  return kSongOk;
+}
+
+TrackCell* trackCells(int track) {
+  if (!validTrack(track)) return nullptr;
+  return reinterpret_cast<TrackCell*>(flatPointer(song.trackTable[track]));
+}
+
+TrackCell getCell(int track, int row) {
+  TrackCell* cells = trackCells(track);
+  if (!cells || !validRow(row)) return TrackCell{};
+  return cells[row];
+}
+
+void setCell(int track, int row, int note, int instrument, int volume, int effect, int32_t parameter) {
+  TrackCell* cells = trackCells(track);
+  if (!cells || !validRow(row)) return;
+  TrackCell& c = cells[row];
+  if (note >= 0) c.note = uint8_t(note);
+  if (instrument >= 0) c.instrument = uint8_t(instrument);
+  if (volume >= 0) c.volume = uint8_t(volume);
+  if (effect >= 0) c.effect = uint8_t(effect);
+  if (parameter >= 0) c.setParameter(uint16_t(parameter));
+}
+
+void insertRow(int track, int row) {
+  TrackCell* cells = trackCells(track);
+  if (!cells || !validRow(row)) return;
+  std::memmove(cells + row + 1, cells + row, (kRowsPerTrack - 1 - row) * kCellBytes);
+  cells[row] = TrackCell{};
+}
+
+void deleteRow(int track, int row) {
+  TrackCell* cells = trackCells(track);
+  if (!cells || !validRow(row)) return;
+  std::memmove(cells + row, cells + row + 1, (kRowsPerTrack - 1 - row) * kCellBytes);
+  cells[kRowsPerTrack - 1] = TrackCell{};
+}
+
+void clearRows(int track, int firstRow, int count) {
+  TrackCell* cells = trackCells(track);
+  if (!cells || !clampRange(firstRow, count)) return;
+  std::memset(static_cast<void*>(cells + firstRow), 0, count * kCellBytes);
+}
+
+void copyRows(FlatAddress destination, FlatAddress source, int rows) {
+  if (destination == 0 || source == 0 || rows <= 0) return;
+  std::memmove(flatPointer(destination), flatPointer(source), std::min(rows, kRowsPerTrack) * kCellBytes);
+}
+
+void mixRows(FlatAddress destination, FlatAddress source, int rows) {
+  if (destination == 0 || source == 0 || rows <= 0) return;
+  auto* d = reinterpret_cast<TrackCell*>(flatPointer(destination));
+  auto* s = reinterpret_cast<const TrackCell*>(flatPointer(source));
+  for (int r = 0; r < std::min(rows, kRowsPerTrack); ++r)
+    if (d[r].empty()) d[r] = s[r];
+}
+
+int writeRows(int track, int firstRow, int count, platform::FileHandle file) {
+  if (!validTrack(track) || !clampRange(firstRow, count)) return kSongBadArgument;
+  uint32_t bytes = count * kCellBytes, moved = 0;
+  int rc = flatToFile(file, song.trackTable[track] + firstRow * kCellBytes, bytes, &moved);
+  return rc == 0 && moved == bytes ? kSongOk : kSongFileError;
+}
+
+int readRows(int track, int firstRow, int count, platform::FileHandle file) {
+  if (!validTrack(track) || !clampRange(firstRow, count)) return kSongBadArgument;
+  uint32_t bytes = count * kCellBytes, moved = 0;
+  int rc = fileToFlat(file, song.trackTable[track] + firstRow * kCellBytes, bytes, &moved);
+  return rc == 0 && moved == bytes ? kSongOk : kSongFileError;
+}
+
+void optimizeTracks() {
+  const int entries = song.channelCount * song.patternCount;
+  for (int i = 0; i < song.trackCount - 1; ++i) {
+    for (int j = i + 1; j < song.trackCount;) {
+      if (flatCompare(song.trackTable[i], song.trackTable[j], kTrackBytes) != 0) {
+        ++j;
+        continue;
+      }
+      flatFree(song.trackTable[j]);
+      std::memmove(song.trackTable + j, song.trackTable + j + 1, (song.trackCount - j - 1) * sizeof(FlatAddress));
+      song.trackTable[--song.trackCount] = 0;
+      for (int k = 0; k < entries; ++k) {
+        uint16_t& e = song.patternTable[k];
+        if (e == j)
+          e = uint16_t(i);
+        else if (e > j)
+          --e;
+      }
+    }
+  }
+}
+
+uint16_t patternTrack(int pattern, int channel) {
+  if (pattern < 0 || channel < 0 || channel >= song.channelCount) return 0;
+  int at = pattern * song.channelCount + channel;
+  return at < kPatternTableSize ? song.patternTable[at] : 0;
+}
+
+void setPatternTrack(int pattern, int channel, uint16_t track) {
+  if (pattern < 0 || channel < 0 || channel >= song.channelCount) return;
+  int at = pattern * song.channelCount + channel;
+  if (at < kPatternTableSize) song.patternTable[at] = track;
+}
+
+bool patternCountFits(int patterns) {
+  return patterns >= 0 && patterns <= kMaxPatterns &&
+         patterns * std::max<int>(song.channelCount, 1) <= kPatternTableSize;
+}
+
+int setPatternCount(int patterns) {
+  if (!patternCountFits(patterns)) return kSongTableFull;
+  song.patternCount = uint16_t(patterns);
+  return kSongOk;
+}
+
+int setChannelCount(int channels) {
+  if (channels < 1 || channels > MAX_CHANNELS) return kSongBadArgument;
+  const int old = song.channelCount, n = channels, patterns = song.patternCount;
+  if (patterns * n > kPatternTableSize) return kSongTableFull;
+  uint16_t* t = song.patternTable;
+  if (old == 0) {
+    std::fill(t, t + kPatternTableSize, 0);
+  } else if (n <= old) {
+    for (int p = 0; p < patterns; ++p) std::memmove(t + p * n, t + p * old, n * sizeof *t);
+    std::fill(t + patterns * n, t + patterns * old, 0);
+  } else {
+    for (int p = patterns - 1; p >= 0; --p) {
+      std::memmove(t + p * n, t + p * old, old * sizeof *t);
+      std::fill(t + p * n + old, t + p * n + n, 0);
+    }
+  }
+  song.channelCount = uint8_t(n);
+  armVoices(n);
+  applyPanning(song.monoOutput != 0);
+  return kSongOk;
+}
+
+int makeDistinctTracks() {
+  const int entries = song.channelCount * song.patternCount;
+  if (entries > kPatternTableSize || entries + 1 > kMaxTracks) return kSongTableFull;
+  if (song.trackCount == 0)
+    if (int rc = createTrack()) return rc;
+  // Tracks beyond 0 are replaced by fresh blank ones, one per pattern channel.
+  for (int t = 1; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
+  for (int t = 1; t < song.trackCount; ++t) song.trackTable[t] = 0;
+  song.trackCount = 1;
+  for (int k = 0; k < entries; ++k) {
+    if (int rc = createTrack()) return rc;
+    song.patternTable[k] = uint16_t(k + 1);
+  }
+  return kSongOk;
+}
+
+void setDefaultPanning(int mode) {
+  if (mode != 0 && mode != 1) return;
+  for (int c = 0; c < MAX_CHANNELS; ++c) {
+    bool left = mode == 1 ? ((c & 3) == 0 || (c & 3) == 3) : (c % 2 == 0);
+    song.panning[c] = left ? ChannelPanning{64, 0} : ChannelPanning{0, 64};
+  }
+}
+
+void setRowHighlight(int measure) {
+  if (measure <= 0) measure = kRowsPerTrack;
+  for (int r = 0; r < kRowsPerTrack; ++r) song.rowHighlight[r] = r % measure == 0 ? 18 : 19;
+}
+
+// --- Instruments -------------------------------------------------------------------------
+
+int allocateInstrumentSample(int slot, uint32_t length) {
+  if (!validSlot(slot)) return kSongBadArgument;
+  Instrument& in = instrumentSlot(slot);
+  flatFree(in.sample);
+  in.sample = 0;
+  in.length = 0;
+  if (length == 0) return kSongOk;
+  in.sample = flatAlloc(length);
+  if (in.sample == 0) return kSongNoMemory;
+  in.length = length;
+  return kSongOk;
+}
+
+namespace {
+
+// The text after the last "/", at most 12 characters (an 8.3 name).
+void storeFileName(char (&dest)[13], const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::memset(dest, 0, sizeof dest);
+  std::memcpy(dest, base.data(), std::min<size_t>(base.size(), sizeof dest - 1));
+}
+
+}  // namespace
+
+int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uint8_t volume,
+                         int32_t loopStart, uint32_t loopEnd) {
+  if (!validSlot(slot)) return kSongBadArgument;
+  Instrument& in = instrumentSlot(slot);
+  storeFileName(in.fileName, path);
+  in.c2Rate = c2Rate;
+  in.volume = std::min<uint8_t>(volume, 64);
+  if (loopEnd == 0) {
+    in.loopStart = -1;
+    in.loopEnd = uint32_t(-1);
+  } else {
+    in.loopStart = loopStart;
+    in.loopEnd = loopEnd;
+  }
+  platform::FileHandle file;
+  if (platform::fileOpen(path, platform::OpenMode::read, file) != 0) return kSongFileError;
+  uint32_t size = 0, ignored = 0;
+  int rc = platform::fileSeek(file, 0, platform::SeekFrom::end, size);
+  if (rc == 0) rc = platform::fileSeek(file, 0, platform::SeekFrom::start, ignored);
+  if (rc != 0) {
+    platform::fileClose(file);
+    return kSongFileError;
+  }
+  if (in.loopStart >= 0 && uint32_t(in.loopStart) >= size) in.loopStart = -1;
+  if (in.loopEnd >= size) in.loopEnd = size;
+  if (int a = allocateInstrumentSample(slot, size)) {
+    // The header keeps the new values but, without data, a length of 0: a length that names
+    // no bytes would let a later save or play read memory that is not there.
+    platform::fileClose(file);
+    return a;
+  }
+  uint32_t moved = 0;
+  rc = fileToFlat(file, in.sample, size, &moved);
+  platform::fileClose(file);
+  if (moved < size) std::memset(flatPointer(in.sample + moved), 0, size - moved);
+  return rc == 0 ? kSongOk : kSongFileError;
+}
+
+int saveInstrumentSample(int slot, const std::string& path) {
+  if (!validSlot(slot)) return kSongFileError;
+  const Instrument& in = instrumentSlot(slot);
+  platform::FileHandle file;
+  if (platform::fileCreate(path, file) != 0) return kSongFileError;
+  uint32_t moved = 0;
+  int rc = in.length ? flatToFile(file, in.sample, in.length, &moved) : 0;
+  int closeRc = platform::fileClose(file);
+  return rc == 0 && closeRc == 0 && moved == in.length ? kSongOk : kSongFileError;
+}
+
+void deleteInstrument(int slot) {
+  if (!validSlot(slot)) return;
+  resetSlot(instrumentSlot(slot), -1);
+}
+
+void countInstruments() {
+  int highest = 0;
+  for (int s = 1; s <= kInstrumentCount; ++s) {
+    const Instrument& in = instrumentSlot(s);
+    if (in.name[0] != 0 || in.length != 0) highest = s;
+  }
+  song.instrumentCount = uint8_t(highest);
+  int used = 0;
+  for (int s = 1; s <= highest; ++s) used += instrumentSlot(s).length != 0;
+  song.usedInstruments = uint16_t(used);
+}
+
+void validateInstruments() {
+  for (int s = 1; s <= song.instrumentCount && s <= kSlotCount; ++s) {
+    Instrument& in = instrumentSlot(s);
+    if (in.loopEnd > in.length) in.loopEnd = in.length;
+    if (in.loopStart >= 0 && in.loopEnd < uint32_t(in.loopStart)) {
+      in.loopStart = -1;
+      in.loopEnd = in.length;
+    }
+    if (in.volume > 64) in.volume = 64;
+    if (in.c2Rate == 0) in.c2Rate = kDefaultC2Rate;
+    if (in.bits == 0) in.bits = 8;
+  }
+}
+
+void makeSampleFileNames() {
+  static const char kReplaced[] = " /\\*+?|<>()[]'`,;.";
+  for (int s = 1; s <= song.instrumentCount && s <= kSlotCount; ++s) {
+    Instrument& in = instrumentSlot(s);
+    char out[13] = {};
+    int n = 0;
+    for (const char* p = in.name; *p && n < 8; ++p) {
+      unsigned char ch = static_cast<unsigned char>(*p);
+      if (ch == ' ' || ch == '\t') continue;
+      out[n++] = (ch < 32 || std::strchr(kReplaced, ch)) ? '_' : char(ch);
+    }
+    std::memcpy(out + n, ".NTI", 4);
+    std::memcpy(in.fileName, out, sizeof out);
+  }
+}
+
+void convertSampleSign(FlatAddress data, uint32_t length) {
+  if (data == 0) return;
+  uint8_t* p = flatPointer(data);
+  uint32_t i = 0;
+  for (; i + 4 <= length; i += 4) {
+    uint32_t w;
+    std::memcpy(&w, p + i, 4);
+    w ^= 0x80808080u;  // adding 128 to each byte, without carries between them
+    std::memcpy(p + i, &w, 4);
+  }
+  for (; i < length; ++i) p[i] = uint8_t(p[i] + 128);
+}
