@@ -46,7 +46,6 @@ class FileDialogTest : public Headless {
 
 TEST_F(FileDialogTest, PatternTypedInTheNameLine) {
   then([this] {
-    EXPECT_EQ(textAt(27, 5 + 6, 0), "");
     EXPECT_EQ(lines(dialog.files), (std::vector<std::string>{"TUNE.MOD", "other.mod", "song.kvs"}));
     EXPECT_EQ(lines(dialog.directories), (std::vector<std::string>{"..", "SUB"}));
     typeText("*.MOD");
@@ -57,7 +56,7 @@ TEST_F(FileDialogTest, PatternTypedInTheNameLine) {
     EXPECT_EQ(lines(dialog.files), (std::vector<std::string>{"TUNE.MOD", "other.mod"}));
     std::string shown = root + "/*.MOD";
     EXPECT_EQ(textAt(26, 23, int(shown.size())), shown);  // the pattern line
-    EXPECT_EQ(textAt(29, 11, 8), "TUNE.MOD");              // the files list is redrawn
+    EXPECT_EQ(textAt(28, 11, 8), "TUNE.MOD");              // the files list is redrawn
     key(K::kEscape);
   });
   EXPECT_EQ(dialog.run(fdOpen), nullptr);
@@ -150,7 +149,7 @@ TEST_F(FileDialogTest, MouseChoosesAFile) {
 
 TEST_F(FileDialogTest, CancelButtonAndTitles) {
   then([] {
-    EXPECT_EQ(textAt(41, 6, 15), " Save file as ");
+    EXPECT_EQ(textAt(41, 6, 14), " Save file as ");
     click(63, 13);  // Cancel
   });
   EXPECT_EQ(dialog.run(fdSave), nullptr);
