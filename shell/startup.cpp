@@ -130,7 +130,7 @@ int runTracker(int argc, char** argv) {
   announce("\nMenu_Init:\tCreating menu...");
   iniInit(true);
   announce("\nDesktop_Init:\tDrawing desktop...");
-  startupFreeConventional = platform::poolTotalFree();
+  startupFreeConventional = platform::poolLargestFree();
   heapLargestFree(startupLargestExtended);
   while (mainLoop() != 1) {
   }
