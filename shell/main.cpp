@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "shell/startup.h"
+#include "ui/demo.h"
 
 namespace {
 
@@ -12,6 +13,7 @@ struct Mode {
 
 // One line per mode; the list ends with the empty entry.
 const Mode kModes[] = {
+    {"--ui-demo", uiDemo},  // goes once the menu bar is in place
     {nullptr, nullptr},
 };
 

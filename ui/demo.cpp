@@ -152,7 +152,7 @@ int uiDemo(int argc, char** argv) {
   window.setTitle(" Demo Settings ");
   CCheckBox loop(10010, 46, 9, "~L~oop song", 24);
   CCheckBox autoSave(10020, 46, 10, "~A~uto save", 24);
-  CCheckBox swap(10030, 46, 11, "~M~ouse buttons swapped", 24);
+  CCheckBox swap(10030, 46, 11, "~M~ouse buttons swapped", 28);
   CLabel deviceLabel(46, 13, "~D~evice");
   CRadioGroup device(10040, 46, 14, 24);
   device.addItem(1, "~S~peaker", CRadioGroup::kItemSelect);
@@ -176,6 +176,7 @@ int uiDemo(int argc, char** argv) {
   keyItem.x2 = keys.x + keys.width - 1;
   keyItem.y1 = keyItem.y2 = keys.y;
   keyItem.hotKey = altKeyOf('K');
+  keyItem.postSpaceOnHotKey = true;  // Alt+K opens the key test at once
   keyItem.run = [&keys] {
     int r = keys.run();
     if (r == rcAccept) {
