@@ -94,7 +94,7 @@ void cutTick(int c, uint8_t tick) {
 void delayTick(int c, uint8_t tick) {
   Voice& v = voices[c];
   if (tick != v.effectValue || v.track == 0) return;
-  const TrackCell cell = reinterpret_cast<const TrackCell*>(flatPointer(v.track))[playingRow];
+  const TrackCell cell = reinterpret_cast<const TrackCell*>(flatPointer(v.track))[player.playingRow];
   if (cell.note == 0) return;
   applyInstrument(c, cell);
   applyNote(c, cell);
@@ -139,7 +139,7 @@ void tremorTick(int c, uint8_t) {
 void patternLoop(int c, uint8_t count) {
   Voice& v = voices[c];
   if (count == 0) {
-    v.loopRow = playingRow;
+    v.loopRow = player.playingRow;
     return;
   }
   if (v.loopCount == 0) {
@@ -358,9 +358,9 @@ void rowAction(int c, const TrackCell& cell) {
       if (hi) player.speed = hi;
       break;
     case 17: {
-      // Tempos below 3 give no tick at all: the command is ignored and the tempo stays.
+      // Tempos below 3 give (next to) no tick at all: the command is ignored, the tempo stays.
+      if (p < 3) break;
       uint32_t tps = roundedQuotient(uint32_t(p) * 2, 5);
-      if (tps == 0 || tps > 65535) break;
       player.ticksPerSecond = uint16_t(tps);
       player.samplesPerTick = uint16_t(std::clamp<uint32_t>(roundedQuotient(player.mixRate, tps), 1, 65535));
       break;

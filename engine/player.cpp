@@ -33,9 +33,6 @@ const int8_t waveTables[4][64] = {
      9,    37,   31,  -128, 73,  -60, -10, -30, -32, 20,  26,  -57, -85,  78,  -53, -43},
 };
 
-namespace player_detail {
-uint8_t playingRow = 0;
-}
 
 using namespace player_detail;
 
@@ -148,12 +145,17 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 
 void restartSong() {
   player.sequencePosition = 0;
+  player.currentRow = 255;
   if (!entryExists(0)) {
+    // Entry 0 names no pattern: start at the first that does, or, when none does, let the
+    // first row tick search (and wait in silence).
     int sp = nextExistingEntry(0);
-    if (sp > 0) player.sequencePosition = uint8_t(sp);
+    if (sp > 0)
+      player.sequencePosition = uint8_t(sp);
+    else
+      player.currentRow = kRowsPerTrack;
   }
   player.currentPattern = song.sequence[player.sequencePosition];
-  player.currentRow = 255;
   player.breakRow = 0;
   player.patternDelay = 0;
   player.speed = uint8_t(std::clamp<int>(song.initialSpeed, 1, 255));
@@ -161,7 +163,8 @@ void restartSong() {
   uint32_t tps = roundedQuotient(song.initialTempo * 2u, 5);
   player.ticksPerSecond = uint16_t(tps ? tps : 50);
   updateSamplesPerTick();
-  playingRow = 0;
+  player.playingRow = 0;
+  player.playingEntry = player.sequencePosition;
   setVoiceTracks(player.currentPattern);
   for (Voice& v : voices) {
     v.tickEffect = nullptr;
@@ -175,6 +178,11 @@ void restartSong() {
     v.loopStartAddress = kNoLoop;
     v.endAddress = 0;
     v.tremorSilent = false;
+    // A loop start or count left from where playback stopped would make the first loop of the
+    // restarted song jump to a stale row or play the wrong number of times.
+    v.loopRow = 255;
+    v.loopCount = 0;
+    v.loopActive = 0;
   }
   silenceVoices();
   mixer.tickFramesLeft = 0;
@@ -183,8 +191,9 @@ void restartSong() {
 }
 
 void playerTick() {
+  const int channels = std::min<int>(song.channelCount, MAX_CHANNELS);
   if (++player.tick < player.speed) {
-    for (int c = 0; c < song.channelCount; ++c)
+    for (int c = 0; c < channels; ++c)
       if (voices[c].tickEffect) voices[c].tickEffect(c, player.tick);
     return;
   }
@@ -196,12 +205,19 @@ void playerTick() {
   player.currentRow = uint8_t(player.currentRow + 1);
   if (player.currentRow >= kRowsPerTrack && !enterNextPattern()) return;
   const uint8_t row = player.currentRow;
-  playingRow = row;
-  for (int c = 0; c < song.channelCount; ++c) {
+  player.playingRow = row;
+  player.playingEntry = player.sequencePosition;
+  ++player.rowsRead;
+  for (int c = 0; c < channels; ++c) {
     if (voices[c].track == 0) continue;
     const auto* cells = reinterpret_cast<const TrackCell*>(flatPointer(voices[c].track));
     processCell(c, cells[row]);
   }
+}
+
+void refreshVoiceTracks() {
+  AudioLock lock;
+  setVoiceTracks(player.currentPattern);
 }
 
 void setPlayPosition(int entry, int row) {
@@ -250,7 +266,7 @@ uint32_t recordTicksBack(uint32_t framesPlayedInBuffer) {
 void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
                       int32_t parameter) {
   if (channel < 0 || channel >= song.channelCount || player.speed == 0) return;
-  const int64_t now = int64_t(playingRow) * player.speed + player.tick;
+  const int64_t now = int64_t(player.playingRow) * player.speed + player.tick;
   int pattern = player.currentPattern;
   int64_t t = now - int64_t(ticksBack);
   if (t < 0) {

@@ -186,9 +186,16 @@ class PacedOutput final : public AudioOutput {
   uint32_t maxRate() const override { return 48000; }
   uint32_t rate() const override { return format_.rate; }
   int setRate(uint32_t hz) override {
-    // A recording keeps the rate its header names; a new rate applies to the next run.
-    format_.rate = std::clamp<uint32_t>(hz, 4000, maxRate());
-    return 0;
+    hz = std::clamp<uint32_t>(hz, 4000, maxRate());
+    if (hz == format_.rate) return 0;
+    if (!running_) {
+      format_.rate = hz;
+      return 0;
+    }
+    // A WAVE file has one rate: the recording so far is closed and a new one begins.
+    stop();
+    format_.rate = hz;
+    return start(ring_);
   }
 
   int start(const AudioRing& ring) override {
@@ -207,6 +214,7 @@ class PacedOutput final : public AudioOutput {
       dataBytes_ = 0;
       writeFailed_ = false;
     }
+    ring_ = ring;
     player_.begin(ring, format_.frameBytes());
     chunk_.assign(size_t(kChunkFrames) * format_.frameBytes(), 0);
     clock_ = &currentClock();
@@ -260,6 +268,7 @@ class PacedOutput final : public AudioOutput {
 
   AudioFormat format_;
   bool record_;
+  AudioRing ring_;
   BufferPlayer player_;
   std::vector<uint8_t> chunk_;
   AudioClock* clock_ = nullptr;

@@ -1,6 +1,7 @@
 // The default audio device through SDL. The device is opened when the driver is loaded (as a
 // driver found its card then) and stays open, paused, until it is unloaded.
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,9 @@ class SdlOutput final : public AudioOutput {
   }
 
   int init() {
+    // Probing a machine without a sound card makes the ALSA library print its complaints on the
+    // console; the no-device result says all the program needs.
+    snd_lib_error_set_handler(&quietAlsa);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kBackEndNoDevice;
     subsystem_ = true;
     // The dummy and disk drivers of SDL play into nothing a listener could hear: there is no
@@ -66,6 +70,8 @@ class SdlOutput final : public AudioOutput {
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
 
  private:
+  static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
   static void callback(void* self, Uint8* stream, int len) {
     auto* out = static_cast<SdlOutput*>(self);
     uint32_t fb = out->format_.frameBytes();

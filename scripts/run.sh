@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset default >/dev/null
-cmake --build --preset default --target korvan
+cmake --build --preset default --target korvan korvan_drivers
 exec build/bin/korvan "$@"

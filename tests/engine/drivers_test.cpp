@@ -103,6 +103,7 @@ TEST_F(DriverTest, BadSoundDriverFilesFailWithACode) {
       {"unknown format bits", patched(good, 8, {0x83}), kDriverDamaged},
       {"garbage after the header", patched(truncated(good, 17), 17, garbage), kDriverUnknown},
       {"unknown back end", driverfile::soundDriverImage(3, "gravis", "x"), kDriverUnknown},
+      {"larger than a segment", patched(good, 0x10000, {0}), 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -335,6 +336,32 @@ TEST_F(DriverTest, WaveWriterNeverOverwritesARecording) {
   ASSERT_EQ(stopOutput(), 0);
   EXPECT_EQ(readFile("korvan00.wav").size(), 3u);
   EXPECT_EQ(readFile("korvan01.wav").size(), 44u);
+  ASSERT_EQ(chdir(old), 0);
+  free(old);
+}
+
+// A WAVE file has one rate: a new rate during a recording closes it and starts the next file.
+TEST_F(DriverTest, RateChangeWhileRecordingStartsANewFile) {
+  std::string path = put("w.drv", driverfile::soundDriverImage(0, "wave", "Recorder"));
+  char* old = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
+  gFrameBytes = 1;
+  ASSERT_EQ(setSoundCallback(countingFill), 0);
+  ASSERT_EQ(setSampleRate(22050), 0);
+  ASSERT_EQ(startOutput(), 0);
+  clock_.advance(1024);
+  clock_.waitIdle();
+  ASSERT_EQ(setSampleRate(44100), 0);
+  EXPECT_EQ(soundSampleRate(), 44100u);
+  clock_.advance(2048);
+  clock_.waitIdle();
+  ASSERT_EQ(stopOutput(), 0);
+  std::vector<uint8_t> first = readFile("korvan00.wav"), second = readFile("korvan01.wav");
+  ASSERT_EQ(first.size(), 44u + 1024);
+  ASSERT_EQ(second.size(), 44u + 2048);
+  EXPECT_EQ(le(first, 24, 4), 22050u);
+  EXPECT_EQ(le(second, 24, 4), 44100u);
   ASSERT_EQ(chdir(old), 0);
   free(old);
 }

@@ -1,0 +1,189 @@
+#include "config/options.h"
+
+#include <cstring>
+
+#include "ui/classlib/profile.h"
+
+namespace config {
+
+Options options;
+
+namespace {
+
+enum class Kind { number, boolean, text };
+
+// How a number outside its range is treated: replaced by the default (choices and register
+// values, where a near value means something else) or brought to the nearest bound (amounts).
+enum class Range { orDefault, clamp };
+
+struct Key {
+  const char* section;
+  const char* key;
+  Kind kind;
+  int Options::*number = nullptr;
+  bool Options::*boolean = nullptr;
+  std::string Options::*text = nullptr;
+  int min = 0;
+  int max = 0;
+  Range range = Range::orDefault;
+  std::size_t maxLength = 0;  // 0: as long as a profile line allows
+  bool trackerOnly = false;
+};
+
+Key number(const char* section, const char* key, int Options::*field, int min, int max,
+           Range range = Range::orDefault) {
+  Key k{section, key, Kind::number};
+  k.number = field;
+  k.min = min;
+  k.max = max;
+  k.range = range;
+  return k;
+}
+
+Key boolean(const char* section, const char* key, bool Options::*field, bool trackerOnly = false) {
+  Key k{section, key, Kind::boolean};
+  k.boolean = field;
+  k.trackerOnly = trackerOnly;
+  return k;
+}
+
+Key text(const char* section, const char* key, std::string Options::*field, std::size_t maxLength = 0) {
+  Key k{section, key, Kind::text};
+  k.text = field;
+  k.maxLength = maxLength;
+  return k;
+}
+
+// Every key in the order a save appends missing ones.
+const std::vector<Key>& keys() {
+  static const std::vector<Key> table = {
+      number("Video", "AX", &Options::AX, 0, 0xFFFF),
+      number("Video", "BX", &Options::BX, 0, 0xFFFF),
+      number("Video", "CX", &Options::CX, 0, 0xFFFF),
+      number("Video", "DX", &Options::DX, 0, 0xFFFF),
+      boolean("Video", "UseMouse", &Options::UseMouse),
+      boolean("Video", "MouseButtonSwap", &Options::MouseButtonSwap),
+      text("Sound", "Driver", &Options::SoundDriver),
+      number("Sound", "Samplerate", &Options::Samplerate, kSamplerateMin, kSamplerateMax, Range::clamp),
+      number("Sound", "Boost", &Options::Boost, kBoostMin, kBoostMax, Range::clamp),
+      boolean("Sound", "ForceMono", &Options::ForceMono),
+      text("MIDI", "Driver", &Options::MidiDriver),
+      text("Directories", "Song", &Options::SongDirectory),
+      text("Directories", "Instrument", &Options::InstrumentDirectory),
+      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, 1, 3),
+      boolean("Edit", "PlayInstOnEdit", &Options::PlayInstOnEdit),
+      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, 1, 4),
+      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, 1, 4),
+      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, 1, 2),
+      boolean("Edit", "RealtimeVelocity", &Options::RealtimeVelocity, true),
+      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, 31),
+      // The measure is used as it stands (0 means every 64th row); it only has to be a 16-bit
+      // count.
+      number("Edit", "Measure", &Options::Measure, 0, 0xFFFF),
+      text("Edit", "NoteInputString", &Options::NoteInputString, kNoteInputStringMax),
+      text("Edit", "EffectTagString", &Options::EffectTagString, kEffectTagStringMax),
+      text("Edit", "ExtendedFxString", &Options::ExtendedFxString, kExtendedFxStringMax),
+      boolean("Playback", "show Volume", &Options::ShowVolume),
+      boolean("Playback", "show Scope", &Options::ShowScope),
+      boolean("Playback", "show Tempo", &Options::ShowTempo, true),
+      boolean("Misc", "SaveOptionsOnExit", &Options::SaveOptionsOnExit),
+  };
+  return table;
+}
+
+bool handled(const Key& key, OptionsProgram program) {
+  return !key.trackerOnly || program == OptionsProgram::tracker;
+}
+
+}  // namespace
+
+Options defaultOptions(OptionsProgram program) {
+  Options o;
+  if (program == OptionsProgram::setup) {
+    o.ForceMono = true;
+    o.InstructionAssistFlags = 12;
+    o.NoteInputString = "zZxXcvVbBnNmaAsSdfFgGhHjqQwWerRtTyYu";
+  }
+  return o;
+}
+
+int loadOptions(Options& into, OptionsProgram program, const char* path) {
+  const Options defaults = defaultOptions(program);
+  Options loaded = defaults;
+  CProfile profile(path);
+  for (const Key& key : keys()) {
+    if (!handled(key, program)) continue;
+    switch (key.kind) {
+      case Kind::number: {
+        const int def = defaults.*key.number;
+        int32_t n = profile.getLong(key.section, key.key, def);
+        if (n < key.min || n > key.max) {
+          if (key.range == Range::clamp)
+            n = n < key.min ? key.min : key.max;
+          else
+            n = def;
+        }
+        loaded.*key.number = static_cast<int>(n);
+        break;
+      }
+      case Kind::boolean: {
+        const bool def = defaults.*key.boolean;
+        int b = profile.getBool(key.section, key.key, def ? 1 : 0);
+        loaded.*key.boolean = b == -1 ? def : b == 1;
+        break;
+      }
+      case Kind::text: {
+        std::string value = profile.getString(key.section, key.key, (defaults.*key.text).c_str());
+        if (key.maxLength && value.size() > key.maxLength) value.resize(key.maxLength);
+        loaded.*key.text = value;
+        break;
+      }
+    }
+  }
+  into = loaded;
+  return profile.openError();
+}
+
+int saveOptions(const Options& from, OptionsProgram program, const char* path) {
+  CProfile profile(path);
+  if (profile.openError() != 0 && profile.openError() != kProfileFileNotFound)
+    return profile.openError();
+  for (const Key& key : keys()) {
+    if (!handled(key, program)) continue;
+    switch (key.kind) {
+      case Kind::number: profile.setLong(key.section, key.key, from.*key.number); break;
+      case Kind::boolean: profile.setBool(key.section, key.key, (from.*key.boolean) ? 1 : 0); break;
+      case Kind::text: {
+        std::string value = from.*key.text;
+        if (key.maxLength && value.size() > key.maxLength) value.resize(key.maxLength);
+        // A longer line would come back split in two; cut the value so "key=value" fits.
+        std::size_t room = kMaxProfileLine - std::strlen(key.key) - 1;
+        if (value.size() > room) value.resize(room);
+        profile.setString(key.section, key.key, value.c_str());
+        break;
+      }
+    }
+  }
+  int error = profile.save();
+  if (error) {
+    // Nothing more to write: a failed save must not be retried by the destructor.
+    profile.discardChanges();
+  }
+  return error;
+}
+
+int loadOptions(OptionsProgram program, const char* path) { return loadOptions(options, program, path); }
+
+int saveOptions(OptionsProgram program, const char* path) { return saveOptions(options, program, path); }
+
+std::vector<std::string> driverList(const char* section, const char* path) {
+  std::vector<std::string> names;
+  CProfile profile(path);
+  if (profile.selectSection(section)) {
+    std::string name;
+    while (profile.nextKey(name)) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace config

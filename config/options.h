@@ -1,0 +1,96 @@
+#pragma once
+// The options of KORVAN.INI: every key the tracker and the setup program read and write, with
+// their defaults, kept in one record for the whole run. Loading only reads, defaults and
+// validates the values; applying them (mouse, video mode, drivers, row highlight) is the
+// start-up code's business.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace config {
+
+inline constexpr const char* kOptionsFile = "KORVAN.INI";
+
+// The tracker and the setup program differ in a few defaults, and the setup program leaves
+// RealtimeVelocity and show Tempo alone.
+enum class OptionsProgram { tracker, setup };
+
+// Maximum lengths of the typing strings.
+inline constexpr std::size_t kNoteInputStringMax = 60;
+inline constexpr std::size_t kEffectTagStringMax = 32;
+inline constexpr std::size_t kExtendedFxStringMax = 16;
+
+// The sample rate and boost ranges every value is brought into when read. The rate's upper
+// bound is the largest a driver call can carry; start-up lowers it further to the driver's
+// maximum once the driver is loaded.
+inline constexpr int kSamplerateMin = 8000;
+inline constexpr int kSamplerateMax = 65535;
+inline constexpr int kBoostMin = 4;
+inline constexpr int kBoostMax = 256;
+
+// Fields are named after their keys; the two Driver keys and the directories carry their
+// section in the name, the Playback keys drop the blank of "show Volume" and its kin.
+struct Options {
+  // [Video]: the registers of the BIOS call that selects the 132-column mode.
+  int AX = 0x7F;
+  int BX = 0x31;
+  int CX = 0x33;
+  int DX = 0x32;
+  bool UseMouse = true;
+  bool MouseButtonSwap = false;
+  // [Sound]
+  std::string SoundDriver = "speaker.drv";
+  int Samplerate = 22050;
+  int Boost = 64;
+  bool ForceMono = false;
+  // [MIDI]
+  std::string MidiDriver = "nomidi.drv";
+  // [Directories]
+  std::string SongDirectory = ".";
+  std::string InstrumentDirectory = ".";
+  // [Edit]
+  int NewNoteInstMode = 2;     // 1 set always, 2 set if zero, 3 keep
+  bool PlayInstOnEdit = false;
+  int NewNoteEffectMode = 1;   // 1 keep, 2 clear, 3 from previous note, 4 from assist data
+  int AutoFeedMode = 1;        // 1 after each key, 2 after end of column, 3 after instruction, 4 off
+  int RealtimeRecordMode = 1;  // 1 apply new-note effect, 2 set note delays
+  bool RealtimeVelocity = false;
+  int InstructionAssistFlags = 24;  // bits 0..4: note, instrument, volume, effect, parameter
+  int Measure = 4;                  // rows between highlighted rows, 0 standing for 64
+  // The typing strings: note keys for three octaves, one letter per effect number, one
+  // character per sub-command of the extended effect.
+  std::string NoteInputString = "yYxXcvVbBnNmaAsSdfFgGhHjqQwWerRtTzZu";
+  std::string EffectTagString = "AUDTMtmR8OvJVBESsPpoLXr";
+  std::string ExtendedFxString = "aUDGMFLR8X<>CWwI";
+  // [Playback]: which windows of the play screen are shown.
+  bool ShowVolume = true;
+  bool ShowScope = true;
+  bool ShowTempo = true;
+  // [Misc]: the check mark of "~A~uto save".
+  bool SaveOptionsOnExit = true;
+
+  bool operator==(const Options&) const = default;
+};
+
+Options defaultOptions(OptionsProgram program);
+
+// The settings of this run, typing strings included.
+extern Options options;
+
+// Reads every key into `into`; a missing key, a key without value and a value that is not valid
+// for its key give that key's default (a sample rate or boost outside its range is brought to
+// the nearest bound). Returns 0, or the error number of the failed open (a missing file gives
+// the defaults and 2).
+int loadOptions(Options& into, OptionsProgram program, const char* path = kOptionsFile);
+// Writes every key from `from` and saves the file; comments, blank lines, unknown keys and the
+// order of the file stay. Returns 0 or the error number of the save.
+int saveOptions(const Options& from, OptionsProgram program, const char* path = kOptionsFile);
+
+// The same on the global record.
+int loadOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = kOptionsFile);
+int saveOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = kOptionsFile);
+
+// The driver files listed in [SoundDrivers] or [MidiDrivers], in file order.
+std::vector<std::string> driverList(const char* section, const char* path = kOptionsFile);
+
+}  // namespace config

@@ -1,0 +1,119 @@
+#include "platform/front_end.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/clock.h"
+#include "platform/front_end_impl.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+
+namespace platform {
+
+namespace {
+
+std::unique_ptr<FrontEndDriver> gDriver;
+FrontEndKind gKind = FrontEndKind::headless;
+uint64_t gLastPresent = 0;
+IdleHandler gIdle = nullptr;
+void* gIdleUser = nullptr;
+
+constexpr int kFrameMilliseconds = 16;
+
+}  // namespace
+
+int frontEndOpen(FrontEndChoice choice, const char* title, std::string& error) {
+  frontEndClose();
+  error.clear();
+  if (choice == FrontEndChoice::headless) return 0;
+  std::string windowError;
+  if (choice == FrontEndChoice::window || choice == FrontEndChoice::automatic) {
+    gDriver = openWindowFrontEnd(title, windowError);
+    if (gDriver) {
+      gKind = FrontEndKind::window;
+      return 0;
+    }
+    if (choice == FrontEndChoice::window) {
+      error = windowError;
+      return 1;
+    }
+  }
+  gDriver = openTerminalFrontEnd(error);
+  if (gDriver) {
+    gKind = FrontEndKind::terminal;
+    return 0;
+  }
+  if (!windowError.empty()) error = windowError + "; " + error;
+  return 1;
+}
+
+void frontEndClose() {
+  gDriver.reset();
+  gKind = FrontEndKind::headless;
+  setMouseButtonCount(2);
+}
+
+FrontEndKind frontEndKind() { return gKind; }
+
+void presentScreen() {
+  if (!gDriver) return;
+  gDriver->present();
+  gLastPresent = monotonicMilliseconds();
+}
+
+void pollInput() {
+  if (!gDriver) return;
+  gDriver->pump();
+  if (monotonicMilliseconds() - gLastPresent >= kFrameMilliseconds) presentScreen();
+}
+
+void waitForInput() {
+  if (!gDriver) {
+    if (!gIdle) {
+      std::fprintf(stderr, "korvan: waiting for input headless with none queued\n");
+      std::abort();
+    }
+    gIdle(gIdleUser);
+    return;
+  }
+  presentScreen();
+  gDriver->wait(kFrameMilliseconds);
+  gDriver->pump();
+}
+
+void frontEndWarpPointer(int cellX, int cellY) {
+  if (gDriver) gDriver->warpPointer(cellX, cellY);
+}
+
+void frontEndSuspend() {
+  if (gDriver) gDriver->suspend();
+}
+
+void frontEndResume() {
+  if (gDriver) gDriver->resume();
+}
+
+void headlessSetIdleHandler(IdleHandler handler, void* user) {
+  gIdle = handler;
+  gIdleUser = user;
+}
+
+}  // namespace platform
+
+#include "platform/window_requests.h"
+
+namespace platform {
+
+namespace {
+bool gQuitRequested = false;
+}
+
+void requestQuit() { gQuitRequested = true; }
+
+bool takeQuitRequest() {
+  bool was = gQuitRequested;
+  gQuitRequested = false;
+  return was;
+}
+
+}  // namespace platform

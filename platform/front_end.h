@@ -1,0 +1,39 @@
+#pragma once
+// The front ends that present the text screen and deliver keys and mouse: a window (SDL2), the
+// terminal, or headless (tests: nothing is shown, keys and mouse are injected through
+// keyboard.h and mouse.h and the screen is read back through text_screen.h). Without an opened
+// front end the program runs headless.
+#include <string>
+
+namespace platform {
+
+enum class FrontEndChoice { automatic, window, terminal, headless };
+enum class FrontEndKind { headless, window, terminal };
+
+// Opens a front end. `automatic` tries the window and falls back to the terminal. Returns 0 on
+// success; otherwise a clear message is in `error` and the program stays headless.
+int frontEndOpen(FrontEndChoice choice, const char* title, std::string& error);
+void frontEndClose();
+FrontEndKind frontEndKind();
+
+// Moves waiting input into the key queue and the mouse driver, and presents the screen when a
+// frame is due (about 60 times a second). Cheap enough to call in every polling loop.
+void pollInput();
+// Presents the screen, then blocks until input arrives or a frame time has passed.
+void waitForInput();
+// Presents what changed now.
+void presentScreen();
+
+// Pointer moved by the program (the mouse driver's set-position function).
+void frontEndWarpPointer(int cellX, int cellY);
+// Gives the terminal back to a child program (the DOS shell) and takes it again.
+void frontEndSuspend();
+void frontEndResume();
+
+// Headless waiting: with nothing to read, waitForInput calls this handler, which may inject input
+// (or fail the test). Without a handler, waiting headless with nothing queued is a fault: the
+// program would wait for ever, so it stops with a message.
+using IdleHandler = void (*)(void* user);
+void headlessSetIdleHandler(IdleHandler handler, void* user);
+
+}  // namespace platform

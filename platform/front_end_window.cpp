@@ -1,0 +1,304 @@
+// The window front end: the text screen drawn with the 8 x 14 font into an SDL window, scaled by a
+// whole factor, with keys, mouse, Scroll Lock and a full-screen toggle (F11).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console_font.h"
+#include "platform/front_end_impl.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/sdl_keys.h"
+#include "platform/text_screen.h"
+#include "platform/window_requests.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kBlinkMilliseconds = 266;  // the adapter blinked the cursor every 16 frames at 60 Hz
+
+uint32_t decodeUtf8(const char*& p) {
+  auto u = [](char c) { return uint32_t(uint8_t(c)); };
+  uint32_t lead = u(*p++);
+  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+  uint32_t cp = extra ? lead & (0x3F >> extra) : lead;
+  for (int i = 0; i < extra && (u(*p) & 0xC0) == 0x80; ++i) cp = cp << 6 | (u(*p++) & 0x3F);
+  return cp;
+}
+
+class WindowFrontEnd : public FrontEndDriver {
+ public:
+  ~WindowFrontEnd() override {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool start(const char* title, std::string& error) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("no display for a window (") + SDL_GetError() + ")";
+      return false;
+    }
+    videoStarted_ = true;
+    fontGlyph(0, 0);  // loads the font memory
+    bool anyGlyph = false;
+    for (int c = 1; c < 256 && !anyGlyph; ++c)
+      for (int r = 0; r < 14; ++r) anyGlyph |= fontGlyph(0, c)[r] != 0;
+    if (!anyGlyph) {
+      error = "cannot read the console font " + consoleFontPath();
+      return false;
+    }
+    columns_ = screenColumns();
+    rows_ = screenRows();
+    int scale = fittingScale();
+    window_ = SDL_CreateWindow(title ? title : "korvan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               pixelWidth() * scale, pixelHeight() * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("cannot open a window (") + SDL_GetError() + ")";
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ || !makeTexture()) {
+      error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+      return false;
+    }
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_StartTextInput();
+    setMouseButtonCount(3);
+    present();
+    return true;
+  }
+
+  void pump() override {
+    SDL_Event e;
+    // Keys stay in SDL's queue while ours is full, so nothing typed is lost.
+    while (!keyQueueFull() && SDL_PollEvent(&e)) handle(e);
+  }
+
+  void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+
+  void present() override {
+    if (screenColumns() != columns_ || screenRows() != rows_) {
+      columns_ = screenColumns();
+      rows_ = screenRows();
+      makeTexture();
+      int scale = fittingScale();
+      if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        SDL_SetWindowSize(window_, pixelWidth() * scale, pixelHeight() * scale);
+    }
+    bool changed = refreshGlyphCache() | refreshPalette();
+    const TextCursor& cursor = cursorState();
+    bool blinkOn = (monotonicMilliseconds() / kBlinkMilliseconds) % 2 == 0;
+    bool cursorVisible = cursor.on && blinkOn && cursor.startLine <= cursor.endLine;
+    int cursorCell = cursorVisible && cursor.x >= 0 && cursor.y >= 0 && cursor.x < columns_ &&
+                             cursor.y < rows_
+                         ? cursor.y * columns_ + cursor.x
+                         : -1;
+    const uint16_t* cells = screenCells();
+    for (int i = 0; i < columns_ * rows_; ++i) {
+      bool cursorHere = i == cursorCell;
+      bool cursorWasHere = i == drawnCursorCell_;
+      if (!fullRedraw_ && shadow_[i] == cells[i] && !glyphChanged_[glyphIndex(cells[i])] &&
+          !cursorHere && !cursorWasHere)
+        continue;
+      drawCell(i, cells[i], cursorHere ? &cursor : nullptr);
+      shadow_[i] = cells[i];
+      changed = true;
+    }
+    drawnCursorCell_ = cursorCell;
+    fullRedraw_ = false;
+    std::fill(glyphChanged_.begin(), glyphChanged_.end(), false);
+    bool pointer = mousePointerVisible();
+    if (pointer != pointerShown_) {
+      SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
+      pointerShown_ = pointer;
+    }
+    if (!changed && !exposed_) return;
+    exposed_ = false;
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pixelWidth() * 4);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  void warpPointer(int cellX, int cellY) override {
+    int wx, wy;
+    SDL_RenderLogicalToWindow(renderer_, float(cellX * 8 + 4), float(cellY * 14 + 7), &wx, &wy);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
+ private:
+  int pixelWidth() const { return columns_ * kGlyphWidth; }
+  int pixelHeight() const { return rows_ * kGlyphHeight; }
+  static int glyphIndex(uint16_t cell) { return ((cell >> 11) & 1) * 256 + (cell & 0xFF); }
+
+  int fittingScale() const {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    // Leave room for the window's decorations.
+    int sx = usable.w / pixelWidth(), sy = (usable.h - 40) / pixelHeight();
+    return std::max(1, std::min(sx, sy));
+  }
+
+  bool makeTexture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                 pixelWidth(), pixelHeight());
+    if (!texture_) return false;
+    SDL_RenderSetLogicalSize(renderer_, pixelWidth(), pixelHeight());
+    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    pixels_.assign(size_t(pixelWidth()) * pixelHeight(), 0xFF000000u);
+    shadow_.assign(size_t(columns_) * rows_, 0);
+    fullRedraw_ = true;
+    drawnCursorCell_ = -1;
+    return true;
+  }
+
+  // Compares the font memory with what was drawn; a changed glyph redraws the cells that show it.
+  bool refreshGlyphCache() {
+    glyphChanged_.resize(512, false);
+    if (fontGeneration() == fontGeneration_) return false;
+    fontGeneration_ = fontGeneration();
+    glyphs_.resize(512 * 14);
+    bool any = false;
+    for (int g = 0; g < 512; ++g) {
+      const uint8_t* now = fontGlyph(g / 256, g % 256);
+      if (std::memcmp(&glyphs_[size_t(g) * 14], now, 14) != 0) {
+        std::memcpy(&glyphs_[size_t(g) * 14], now, 14);
+        glyphChanged_[g] = true;
+        any = true;
+      }
+    }
+    return any;
+  }
+
+  bool refreshPalette() {
+    if (paletteGeneration() == paletteGeneration_) return false;
+    paletteGeneration_ = paletteGeneration();
+    for (int i = 0; i < 16; ++i) {
+      uint8_t r, g, b;
+      paletteGet(i, r, g, b);
+      uint32_t argb = 0xFF000000u | uint32_t(r * 255 / 63) << 16 | uint32_t(g * 255 / 63) << 8 |
+                      uint32_t(b * 255 / 63);
+      if (argb != colours_[i]) fullRedraw_ = true;
+      colours_[i] = argb;
+    }
+    return fullRedraw_;
+  }
+
+  void drawCell(int index, uint16_t cell, const TextCursor* cursor) {
+    int cx = index % columns_, cy = index / columns_;
+    uint8_t attr = uint8_t(cell >> 8);
+    uint32_t fg = colours_[attr & 15], bg = colours_[attr >> 4];
+    const uint8_t* glyph = &glyphs_[size_t(glyphIndex(cell)) * 14];
+    uint32_t* row = &pixels_[size_t(cy) * kGlyphHeight * pixelWidth() + size_t(cx) * kGlyphWidth];
+    for (int y = 0; y < kGlyphHeight; ++y, row += pixelWidth()) {
+      uint8_t bits = glyph[y];
+      if (cursor && y >= cursor->startLine && y <= cursor->endLine) bits = 0xFF;
+      for (int x = 0; x < kGlyphWidth; ++x) row[x] = (bits & (0x80 >> x)) ? fg : bg;
+    }
+  }
+
+  void mouseFromWindow() {
+    int x, y;
+    uint32_t state = SDL_GetMouseState(&x, &y);
+    float lx, ly;
+    SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
+    unsigned buttons = 0;
+    if (state & SDL_BUTTON_LMASK) buttons |= kLeftButton;
+    if (state & SDL_BUTTON_RMASK) buttons |= kRightButton;
+    if (state & SDL_BUTTON_MMASK) buttons |= kMiddleButton;
+    int cellX = std::clamp(int(lx) / kGlyphWidth, 0, columns_ - 1);
+    int cellY = std::clamp(int(ly) / kGlyphHeight, 0, rows_ - 1);
+    mouseInput(cellX, cellY, buttons);
+  }
+
+  void handle(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        requestQuit();
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          exposed_ = true;
+        break;
+      case SDL_KEYDOWN: {
+        swallowText_ = false;
+        SDL_Keycode sym = e.key.keysym.sym;
+        if (sym == SDLK_F11 && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
+          if (!e.key.repeat) toggleFullScreen();
+          swallowText_ = true;
+          break;
+        }
+        if (sym == SDLK_SCROLLLOCK || (sym == SDLK_F12 && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT)))) {
+          if (!e.key.repeat) setScrollLock(!scrollLockOn());
+          swallowText_ = true;
+          break;
+        }
+        uint16_t code = biosCodeOfSdlKey(e.key.keysym, swallowText_);
+        if (code) keyQueuePush(code);
+        break;
+      }
+      case SDL_TEXTINPUT: {
+        if (swallowText_) {
+          swallowText_ = false;
+          break;
+        }
+        for (const char* p = e.text.text; *p;) {
+          uint16_t code = biosCodeOfText(decodeUtf8(p));
+          if (code) keyQueuePush(code);
+        }
+        break;
+      }
+      case SDL_MOUSEMOTION:
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        mouseFromWindow();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void toggleFullScreen() {
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    exposed_ = true;
+  }
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  bool videoStarted_ = false;
+  int columns_ = 0, rows_ = 0;
+  std::vector<uint32_t> pixels_;
+  std::vector<uint16_t> shadow_;
+  std::vector<uint8_t> glyphs_;
+  std::vector<bool> glyphChanged_;
+  uint32_t colours_[16] = {};
+  uint32_t fontGeneration_ = 0, paletteGeneration_ = 0;
+  bool fullRedraw_ = true;
+  bool exposed_ = true;
+  bool swallowText_ = false;
+  bool pointerShown_ = false;
+  int drawnCursorCell_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<FrontEndDriver> openWindowFrontEnd(const char* title, std::string& error) {
+  auto frontEnd = std::make_unique<WindowFrontEnd>();
+  if (!frontEnd->start(title, error)) return nullptr;
+  return frontEnd;
+}
+
+}  // namespace platform

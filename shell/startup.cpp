@@ -1,0 +1,139 @@
+#include "shell/startup.h"
+
+#include <cstdio>
+
+#include "engine/mixer.h"
+#include "engine/player.h"
+#include "engine/song.h"
+#include "engine/sound_driver.h"
+#include "platform/memory.h"
+
+uint32_t startupFreeConventional = 0;
+uint32_t startupLargestExtended = 0;
+
+namespace {
+
+// Every stage line begins with a newline and holds a tab after the stage name.
+void announce(const char* line) {
+  std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+// Stage 1. On failure the program ends with the code as exit code; nothing else is set up.
+int xmsInit() {
+  announce("\nXMS_Init:\tInitializing 32bit memory management...");
+  int rc = heapInit();
+  switch (rc) {
+    case kHeapOk: break;
+    case kHeapNoCpu: announce("\n  Sorry, 80386 CPU required!\n"); break;
+    case kHeapNoXms: announce("\n  Sorry, need at least 1K of free XMS-memory!\n"); break;
+    case kHeapNotRealMode:
+      announce("\n  CPU is not in Real-Mode, can't switch to Protected-Mode!\n");
+      announce("  Remove all memory managers except HIMEM.SYS!\n");
+      break;
+    default: break;
+  }
+  return rc;
+}
+
+// Stage 2: the 49,152 bytes of the pitch table, computed for 22,050 Hz. Without room for it
+// nothing could ever be played, so start-up ends as it does when there is no extended memory
+// (exit code 2) rather than run on crippled.
+bool dcsInit() {
+  announce("\nDCS_Init:\tInitializing DCS sound routines...");
+  if (pitchTableInit(22050) != kSongOk) {
+    announce("\n  Sorry, not enough memory for the pitch table!\n");
+    return false;
+  }
+  return true;
+}
+
+void soundInit(const config::Options& s) {
+  announce("\nSND_Init:\tloading sound driver...");
+  // Boost and mono output come from the configuration before the driver, in the order of the keys.
+  setBoost(s.Boost);
+  applyPanning(s.ForceMono);
+  int rc = loadSoundDriver(s.SoundDriver.c_str());
+  if (rc != 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Initialization for %s failed with error %d!\nNo playback possible!",
+                  s.SoundDriver.c_str(), rc);
+    startupMessage(" Sound Driver ", text);
+    return;
+  }
+  // A rate the device cannot play is brought into its range; the pitch table follows the rate.
+  uint32_t rate = s.Samplerate < 8000 ? 8000u : uint32_t(s.Samplerate);
+  if (rate > maxSampleRate()) rate = maxSampleRate();
+  setSampleRate(rate);
+  buildPitchTable(uint16_t(soundSampleRate()));
+  uint16_t flags = soundDriverFlags();
+  setOutputFormat(flags & kDriverStereo, flags & kDriver16Bit);
+}
+
+void midiInit(const config::Options& s) {
+  announce("\nMIDI_Init:\tloading MIDI driver...");
+  int rc = loadMidiDriver(s.MidiDriver.c_str());
+  if (rc != 0) {
+    char text[512];
+    std::snprintf(text, sizeof text, "Initialization for %s failed with error %d!\nMIDI disabled!",
+                  s.MidiDriver.c_str(), rc);
+    startupMessage(" MIDI Driver ", text);
+  }
+}
+
+// Shutdown, in this order: MIDI driver, sound driver (which stops playback), pitch table,
+// extended memory.
+void shutdown() {
+  unloadMidiDriver();
+  unloadSoundDriver();
+  pitchTableFree();
+  heapShutdown();
+}
+
+// Runs until Quit is confirmed; returns 1 then.
+int mainLoop() { return 1; }
+
+}  // namespace
+
+void startupMessage(const char* title, const std::string& text) {
+  std::printf("\n%s\n%s", title, text.c_str());
+  std::fflush(stdout);
+}
+
+void applyOptions(const config::Options& s, bool firstTime) {
+  if (firstTime) announce("\nMouse_Init:\tresetting mouse...");
+  announce("\nVGA_Init1:\tswitching to 132-column mode...");
+  announce("\nVGA_Init2:\tset up font and color...");
+  soundInit(s);
+  midiInit(s);
+  announce("\nMisc_Init:\tset miscellaneous options...");
+  setRowHighlight(s.Measure);
+}
+
+void iniInit(bool firstTime) {
+  announce("\nINI_Init:\tLoad and execute KORVAN.INI settings");
+  // A missing KORVAN.INI gives the defaults without a word.
+  config::loadOptions(config::OptionsProgram::tracker);
+  applyOptions(config::options, firstTime);
+}
+
+int runTracker(int argc, char** argv) {
+  (void)argc;
+  (void)argv;
+  if (int rc = xmsInit()) return rc;
+  if (!dcsInit()) {
+    heapShutdown();
+    return kHeapNoXms;
+  }
+  announce("\nVideoIO_Init:\tInitializing video I/O functions...");
+  announce("\nERR_Init:\tSetting up critical error handler...");
+  announce("\nMenu_Init:\tCreating menu...");
+  iniInit(true);
+  announce("\nDesktop_Init:\tDrawing desktop...");
+  startupFreeConventional = platform::poolTotalFree();
+  heapLargestFree(startupLargestExtended);
+  while (mainLoop() != 1) {
+  }
+  shutdown();
+  return 0;
+}

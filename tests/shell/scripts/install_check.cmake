@@ -1,0 +1,24 @@
+# Installs the build into a fresh prefix and starts the installed korvan from an empty
+# directory: it must find its driver files under <prefix>/share/korvan.
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/run")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/prefix"
+  RESULT_VARIABLE rc OUTPUT_QUIET)
+if(rc)
+  message(FATAL_ERROR "install failed: ${rc}")
+endif()
+foreach(f bin/korvan share/korvan/speaker.drv share/korvan/nomidi.drv share/korvan/wavefile.drv)
+  if(NOT EXISTS "${WORK}/prefix/${f}")
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+endforeach()
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env SDL_AUDIODRIVER=dummy "${WORK}/prefix/bin/korvan"
+  WORKING_DIRECTORY "${WORK}/run" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+file(REMOVE_RECURSE "${WORK}")
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "installed korvan exited with ${rc}:\n${out}")
+endif()
+# Found but without a sound card: error 6, not 1 (file not found). The MIDI driver loads.
+if(NOT out MATCHES "speaker.drv failed with error 6" OR out MATCHES "nomidi.drv failed")
+  message(FATAL_ERROR "installed korvan did not find its drivers:\n${out}")
+endif()

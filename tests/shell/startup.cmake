@@ -1,0 +1,5 @@
+korvan_test(startup_test SOURCES startup_test.cpp LIBS korvan_platform)
+add_dependencies(startup_test korvan korvan_drivers)
+add_test(NAME install_layout COMMAND "${CMAKE_COMMAND}"
+  -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/install_check
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/install_check.cmake)

@@ -1,0 +1,107 @@
+// The real korvan program, run as a child: its console lines and exit codes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/file.h"
+#include "platform/process.h"
+
+namespace {
+
+const char* const kStages[] = {
+    "\nXMS_Init:\tInitializing 32bit memory management...",
+    "\nDCS_Init:\tInitializing DCS sound routines...",
+    "\nVideoIO_Init:\tInitializing video I/O functions...",
+    "\nERR_Init:\tSetting up critical error handler...",
+    "\nMenu_Init:\tCreating menu...",
+    "\nINI_Init:\tLoad and execute KORVAN.INI settings",
+    "\nMouse_Init:\tresetting mouse...",
+    "\nVGA_Init1:\tswitching to 132-column mode...",
+    "\nVGA_Init2:\tset up font and color...",
+    "\nSND_Init:\tloading sound driver...",
+    "\nMIDI_Init:\tloading MIDI driver...",
+    "\nMisc_Init:\tset miscellaneous options...",
+    "\nDesktop_Init:\tDrawing desktop...",
+};
+
+std::string stagesWith(const std::string& afterSound) {
+  std::string text;
+  for (const char* s : kStages) {
+    text += s;
+    if (std::string(s).find("SND_Init") != std::string::npos) text += afterSound;
+  }
+  return text;
+}
+
+class KorvanRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvan-start-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    old_ = platform::currentDirectory();
+    // A fresh directory without KORVAN.INI: the defaults apply.
+    ASSERT_EQ(platform::changeDirectory(dir_), 0);
+    // No sound card in CI, and none wanted here: the default-device driver fails the same way
+    // everywhere.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    unsetenv("KORVAN_XMS_KB");
+  }
+  void TearDown() override {
+    platform::changeDirectory(old_);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
+  }
+  int run(std::vector<std::string> args, std::string& out) {
+    args.insert(args.begin(), std::string(KORVAN_BIN_DIR) + "/korvan");
+    platform::SpawnOptions options;
+    options.output = &out;
+    int exitCode = -1;
+    EXPECT_EQ(platform::spawnAndWait(args, exitCode, options), 0);
+    return exitCode;
+  }
+  std::string dir_, old_;
+};
+
+TEST_F(KorvanRun, StagesInOrderAndCleanExit) {
+  std::string out;
+  EXPECT_EQ(run({}, out), 0);
+  EXPECT_EQ(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
+}
+
+// KORVAN.INI in the current directory names the drivers; a failing MIDI driver is reported and
+// start-up goes on.
+TEST_F(KorvanRun, DriversNamedInKorvanIni) {
+  std::FILE* ini = std::fopen("KORVAN.INI", "w");
+  ASSERT_NE(ini, nullptr);
+  std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n", ini);
+  std::fclose(ini);
+  std::string out;
+  EXPECT_EQ(run({}, out), 0);
+  std::string expected = stagesWith("");
+  std::string midi = "\nMIDI_Init:\tloading MIDI driver...";
+  expected.insert(expected.find(midi) + midi.size(),
+                  "\n MIDI Driver \nInitialization for mpu401.drv failed with error 1!\nMIDI disabled!");
+  EXPECT_EQ(out, expected);
+}
+
+TEST_F(KorvanRun, TinyArenaStillStarts) {
+  // The pitch table does not fit into 1 KB of extended memory and comes from conventional memory.
+  setenv("KORVAN_XMS_KB", "1", 1);
+  std::string out;
+  EXPECT_EQ(run({}, out), 0);
+  EXPECT_EQ(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
+}
+
+TEST_F(KorvanRun, NoExtendedMemoryEndsWithCode2) {
+  setenv("KORVAN_XMS_KB", "0", 1);
+  std::string out;
+  EXPECT_EQ(run({}, out), 2);
+  EXPECT_EQ(out, "\nXMS_Init:\tInitializing 32bit memory management...\n  Sorry, need at least 1K of free XMS-memory!\n");
+}
+
+}  // namespace

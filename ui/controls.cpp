@@ -1,0 +1,388 @@
+#include "ui/controls.h"
+
+#include <algorithm>
+#include <new>
+
+#include "ui/colors.h"
+#include "ui/screen.h"
+
+namespace {
+
+// Takes the next event for a control's run. An event for another region, or a hot key, is put
+// back (the context's destruction hands it to the dialog) and ends the run with rcLeave.
+bool nextOwnEvent(CEventContext& context, Event& e, int16_t ownId, int& result) {
+  context.getEvent(e);
+  if (e.target == -1 || e.target == ownId || e.kind == evMouseMove) return true;
+  context.putEvent(e);
+  result = rcLeave;
+  return false;
+}
+
+bool isHeldMouseBlockedKey(const Event& e, bool holding) {
+  return holding && (e.kind == evKey || e.kind == evHotKey);
+}
+
+}  // namespace
+
+// --- CLabel ----------------------------------------------------------------------------------
+
+CLabel::CLabel(int x, int y, std::string_view text) : x(x), y(y), text(text) {}
+
+void CLabel::draw() {
+  uint8_t attr = colorTable[clLabelText], hot = colorTable[clLabelHotKey];
+  if (flags & kCtlDisabled)
+    attr = hot = colorTable[clLabelDisabled];
+  else if (flags & kCtlFocused)
+    attr = colorTable[clLabelFocused];
+  mouseHide();
+  writeLabel(x, y, attr, hot, text, -1);
+  mouseShow();
+  flags |= kCtlDrawn;
+}
+
+void CLabel::changeFlags(uint16_t set, uint16_t clear) {
+  flags = uint16_t((flags | set) & ~clear);
+  if (flags & kCtlDrawn) draw();
+}
+
+void CLabel::setFocus() { changeFlags(kCtlFocused, 0); }
+void CLabel::clearFocus() { changeFlags(0, kCtlFocused); }
+void CLabel::enable() { changeFlags(0, kCtlDisabled); }
+void CLabel::disable() { changeFlags(kCtlDisabled, 0); }
+
+// --- CButton ---------------------------------------------------------------------------------
+
+CButton::CButton(int16_t id, int x, int y, std::string_view label, int width)
+    : id(id), x(x), y(y), width(width ? width : labelLength(label) + 2), label(label) {}
+
+void CButton::draw() {
+  mouseHide();
+  if (!saved_) {
+    saved_.reset(new (std::nothrow) uint16_t[saveAreaBytes(x, y, x + width, y + 1) / 2]);
+    if (saved_) saveArea(x, y, x + width, y + 1, saved_.get());
+  } else {
+    restoreArea(saved_.get());
+  }
+  int face = (flags & kCtlFocused) ? clButtonFocused : (flags & kCtlDefault) ? clButtonDefault : clButtonFace;
+  int hot = clButtonHotKey;
+  if (flags & kCtlDisabled) face = hot = clButtonDisabled;
+  int left = (flags & kCtlPressed) ? x + 1 : x;
+  fillArea(left, y, left + width - 1, y, colorTable[face], ' ');
+  writeLabel(left + (width - labelLength(label)) / 2, y, colorTable[face], colorTable[hot], label, -1);
+  if (!(flags & kCtlPressed)) {
+    changeCells(x + 1, y + 1, width, 0xF000, 223);
+    changeCells(x + width, y, 1, 0xF000, 220);
+  }
+  mouseShow();
+  flags |= kCtlDrawn;
+}
+
+void CButton::hide() {
+  if (saved_) {
+    mouseHide();
+    restoreArea(saved_.get());
+    mouseShow();
+    saved_.reset();
+  }
+  flags &= uint16_t(~kCtlDrawn);
+}
+
+void CButton::changeFlags(uint16_t set, uint16_t clear) {
+  uint16_t before = flags;
+  flags = uint16_t((flags | set) & ~clear);
+  if ((flags & kCtlDrawn) && flags != before) draw();
+}
+
+void CButton::press() { changeFlags(kCtlPressed, 0); }
+void CButton::release() { changeFlags(0, kCtlPressed); }
+void CButton::enable() { changeFlags(0, kCtlDisabled); }
+void CButton::disable() { changeFlags(kCtlDisabled, 0); }
+void CButton::setFocus() { changeFlags(kCtlFocused, 0); }
+void CButton::clearFocus() { changeFlags(0, kCtlFocused); }
+void CButton::setDefault(bool on) { on ? changeFlags(kCtlDefault, 0) : changeFlags(0, kCtlDefault); }
+
+int CButton::run() {
+  CEventContext context;
+  if (!(flags & kCtlDrawn)) draw();
+  setFocus();
+  result = rcRunning;
+  bool holding = false;
+  while (result == rcRunning) {
+    Event e;
+    if (!nextOwnEvent(context, e, id, result)) break;
+    if (isHeldMouseBlockedKey(e, holding)) continue;
+    switch (e.kind) {
+      case evMouseDown:
+        holding = true;
+        // The pressed face lies one column to the right; keep the pointer on it.
+        if (e.target == id && e.x == 0) {
+          int px, py;
+          mouseButtons(px, py);
+          mouseSetPos(px + 8, py);
+        }
+        press();
+        break;
+      case evMouseReenter:
+        press();
+        break;
+      case evMouseLeave:
+        release();
+        break;
+      case evMouseClick:
+      case evMouseDoubleClick:  // the second click of a quick pair is still a click
+      case evMouseUpMoved:
+        holding = false;
+        release();
+        result = rcAccept;
+        break;
+      case evMouseUpOutside:
+        holding = false;
+        release();
+        break;
+      case evKey:
+        if (e.x == 13 || e.x == ' ') result = rcAccept;
+        else if (e.x == 27) result = rcCancel;
+        break;
+      default:
+        break;
+    }
+  }
+  clearFocus();
+  // Only pressing a disabled button is refused; leaving it or cancelling still works.
+  if ((flags & kCtlDisabled) && result == rcAccept) result = rcDisabled;
+  return result;
+}
+
+// --- CCheckBox -------------------------------------------------------------------------------
+
+CCheckBox::CCheckBox(int16_t id, int x, int y, std::string_view label, int width)
+    : id(id), x(x), y(y), width(width ? width : labelLength(label) + 6), label(label) {}
+
+void CCheckBox::draw() {
+  int text = (flags & kCtlFocused) ? clCheckFocused : clCheckText;
+  int hot = clCheckHotKey;
+  if (flags & kCtlDisabled) text = hot = clCheckDisabled;
+  mouseHide();
+  writeText(x, y, colorTable[text], (flags & kCtlChecked) ? " [X] " : " [ ] ", -1);
+  writeLabel(x + 5, y, colorTable[text], colorTable[hot], label, std::max(0, width - 5));
+  mouseShow();
+  flags |= kCtlDrawn;
+}
+
+void CCheckBox::changeFlags(uint16_t set, uint16_t clear) {
+  uint16_t before = flags;
+  flags = uint16_t((flags | set) & ~clear);
+  if ((flags & kCtlDrawn) && flags != before) draw();
+}
+
+void CCheckBox::setChecked(bool on) { on ? changeFlags(kCtlChecked, 0) : changeFlags(0, kCtlChecked); }
+void CCheckBox::enable() { changeFlags(0, kCtlDisabled); }
+void CCheckBox::disable() { changeFlags(kCtlDisabled, 0); }
+void CCheckBox::setFocus() { changeFlags(kCtlFocused, 0); }
+void CCheckBox::clearFocus() { changeFlags(0, kCtlFocused); }
+
+int CCheckBox::run() {
+  CEventContext context;
+  if (!(flags & kCtlDrawn)) draw();
+  setFocus();
+  result = rcRunning;
+  bool holding = false;
+  while (result == rcRunning) {
+    Event e;
+    if (!nextOwnEvent(context, e, id, result)) break;
+    if (isHeldMouseBlockedKey(e, holding)) continue;
+    switch (e.kind) {
+      case evMouseDown:
+        holding = true;
+        break;
+      case evMouseClick:
+      case evMouseDoubleClick:
+      case evMouseUpMoved:
+        holding = false;
+        setChecked(!checked());
+        break;
+      case evMouseUpOutside:
+        holding = false;
+        break;
+      case evKey:
+        if (e.x == ' ') setChecked(!checked());
+        else if (e.x == 13) result = rcAccept;
+        else if (e.x == 27) result = rcCancel;
+        break;
+      default:
+        break;
+    }
+  }
+  clearFocus();
+  return result;
+}
+
+// --- CRadioGroup -----------------------------------------------------------------------------
+
+CRadioGroup::CRadioGroup(int16_t id, int x, int y, int width) : id(id), x(x), y(y), width(width) {}
+
+int CRadioGroup::effectiveWidth() const {
+  if (width) return width;
+  int longest = 0;
+  for (int i = 0; i < count_; ++i) longest = std::max(longest, labelLength(items_[i].label));
+  return longest + 6;
+}
+
+int CRadioGroup::addItem(int16_t itemId, std::string_view label, uint16_t itemFlags) {
+  if (count_ >= kMaxItems) return 0;
+  Item& item = items_[count_];
+  item.id = itemId;
+  item.label = std::string(label);
+  item.flags = uint16_t(itemFlags & kItemDisabled);
+  ++count_;
+  if ((itemFlags & kItemSelect) || selected_ < 0) setSelected(count_ - 1);
+  if (flags & kCtlDrawn) drawItem(count_ - 1);
+  return count_;
+}
+
+int CRadioGroup::indexOf(int16_t itemId) const {
+  for (int i = 0; i < count_; ++i)
+    if (items_[i].id == itemId) return i;
+  return -1;
+}
+
+void CRadioGroup::setSelected(int index) {
+  int old = selected_;
+  if (old >= 0) items_[old].flags &= uint16_t(~kItemSelected);
+  selected_ = index;
+  if (index >= 0) items_[index].flags |= kItemSelected;
+  if (flags & kCtlDrawn) {
+    if (old >= 0 && old != index) drawItem(old);
+    if (index >= 0) drawItem(index);
+  }
+}
+
+void CRadioGroup::moveFocus(int index) {
+  int old = focus_;
+  if (old >= 0) items_[old].flags &= uint16_t(~kItemFocus);
+  focus_ = index;
+  if (index >= 0) items_[index].flags |= kItemFocus;
+  if (flags & kCtlDrawn) {
+    if (old >= 0 && old != index) drawItem(old);
+    if (index >= 0) drawItem(index);
+  }
+}
+
+void CRadioGroup::select(int16_t itemId) {
+  int i = indexOf(itemId);
+  if (i >= 0) setSelected(i);
+}
+
+void CRadioGroup::enableItem(int16_t itemId) {
+  int i = indexOf(itemId);
+  if (i < 0) return;
+  items_[i].flags &= uint16_t(~kItemDisabled);
+  if (flags & kCtlDrawn) drawItem(i);
+}
+
+void CRadioGroup::disableItem(int16_t itemId) {
+  int i = indexOf(itemId);
+  if (i < 0) return;
+  items_[i].flags |= kItemDisabled;
+  if (flags & kCtlDrawn) drawItem(i);
+}
+
+void CRadioGroup::drawItem(int i) {
+  const Item& item = items_[i];
+  int text = (item.flags & kItemFocus) ? clRadioFocused : clRadioText;
+  int hot = clRadioHotKey;
+  if (item.flags & kItemDisabled) text = hot = clRadioDisabled;
+  mouseHide();
+  writeText(x, y + i, colorTable[text], (item.flags & kItemSelected) ? " (\x07) " : " ( ) ", -1);
+  writeLabel(x + 5, y + i, colorTable[text], colorTable[hot], item.label,
+             std::max(0, effectiveWidth() - 6));
+  mouseShow();
+}
+
+void CRadioGroup::draw() {
+  for (int i = 0; i < count_; ++i) drawItem(i);
+  flags |= kCtlDrawn;
+}
+
+// Up and Down skip disabled items by posting the arrow again; after one round (every other item
+// disabled) the focus mark is back where it started and the skipping stops instead of circling
+// for ever.
+int CRadioGroup::run(bool reportChanges) {
+  if (count_ == 0) return result = rcEmpty;
+  CEventContext context;
+  if (!(flags & kCtlDrawn)) draw();
+  moveFocus(selected_ >= 0 ? selected_ : 0);
+  result = rcRunning;
+  bool holding = false;
+  auto enabled = [this](int i) { return !(items_[i].flags & kItemDisabled); };
+  auto choose = [&](int i) {
+    setSelected(i);
+    if (reportChanges) result = rcChanged;
+  };
+  int skipped = 0;
+  while (result == rcRunning) {
+    Event e;
+    if (!nextOwnEvent(context, e, id, result)) break;
+    if (isHeldMouseBlockedKey(e, holding)) continue;
+    int row = int(e.y);
+    bool onItem = e.target == id && row >= 0 && row < count_ && enabled(row);
+    switch (e.kind) {
+      case evMouseDown:
+        holding = true;
+        if (onItem) moveFocus(row);
+        break;
+      case evMouseDrag:
+        if (onItem) moveFocus(row);
+        break;
+      case evMouseClick:
+      case evMouseDoubleClick:
+      case evMouseUpMoved:
+        holding = false;
+        if (onItem) {
+          moveFocus(row);
+          choose(row);
+        }
+        break;
+      case evMouseUpOutside:
+        holding = false;
+        break;
+      case evKey: {
+        uint16_t k = e.x;
+        if (k == ' ') {
+          skipped = 0;
+          if (enabled(focus_)) choose(focus_);
+        } else if (k == 0x4800 || k == 0x5000) {
+          int next = (focus_ + (k == 0x4800 ? count_ - 1 : 1)) % count_;
+          moveFocus(next);
+          if (enabled(next)) {
+            skipped = 0;
+            context.postKey(' ');
+          } else if (++skipped < count_) {
+            context.postKey(k);
+          } else {
+            skipped = 0;
+          }
+        } else if (k == 13) {
+          result = rcAccept;
+        } else if (k == 27) {
+          result = rcCancel;
+        } else if (k > ' ' && k < 256) {
+          char wanted = char(k >= 'a' && k <= 'z' ? k - 32 : k);
+          for (int step = 1; step <= count_; ++step) {
+            int i = (focus_ + step) % count_;
+            if (enabled(i) && hotKeyOf(items_[i].label) == wanted) {
+              moveFocus(i);
+              choose(i);
+              break;
+            }
+          }
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  moveFocus(-1);
+  return result;
+}

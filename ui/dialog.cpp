@@ -1,0 +1,109 @@
+#include "ui/dialog.h"
+
+#include <algorithm>
+
+#include "platform/keyboard.h"
+#include "ui/screen.h"
+
+CFocusLoop::CFocusLoop(CEventContext& context) : context_(context) {}
+
+int CFocusLoop::add(FocusItem item) {
+  if (!tabBound_) {
+    context_.addHotKey(platform::key::kTab, platform::key::kTab);
+    context_.addHotKey(int16_t(platform::key::kShiftTab), platform::key::kShiftTab);
+    tabBound_ = true;
+  }
+  if (item.x2 >= item.x1) context_.addRegion(item.id, item.x1, item.y1, item.x2, item.y2);
+  if (item.hotKey) context_.addHotKey(int16_t(item.hotKey), item.hotKey);
+  items_.push_back(std::move(item));
+  return int(items_.size()) - 1;
+}
+
+int CFocusLoop::addButton(CButton& button, bool cancel) {
+  FocusItem item;
+  item.id = button.id;
+  item.x1 = button.x;
+  item.y1 = button.y;
+  item.x2 = button.x + button.width - 1;
+  item.y2 = button.y;
+  item.hotKey = altKeyOf(hotKeyOf(button.label));
+  item.run = [&button] { return button.run(); };
+  item.cancel = cancel;
+  return add(std::move(item));
+}
+
+int CFocusLoop::addCheckBox(CCheckBox& box, CLabel* label) {
+  FocusItem item;
+  item.id = box.id;
+  item.x1 = box.x;
+  item.y1 = box.y;
+  item.x2 = box.x + box.width - 1;
+  item.y2 = box.y;
+  item.hotKey = altKeyOf(hotKeyOf(box.label));
+  item.run = [&box] { return box.run(); };
+  item.label = label;
+  return add(std::move(item));
+}
+
+int CFocusLoop::addRadioGroup(CRadioGroup& group, CLabel* label, bool reportChanges) {
+  FocusItem item;
+  item.id = group.id;
+  item.x1 = group.x;
+  item.y1 = group.y;
+  item.x2 = group.x + group.effectiveWidth() - 1;
+  item.y2 = group.y + std::max(1, group.itemCount()) - 1;
+  item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
+  item.run = [&group, reportChanges] { return group.run(reportChanges); };
+  item.label = label;
+  return add(std::move(item));
+}
+
+int CFocusLoop::indexOf(int16_t id) const {
+  for (size_t i = 0; i < items_.size(); ++i)
+    if (items_[i].id == id) return int(i);
+  return -1;
+}
+
+void CFocusLoop::setFocusIndex(int index) {
+  if (index >= 0 && index < int(items_.size())) focus_ = index;
+}
+
+int CFocusLoop::run() {
+  if (items_.empty()) return rcCancel;
+  int n = int(items_.size());
+  for (;;) {
+    FocusItem& item = items_[focus_];
+    if (item.label) item.label->setFocus();
+    int result = item.run();
+    if (item.label) item.label->clearFocus();
+    if (item.cancel && result == rcAccept) result = rcCancel;
+    if (afterRun) afterRun(focus_, result);
+    if (result == rcAccept || result == rcCancel) return result;
+    if (!context_.eventPending()) continue;
+    Event e;
+    context_.getEvent(e);
+    if (e.target > 0) {
+      // The event is for another control: it gets the focus and then the event.
+      // Events for regions that are no control of this loop are dropped, or they would come
+      // back for ever.
+      int index = indexOf(e.target);
+      if (index >= 0) {
+        context_.putEvent(e);
+        focus_ = index;
+      }
+    } else if (e.kind == evHotKey) {
+      if (e.x == platform::key::kTab) {
+        focus_ = (focus_ + 1) % n;
+      } else if (e.x == platform::key::kShiftTab) {
+        focus_ = (focus_ + n - 1) % n;
+      } else {
+        for (int i = 0; i < n; ++i)
+          if (items_[i].hotKey == e.x) {
+            focus_ = i;
+            if (items_[i].postSpaceOnHotKey) context_.postKey(' ');
+            break;
+          }
+      }
+    }
+  }
+}
