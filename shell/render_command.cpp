@@ -94,9 +94,11 @@ void renderFill() {
     mixFrames(d, n);
     // A row tick past the last row means the player found no pattern to play: silence for
     // ever, which ends the song as well.
+    // currentRow holds 254 after a row with a jump or a break, so the row just started is
+    // taken from playingEntry and playingRow.
     if (tickNow && player.tick == 0 && gEndFrame < 0 &&
-        (player.currentRow >= kRowsPerTrack ||
-         gWatch.rowStarted(player.sequencePosition, player.currentRow)))
+        (player.currentRow == kRowsPerTrack ||
+         gWatch.rowStarted(player.playingEntry, player.playingRow)))
       gEndFrame = static_cast<int64_t>(gFramesMixed);
     d += n * frameBytes;
     left -= n;

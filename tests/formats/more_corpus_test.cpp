@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/flat_heap.h"
 #include "engine/mixer.h"
@@ -228,7 +231,8 @@ TEST_F(OpenAndPlay, EveryFileOpensOrIsRefusedAndPlays) {
   EXPECT_GE(opened, int(audible.size()));
 }
 
-TEST_F(OpenAndPlay, InfoCommandShowsEveryWellFormedFile) {
+// The --info and --render modes, run in this process, on every well-formed file.
+TEST_F(OpenAndPlay, InfoAndRenderCommandsTakeEveryWellFormedFile) {
   if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
   for (const char* folder : {"stm", "mtm", "669", "okt", "med"}) {
     if (!fs::exists(kCorpus / folder)) continue;
@@ -243,6 +247,18 @@ TEST_F(OpenAndPlay, InfoCommandShowsEveryWellFormedFile) {
       std::string text = testing::internal::GetCapturedStdout();
       EXPECT_EQ(rc, 0) << path;
       EXPECT_FALSE(text.empty()) << path;
+
+      fs::path wav = fs::temp_directory_path() / ("more_corpus_" + std::to_string(getpid()) + ".wav");
+      std::string out = wav.string();
+      std::vector<char> outArg(out.begin(), out.end());
+      outArg.push_back(0);
+      char render[] = "--render", seconds[] = "--seconds", two[] = "2";
+      char* renderArgv[] = {render, render, outArg.data(), seconds, two, arg.data(), nullptr};
+      EXPECT_EQ(runRenderCommand(6, renderArgv), 0) << path;
+      // A WAVE header and up to two seconds of 16-bit stereo at the default rate.
+      std::error_code ec;
+      EXPECT_GT(fs::file_size(wav, ec), 44u) << path;
+      fs::remove(wav, ec);
     }
   }
 }
