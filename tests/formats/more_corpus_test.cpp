@@ -25,6 +25,7 @@
 #include "formats/okt.h"
 #include "formats/recognize.h"
 #include "formats/stm.h"
+#include "module_bytes.h"
 #include "shell/commands.h"
 
 namespace {
@@ -261,6 +262,27 @@ TEST_F(OpenAndPlay, InfoAndRenderCommandsTakeEveryWellFormedFile) {
       fs::remove(wav, ec);
     }
   }
+}
+
+// A song whose first row breaks: --render plays its rows until one comes round again.
+TEST_F(OpenAndPlay, RenderPlaysASongThatBreaksInItsFirstRow) {
+  ModuleBytes f(1168 + 1024);
+  f.text(20, "!Scream!").u8(33, 1).fill(1040, 128, 99).u8(1040, 0).u8(1041, 0);
+  for (int k = 0; k < 256; ++k) f.u8(1168 + 4 * k, 0xFF).u8(1168 + 4 * k + 2, 0xF0);
+  f.u8(1168 + 2, 0xF3).u8(1168 + 3, 0);  // row 0, channel 1: break to the next entry
+  fs::path dir = fs::temp_directory_path() / ("more_corpus_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string module = (dir / "jump.stm").string(), out = (dir / "jump.wav").string();
+  std::ofstream(module, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes().data()), f.size());
+  std::vector<char> moduleArg(module.begin(), module.end()), outArg(out.begin(), out.end());
+  moduleArg.push_back(0);
+  outArg.push_back(0);
+  char render[] = "--render", rate[] = "--rate", hz[] = "22050", seconds[] = "--seconds", five[] = "5";
+  char* argv[] = {render, render, outArg.data(), rate, hz, seconds, five, moduleArg.data(), nullptr};
+  EXPECT_EQ(runRenderCommand(8, argv), 0);
+  // Speed 6 at 50 ticks per second: row 0 of entries 0 and 1, then entry 0 again ends it.
+  EXPECT_EQ(fs::file_size(out), 44u + 4u * 5292u);
+  fs::remove_all(dir);
 }
 
 }  // namespace
