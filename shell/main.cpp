@@ -1,6 +1,7 @@
 // korvan: the tracker, or one of its command-line modes when the first argument names one.
 #include <cstring>
 
+#include "shell/commands.h"
 #include "shell/startup.h"
 
 namespace {
@@ -12,7 +13,9 @@ struct Mode {
 
 // One line per mode; the list ends with the empty entry.
 const Mode kModes[] = {
-    {nullptr, nullptr},
+    {"--info", runInfoCommand},       {"--render", runRenderCommand},
+    {"--convert", runConvertCommand}, {"--help", runHelpCommand},
+    {"--version", runVersionCommand}, {nullptr, nullptr},
 };
 
 }  // namespace

@@ -263,7 +263,13 @@ TEST_F(CommandsTest, CorpusModsConvertToS3m) {
       const TrackCell &a = mod.cells[k], &b = s3m.cells[k];
       // A fine volume slide up by 0 does nothing and has no S3M spelling of its own; a slide up
       // by 15 is written DF0, which reads back as a fine slide down by 0.
-      bool nop = (a.effect == 11 && a.parameter() == 255) ||
+      // Extended sub-commands 0, 8 and 15 do nothing and have no S3M counterpart; portamentos
+      // faster than 0xDF are written as 0xDF, since faster ones would read as fine slides.
+      int sub = a.parameter() >> 8;
+      bool nop = (a.effect == 15 && (sub == 0 || sub == 8 || sub == 15) && b.effect == 0) ||
+                 ((a.effect == 2 || a.effect == 3) && a.parameter() > 0xDF * 8 &&
+                  b.effect == a.effect && b.parameter() == 0xDF * 8) ||
+                 (a.effect == 11 && a.parameter() == 255) ||
                  ((a.effect == 6 || a.effect == 7 || a.effect == 11) && a.parameter() == 0x0F00 &&
                   b.effect == a.effect && b.parameter() == 0xFF00);
       if (!(a == b) && !nop && ++differing <= 3)
