@@ -40,6 +40,9 @@ class WindowFrontEnd : public FrontEndDriver {
   }
 
   bool start(const char* title, std::string& error) {
+    // Termination signals end the program as usual (the terminal-restoring handlers and the
+    // default actions), instead of turning into a window-close request that may go unread.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display for a window (") + SDL_GetError() + ")";
       return false;
@@ -101,12 +104,16 @@ class WindowFrontEnd : public FrontEndDriver {
                              cursor.y < rows_
                          ? cursor.y * columns_ + cursor.x
                          : -1;
+    bool cursorLinesChanged = cursor.startLine != drawnCursorStart_ || cursor.endLine != drawnCursorEnd_;
+    drawnCursorStart_ = cursor.startLine;
+    drawnCursorEnd_ = cursor.endLine;
     const uint16_t* cells = screenCells();
     for (int i = 0; i < columns_ * rows_; ++i) {
       bool cursorHere = i == cursorCell;
       bool cursorWasHere = i == drawnCursorCell_;
+      // The cursor cell is redrawn only when the cursor comes, goes or blinks.
       if (!fullRedraw_ && shadow_[i] == cells[i] && !glyphChanged_[glyphIndex(cells[i])] &&
-          !cursorHere && !cursorWasHere)
+          cursorHere == cursorWasHere && !(cursorHere && cursorLinesChanged))
         continue;
       drawCell(i, cells[i], cursorHere ? &cursor : nullptr);
       shadow_[i] = cells[i];
@@ -300,6 +307,7 @@ class WindowFrontEnd : public FrontEndDriver {
   bool swallowText_ = false;
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
+  int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;
   unsigned buttons_ = 0;
 };
 
