@@ -358,9 +358,9 @@ void rowAction(int c, const TrackCell& cell) {
       if (hi) player.speed = hi;
       break;
     case 17: {
-      // Tempos below 3 give no tick at all: the command is ignored and the tempo stays.
+      // Tempos below 3 give (next to) no tick at all: the command is ignored, the tempo stays.
+      if (p < 3) break;
       uint32_t tps = roundedQuotient(uint32_t(p) * 2, 5);
-      if (tps == 0 || tps > 65535) break;
       player.ticksPerSecond = uint16_t(tps);
       player.samplesPerTick = uint16_t(std::clamp<uint32_t>(roundedQuotient(player.mixRate, tps), 1, 65535));
       break;

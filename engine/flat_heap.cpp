@@ -89,6 +89,11 @@ bool heapFree(FlatAddress address) {
   uint32_t h = address - kHeader;
   if (!tagIs(h, kBlockTag)) return false;
   uint32_t prev = prevOf(h), next = nextOf(h);
+  // The tag alone can be forged by data that happens to hold "XMSB" (a stale address into a
+  // sample); a real block is the one its neighbours point at, so nothing outside the chain is
+  // ever written.
+  auto inHeap = [](uint32_t at) { return at >= gHeap.heapBase && uint64_t(at) + kHeader <= heapEnd(); };
+  if (!inHeap(prev) || nextOf(prev) != h || (next && (!inHeap(next) || prevOf(next) != h))) return false;
   put32(prev + 8, next);
   if (next) put32(next + 12, prev);
   // The tag is overwritten so that freeing the same address twice cannot unlink a neighbour

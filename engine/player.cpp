@@ -35,6 +35,7 @@ const int8_t waveTables[4][64] = {
 
 namespace player_detail {
 uint8_t playingRow = 0;
+uint32_t rowsRead = 0;
 }
 
 using namespace player_detail;
@@ -148,12 +149,17 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 
 void restartSong() {
   player.sequencePosition = 0;
+  player.currentRow = 255;
   if (!entryExists(0)) {
+    // Entry 0 names no pattern: start at the first that does, or, when none does, let the
+    // first row tick search (and wait in silence).
     int sp = nextExistingEntry(0);
-    if (sp > 0) player.sequencePosition = uint8_t(sp);
+    if (sp > 0)
+      player.sequencePosition = uint8_t(sp);
+    else
+      player.currentRow = kRowsPerTrack;
   }
   player.currentPattern = song.sequence[player.sequencePosition];
-  player.currentRow = 255;
   player.breakRow = 0;
   player.patternDelay = 0;
   player.speed = uint8_t(std::clamp<int>(song.initialSpeed, 1, 255));
@@ -175,6 +181,11 @@ void restartSong() {
     v.loopStartAddress = kNoLoop;
     v.endAddress = 0;
     v.tremorSilent = false;
+    // A loop start or count left from where playback stopped would make the first loop of the
+    // restarted song jump to a stale row or play the wrong number of times.
+    v.loopRow = 255;
+    v.loopCount = 0;
+    v.loopActive = 0;
   }
   silenceVoices();
   mixer.tickFramesLeft = 0;
@@ -183,8 +194,9 @@ void restartSong() {
 }
 
 void playerTick() {
+  const int channels = std::min<int>(song.channelCount, MAX_CHANNELS);
   if (++player.tick < player.speed) {
-    for (int c = 0; c < song.channelCount; ++c)
+    for (int c = 0; c < channels; ++c)
       if (voices[c].tickEffect) voices[c].tickEffect(c, player.tick);
     return;
   }
@@ -197,7 +209,8 @@ void playerTick() {
   if (player.currentRow >= kRowsPerTrack && !enterNextPattern()) return;
   const uint8_t row = player.currentRow;
   playingRow = row;
-  for (int c = 0; c < song.channelCount; ++c) {
+  ++rowsRead;
+  for (int c = 0; c < channels; ++c) {
     if (voices[c].track == 0) continue;
     const auto* cells = reinterpret_cast<const TrackCell*>(flatPointer(voices[c].track));
     processCell(c, cells[row]);

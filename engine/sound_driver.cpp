@@ -277,3 +277,11 @@ void unloadMidiDriver() {
 }
 
 const char* midiDeviceName() { return gMidi.input ? gMidi.deviceName : nullptr; }
+
+bool midiNoteOf(const uint8_t* message, MidiNote& note) {
+  if (!message || (message[0] & 0xF0) != 0x90 || message[2] == 0 || message[1] < 12 || message[1] > 108) return false;
+  note.value = message[1] - 12;
+  note.velocity = message[2];
+  note.channel = message[0] & 0x0F;
+  return true;
+}

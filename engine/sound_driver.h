@@ -56,6 +56,17 @@ int setMidiHandler(MidiHandler handler);
 void unloadMidiDriver();
 const char* midiDeviceName();  // nullptr when none
 
+// What the program's MIDI handler takes from a message: a note-on (status 0x90 to 0x9F) with
+// velocity above 0 and note number 12 to 108 becomes a note event with value note − 12 (0 to
+// 96), the velocity and the status nibble (the MIDI channel). Everything else gives false.
+// Safe on the MIDI back end's thread.
+struct MidiNote {
+  int value = 0;
+  int velocity = 0;
+  int channel = 0;
+};
+bool midiNoteOf(const uint8_t* message, MidiNote& note);
+
 // The audio lock: what "interrupts disabled" was on DOS. The main program holds it for the few
 // instructions of a play-position change; the buffer-fill routine always runs under it.
 class AudioLock {

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <unordered_map>
 
 namespace platform {
 
@@ -51,7 +52,45 @@ bool findEntry(const std::string& dir, const std::string& name, std::string& fou
   return ok;
 }
 
+CriticalErrorHook gCriticalHook = nullptr;
+bool gInCriticalHook = false;
+std::unordered_map<int, std::string> gHandlePaths;  // for the critical-error box
+
+// The critical error code of an errno that a retry may cure, or -1 for any other failure.
+int criticalCode(int err, bool writing) {
+  switch (err) {
+    case EROFS: return 0;
+    case ENOMEDIUM:
+    case ENXIO:
+    case ENODEV: return 2;
+    case EIO: return writing ? 10 : 11;
+    case ETIMEDOUT:
+    case EREMOTEIO:
+    case ESTALE: return 12;
+    default: return -1;
+  }
+}
+
+// True when the hook asks for the failed call to be repeated. The hook may itself touch files
+// (it never should, but a nested failure must not ask again), so nested calls fail at once.
+bool retryAfter(int err, const std::string& path, bool writing) {
+  int code = criticalCode(err, writing);
+  if (code < 0 || !gCriticalHook || gInCriticalHook) return false;
+  gInCriticalHook = true;
+  int answer = gCriticalHook(path, code, 0x18);
+  gInCriticalHook = false;
+  errno = err;
+  return answer == 1;
+}
+
+std::string pathOf(FileHandle handle) {
+  auto it = gHandlePaths.find(handle);
+  return it == gHandlePaths.end() ? std::string() : it->second;
+}
+
 }  // namespace
+
+void setCriticalErrorHook(CriticalErrorHook hook) { gCriticalHook = hook; }
 
 std::string resolveCaseInsensitive(const std::string& path) {
   if (path.empty() || exists(path)) return path;
@@ -84,7 +123,10 @@ int fileOpen(const std::string& path, OpenMode mode, FileHandle& handle) {
   handle = kNoFile;
   int flags = mode == OpenMode::read ? O_RDONLY : mode == OpenMode::write ? O_WRONLY : O_RDWR;
   std::string real = mode == OpenMode::read ? resolveCaseInsensitive(path) : path;
-  int fd = ::open(real.c_str(), flags | O_CLOEXEC);
+  int fd;
+  while ((fd = ::open(real.c_str(), flags | O_CLOEXEC)) < 0 &&
+         retryAfter(errno, real, mode != OpenMode::read)) {
+  }
   if (fd < 0) return dosError(errno);
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -92,14 +134,19 @@ int fileOpen(const std::string& path, OpenMode mode, FileHandle& handle) {
     return 5;
   }
   handle = fd;
+  gHandlePaths[fd] = real;
   return 0;
 }
 
 int fileCreate(const std::string& path, FileHandle& handle) {
   handle = kNoFile;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd;
+  while ((fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) < 0 &&
+         retryAfter(errno, path, true)) {
+  }
   if (fd < 0) return dosError(errno);
   handle = fd;
+  gHandlePaths[fd] = path;
   return 0;
 }
 
@@ -109,7 +156,7 @@ int fileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
   while (got < count) {
     ssize_t n = ::read(handle, p + got, count - got);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || retryAfter(errno, pathOf(handle), false)) continue;
       return errno == EBADF ? 6 : 30;
     }
     if (n == 0) break;
@@ -124,7 +171,7 @@ int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& p
   while (put < count) {
     ssize_t n = ::write(handle, p + put, count - put);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR || retryAfter(errno, pathOf(handle), true)) continue;
       return errno == EBADF ? 6 : errno == ENOSPC ? 0 : 29;  // a full disk is a short write
     }
     if (n == 0) break;
@@ -141,12 +188,23 @@ int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& positio
   return 0;
 }
 
-int fileClose(FileHandle handle) { return ::close(handle) == 0 ? 0 : 6; }
+int fileClose(FileHandle handle) {
+  gHandlePaths.erase(handle);
+  return ::close(handle) == 0 ? 0 : 6;
+}
 
-int fileDelete(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : dosError(errno); }
+int fileDelete(const std::string& path) {
+  while (::unlink(path.c_str()) != 0) {
+    if (!retryAfter(errno, path, true)) return dosError(errno);
+  }
+  return 0;
+}
 
 int fileRename(const std::string& from, const std::string& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : dosError(errno);
+  while (std::rename(from.c_str(), to.c_str()) != 0) {
+    if (!retryAfter(errno, to, true)) return dosError(errno);
+  }
+  return 0;
 }
 
 }  // namespace platform

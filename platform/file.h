@@ -24,6 +24,15 @@ int fileClose(FileHandle handle);
 int fileDelete(const std::string& path);
 int fileRename(const std::string& from, const std::string& to);
 
+// A disk failure that a retry may cure (a write-protected or missing medium, a device I/O error)
+// is first offered to the critical-error hook, the way DOS offered it to its INT 24h handler: the
+// hook gets the path involved (empty when unknown), the DOS critical error code (0 write
+// protected, 2 drive not ready, 10 write error, 11 read error, 12 general failure) and the actions
+// it may choose (0x10 retry, 0x08 fail), and answers 1 to repeat the call or 3 to let it fail.
+// Without a hook the call fails at once with its DOS error code.
+using CriticalErrorHook = int (*)(const std::string& path, int errorCode, int allowed);
+void setCriticalErrorHook(CriticalErrorHook hook);
+
 // The existing path that names `path` when its components are compared without regard to case;
 // `path` itself when it exists as written or nothing matches.
 std::string resolveCaseInsensitive(const std::string& path);

@@ -7,6 +7,11 @@
 #include "engine/song.h"
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
+#include "shell/desktop.h"
+#include "shell/main_loop.h"
+#include "shell/main_menu.h"
+#include "ui/critical_error.h"
+#include "ui/screen.h"
 
 uint32_t startupFreeConventional = 0;
 uint32_t startupLargestExtended = 0;
@@ -90,9 +95,6 @@ void shutdown() {
   heapShutdown();
 }
 
-// Runs until Quit is confirmed; returns 1 then.
-int mainLoop() { return 1; }
-
 }  // namespace
 
 void startupMessage(const char* title, const std::string& text) {
@@ -101,13 +103,24 @@ void startupMessage(const char* title, const std::string& text) {
 }
 
 void applyOptions(const config::Options& s, bool firstTime) {
-  if (firstTime) announce("\nMouse_Init:\tresetting mouse...");
+  if (firstTime) {
+    announce("\nMouse_Init:\tresetting mouse...");
+    mouseReset();
+  }
+  mouseSetRange(0, 0, 1048, 264);
+  if (s.MouseButtonSwap) mouseSwapButtons = true;
+  // The register values are kept as settings; here any mode but 25 lines is the 132 x 34 screen.
   announce("\nVGA_Init1:\tswitching to 132-column mode...");
+  setTextMode(34);
   announce("\nVGA_Init2:\tset up font and color...");
+  setupFontAndColors();
+  mouseSetSensitivity(32, 32, 64);
+  if (s.UseMouse) mouseShow();
   soundInit(s);
   midiInit(s);
   announce("\nMisc_Init:\tset miscellaneous options...");
   setRowHighlight(s.Measure);
+  setAutoSaveCheck(s.SaveOptionsOnExit);
 }
 
 void iniInit(bool firstTime) {
@@ -120,6 +133,7 @@ void iniInit(bool firstTime) {
 int runTracker(int argc, char** argv) {
   (void)argc;
   (void)argv;
+  setTextMode(25);
   if (int rc = xmsInit()) return rc;
   if (!dcsInit()) {
     heapShutdown();
@@ -127,13 +141,17 @@ int runTracker(int argc, char** argv) {
   }
   announce("\nVideoIO_Init:\tInitializing video I/O functions...");
   announce("\nERR_Init:\tSetting up critical error handler...");
+  installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
+  buildMainMenu();
   iniInit(true);
+  setRestoreHandler([] { iniInit(false); });
   announce("\nDesktop_Init:\tDrawing desktop...");
-  startupFreeConventional = platform::poolTotalFree();
+  drawDesktop();
+  startupFreeConventional = platform::poolLargestFree();
   heapLargestFree(startupLargestExtended);
-  while (mainLoop() != 1) {
-  }
+  // The main loop, the module named on the command line and the start-up notice need a front
+  // end to talk to; until one is opened here the run ends after the desktop.
   shutdown();
   return 0;
 }

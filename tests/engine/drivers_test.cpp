@@ -296,6 +296,11 @@ TEST_F(DriverTest, WaveWriterRecordsThePlayedBuffers) {
     ASSERT_EQ(startOutput(), 0);
     clock_.advance(4 * 1024);
     clock_.waitIdle();
+    // While it records, the header already describes every whole buffer written.
+    std::vector<uint8_t> early = readFile(wav);
+    ASSERT_EQ(early.size(), 44 + 4 * 1024 * gFrameBytes);
+    EXPECT_EQ(le(early, 40, 4), 4 * 1024 * gFrameBytes);
+    EXPECT_EQ(le(early, 4, 4), 36 + 4 * 1024 * gFrameBytes);
     ASSERT_EQ(stopOutput(), 0);
     unloadSoundDriver();
     unsetenv("KORVAN_WAVE_FILE");
@@ -378,6 +383,35 @@ TEST_F(DriverTest, WaveDriverReportsAnUnwritableRecording) {
   ASSERT_TRUE(heapLargestFree(after));
   EXPECT_EQ(after, largest);  // the buffers went back
   unsetenv("KORVAN_WAVE_FILE");
+}
+
+TEST(MidiNote, OnlyNoteOnsInRangeBecomeNotes) {
+  struct Case {
+    uint8_t message[3];
+    bool note;
+    int value, velocity, channel;
+  } cases[] = {
+      {{0x90, 60, 100}, true, 48, 100, 0},
+      {{0x9F, 12, 1}, true, 0, 1, 15},
+      {{0x93, 108, 127}, true, 96, 127, 3},
+      {{0x90, 11, 100}, false, 0, 0, 0},   // below the lowest note
+      {{0x90, 109, 100}, false, 0, 0, 0},  // above the highest
+      {{0x90, 60, 0}, false, 0, 0, 0},     // velocity 0 is a note-off
+      {{0x80, 60, 100}, false, 0, 0, 0},   // note-off
+      {{0xB0, 60, 100}, false, 0, 0, 0},   // controller
+      {{0xA0, 60, 100}, false, 0, 0, 0},   // aftertouch
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << int(c.message[0]) << " " << std::dec << int(c.message[1]));
+    MidiNote n;
+    ASSERT_EQ(midiNoteOf(c.message, n), c.note);
+    if (!c.note) continue;
+    EXPECT_EQ(n.value, c.value);
+    EXPECT_EQ(n.velocity, c.velocity);
+    EXPECT_EQ(n.channel, c.channel);
+  }
+  MidiNote n;
+  EXPECT_FALSE(midiNoteOf(nullptr, n));
 }
 
 }  // namespace

@@ -123,4 +123,20 @@ TEST(FlatHeapInit, ZeroSizedArenaIsNoXms) {
   unsetenv("KORVAN_XMS_KB");
 }
 
+// Data that looks like a block header (a stale address into a sample) is not unlinked: only
+// the block its neighbours point at is.
+TEST_F(FlatHeapTest, ForgedHeaderInsideABlockIsNotFreed) {
+  FlatAddress a = flatAlloc(256), b = flatAlloc(256);
+  ASSERT_TRUE(a && b);
+  uint8_t* p = flatPointer(a + 64);
+  std::memcpy(p, "XMSB", 4);
+  const uint32_t forged[3] = {32, 0x7FFFFFF0u, a - 16};  // size, next far outside, prev a real block
+  std::memcpy(p + 4, forged, sizeof forged);
+  EXPECT_FALSE(heapFree(a + 80));
+  uint32_t largest = 0;
+  EXPECT_TRUE(heapLargestFree(largest));
+  EXPECT_TRUE(heapFree(b));
+  EXPECT_TRUE(heapFree(a));
+}
+
 }  // namespace

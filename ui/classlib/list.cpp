@@ -4,6 +4,15 @@ CList::CList(int owner, CompareFunc order) : owner_(owner), order_(order) {}
 
 CList::~CList() { clear(); }
 
+CObject* CList::Iterator::operator*() const { return node_->item; }
+
+CList::Iterator& CList::Iterator::operator++() {
+  node_ = node_->next;
+  return *this;
+}
+
+CList::Iterator CList::begin() const { return Iterator(head_); }
+
 int CList::compare(const CObject* a, const CObject* b) const {
   if (order_) return order_(a, b);
   return a == b ? 0 : 1;

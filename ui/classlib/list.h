@@ -48,6 +48,25 @@ class CList : public CObject {
   CompareFunc order() const { return order_; }
   void setOrder(CompareFunc order) { order_ = order; }
 
+ private:
+  struct Node;
+
+ public:
+  // Walks the items from the head without touching the current position:
+  // for (CObject* item : list) ...
+  class Iterator {
+   public:
+    explicit Iterator(const Node* node) : node_(node) {}
+    CObject* operator*() const;
+    Iterator& operator++();
+    bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+   private:
+    const Node* node_;
+  };
+  Iterator begin() const;
+  Iterator end() const { return Iterator(nullptr); }
+
  protected:
   int compare(const CObject* a, const CObject* b) const;
 

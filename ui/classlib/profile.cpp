@@ -200,8 +200,8 @@ void CProfile::addLine(Section* section, const char* text, std::size_t length) {
 }
 
 CProfile::Section* CProfile::findSection(const char* name) const {
-  for (int i = 0; i < sections_.count(); ++i) {
-    auto* section = static_cast<Section*>(sections_.at(i));
+  for (CObject* item : sections_) {
+    auto* section = static_cast<Section*>(item);
     bool match = name ? section->name.length() == std::strlen(name) &&
                             std::strcmp(section->name.str(), name) == 0
                       : section->leading;
@@ -225,8 +225,8 @@ CProfile::Section* CProfile::sectionFor(const char* name) {
 
 CProfile::Line* CProfile::findKey(const Section* section, const char* key) {
   std::size_t length = std::strlen(key);
-  for (int i = 0; i < section->lines.count(); ++i) {
-    auto* line = static_cast<Line*>(section->lines.at(i));
+  for (CObject* item : section->lines) {
+    auto* line = static_cast<Line*>(item);
     if (line->type == kKeyValue && line->key.length() == length &&
         std::memcmp(line->key.str(), key, length) == 0)
       return line;
@@ -330,8 +330,9 @@ int CProfile::deleteKey(const char* section, const char* key) {
   Section* found = findSection(section);
   if (!found || !key) return 0;
   std::size_t length = std::strlen(key);
-  for (int i = 0; i < found->lines.count(); ++i) {
-    auto* line = static_cast<Line*>(found->lines.at(i));
+  int i = 0;
+  for (CObject* item : found->lines) {
+    auto* line = static_cast<Line*>(item);
     if (line->type != kEmptyText && line->key.length() == length &&
         std::memcmp(line->key.str(), key, length) == 0) {
       if (selected_ == found && enumPosition_ > i) --enumPosition_;
@@ -339,6 +340,7 @@ int CProfile::deleteKey(const char* section, const char* key) {
       modified_ = 1;
       return 1;
     }
+    ++i;
   }
   return 0;
 }
@@ -377,16 +379,16 @@ int CProfile::writeTo(const std::string& path) const {
   FileCloser closer{file};
   const char* lineEnd = crlf_ ? "\r\n" : "\n";
   std::string out;
-  for (int s = 0; s < sections_.count(); ++s) {
-    auto* section = static_cast<const Section*>(sections_.at(s));
+  for (const CObject* sectionItem : sections_) {
+    auto* section = static_cast<const Section*>(sectionItem);
     if (!section->leading) {
       out += '[';
       out.append(section->name.str(), section->name.length());
       out += ']';
       out += lineEnd;
     }
-    for (int l = 0; l < section->lines.count(); ++l) {
-      auto* line = static_cast<const Line*>(section->lines.at(l));
+    for (const CObject* lineItem : section->lines) {
+      auto* line = static_cast<const Line*>(lineItem);
       out.append(line->key.str(), line->key.length());
       if (line->value.text()) {
         out += '=';

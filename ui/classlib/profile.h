@@ -34,8 +34,9 @@ class CProfile : public CObject {
  public:
   // Internal name of the unnamed leading section.
   static constexpr const char* kDummySection = "CProfile_Dummy_Section";
-  // Larger files are not profiles; they are refused rather than loaded line by line.
-  static constexpr std::uintmax_t kMaxFileSize = 16u * 1024 * 1024;
+  // Larger files are not profiles; they are refused (and never overwritten) rather than loaded
+  // line by line into memory.
+  static constexpr std::uintmax_t kMaxFileSize = 2u * 1024 * 1024;
 
   // Loads the file unless the name is empty or nullptr. An existing file is found whatever the
   // case of its name, and saves go to the file that was found.

@@ -18,7 +18,8 @@ struct Tracked : CObject {
 
 std::vector<std::string> texts(const CList& list) {
   std::vector<std::string> out;
-  for (int i = 0; i < list.count(); ++i) out.push_back(static_cast<CString*>(list.at(i))->str());
+  for (CObject* item : list) out.push_back(static_cast<CString*>(item)->str());
+  EXPECT_EQ(static_cast<int>(out.size()), list.count());
   return out;
 }
 

@@ -1,0 +1,70 @@
+#include "formats/mod_effects.h"
+
+namespace {
+
+// A period at or above the threshold of semitone j (after doubling into the lowest octave)
+// is that semitone; the final 0 catches everything below B's threshold.
+constexpr uint16_t kNoteThresholds[12] = {1696, 1602, 1512, 1430, 1346, 1272,
+                                          1200, 1132, 1070, 1010, 954,  0};
+
+// 8288 × 2^(finetune / 96) for finetune -8 … 7.
+constexpr uint16_t kFinetuneRates[16] = {7823, 7880, 7937, 7994, 8052, 8110, 8169, 8228,
+                                         8288, 8348, 8409, 8469, 8531, 8593, 8655, 8718};
+
+// Volume slides keep the upward step in the high byte and the downward one in the low byte;
+// MOD gives one of them, the upward one winning when both nibbles are set.
+uint16_t slideParameter(uint8_t p) {
+  return p < 16 ? p : static_cast<uint16_t>((p >> 4) * 256);
+}
+
+}  // namespace
+
+ConvertedEffect convertModEffect(uint8_t effect, uint8_t p) {
+  const uint8_t hi = p >> 4, lo = p & 15;
+  auto fx = [](int e, int q) {
+    return ConvertedEffect{static_cast<uint8_t>(e), static_cast<uint16_t>(q), 0};
+  };
+  switch (effect & 15) {
+    case 0: return p == 0 ? fx(0, 0) : fx(1, hi * 256 + lo);  // arpeggio
+    case 1: return fx(2, p * 8);                               // portamento up
+    case 2: return fx(3, p * 8);                               // portamento down
+    case 3: return fx(4, p * 8);                               // tone portamento
+    case 4: return fx(5, hi * 256 + lo * 8);                   // vibrato
+    case 5: return fx(6, slideParameter(p));                   // tone portamento + slide
+    case 6: return fx(7, slideParameter(p));                   // vibrato + slide
+    case 7: return fx(8, hi * 256 + lo);                       // tremolo
+    case 8: return fx(9, p);                                   // passed on (panning)
+    case 9: return fx(10, p * 16);                             // sample offset
+    case 10: return fx(11, slideParameter(p));                 // volume slide
+    case 11: return fx(12, p);                                 // position jump
+    case 12: return ConvertedEffect{0, 0, static_cast<uint8_t>((p > 64 ? 64 : p) + 1)};
+    case 13: return fx(14, 10 * hi + lo);                      // pattern break, decimal row
+    case 14:
+      switch (hi) {
+        case 9: return fx(22, lo * 4096);          // retrigger
+        case 10: return fx(11, lo * 256 + 255);    // fine volume slide up
+        case 11: return fx(11, 65280 + lo);        // fine volume slide down
+        default: return fx(15, hi * 256 + lo);     // extended command
+      }
+    default: return p < 32 ? fx(16, p * 256) : fx(17, p);  // speed or tempo
+  }
+}
+
+uint8_t modPeriodToNote(uint16_t period) {
+  if (period == 0) return 0;
+  uint32_t doubled = period;
+  int d = 0;
+  while (doubled < 864) {
+    doubled *= 2;
+    ++d;
+  }
+  int j = 0;
+  while (doubled < kNoteThresholds[j]) ++j;
+  int note = j + 12 * d + 25;
+  // Periods too short for the highest octave have no note, as in the S3M reader.
+  return static_cast<uint8_t>(note > 96 ? 0 : note);
+}
+
+uint16_t modFinetuneRate(uint8_t finetune) {
+  return kFinetuneRates[(finetune + 8) & 15];
+}

@@ -1,0 +1,133 @@
+#include "formats/mtm.h"
+
+#include "formats/mod_effects.h"
+
+namespace formats {
+
+namespace {
+constexpr uint32_t kHeaderBytes = 66;
+constexpr uint32_t kSampleBytes = 37;
+constexpr uint32_t kOrderBytes = 128;
+constexpr uint32_t kTrackBytes = 192;
+constexpr uint32_t kPatternBytes = 64;  // 32 track numbers
+
+// 0..15 from the left to the right; a nibble above 15 is taken as 15 (hard right).
+uint8_t panLevel(uint8_t nibble) { return uint8_t((nibble > 15 ? 15 : nibble) * 64 / 15); }
+}  // namespace
+
+void convertMtmEffect(uint8_t effect, uint8_t p, ImageCell& cell) {
+  if (effect == 14 && (p >> 4) == 8) {
+    uint8_t v = panLevel(p & 15);
+    cell.effect = kFxPanning;
+    cell.parameter = uint16_t((64 - v) * 256 + v);
+    return;
+  }
+  ConvertedEffect converted = convertModEffect(effect, p);
+  cell.effect = converted.effect;
+  cell.parameter = converted.parameter;
+  if (converted.volume != 0) cell.volume = converted.volume;
+}
+
+int parseMtm(ByteView file, ModuleImage& image) {
+  if (!file.has(0, kHeaderBytes) || !file.matches(0, "MTM")) return kReadDamaged;
+  const uint32_t storedTracks = file.le16(24);
+  const uint32_t patterns = uint32_t(file.u8(26)) + 1;
+  const uint32_t orders = uint32_t(file.u8(27)) + 1;
+  const uint32_t commentBytes = file.le16(28);
+  const uint32_t samples = file.u8(30);
+  const uint32_t fileChannels = file.u8(33);
+  // More than 16 channels are cut to the song's 16; the pattern table keeps its 32 columns.
+  const uint32_t channels = fileChannels > 16 ? 16 : fileChannels;
+  if (channels == 0 || samples > uint32_t(kImageMaxInstruments) ||
+      storedTracks + 1 > uint32_t(kImageMaxTracks) || patterns > uint32_t(kImageMaxPatterns) ||
+      patterns * channels > uint32_t(kImageMaxPatternEntries) || orders > kOrderBytes)
+    return kReadDamaged;
+  const uint64_t ordersAt = kHeaderBytes + uint64_t(samples) * kSampleBytes;
+  const uint64_t tracksAt = ordersAt + kOrderBytes;
+  const uint64_t patternsAt = tracksAt + uint64_t(storedTracks) * kTrackBytes;
+  const uint64_t commentAt = patternsAt + uint64_t(patterns) * kPatternBytes;
+  if (commentAt > file.size()) return kReadDamaged;
+
+  image.songName = file.text(4, 20);
+  image.sourceFormat = kFormatMtm;
+  image.instrumentSlots = 63;
+  image.channelCount = uint8_t(channels);
+  image.initialSpeed = 6;
+  image.initialTempo = 125;
+  for (uint32_t c = 0; c < channels; ++c) {
+    uint8_t b = panLevel(file.u8(34 + c));
+    image.panning[c] = {uint8_t(64 - b), b};
+  }
+
+  image.instruments.assign(samples, ImageInstrument{});
+  for (uint32_t i = 0; i < samples; ++i) {
+    const uint64_t h = kHeaderBytes + uint64_t(i) * kSampleBytes;
+    ImageInstrument& in = image.instruments[i];
+    in.name = file.text(h, 22);
+    in.length = file.le32(h + 22);
+    uint32_t loopStart = file.le32(h + 26), loopEnd = file.le32(h + 30);
+    if (loopEnd != 0) {
+      in.loopStart = loopStart > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(loopStart);
+      in.loopEnd = loopEnd;
+    } else {
+      in.loopStart = -1;
+      in.loopEnd = in.length;
+    }
+    in.c2Rate = modFinetuneRate(file.u8(h + 34));
+    in.volume = file.u8(h + 35);
+    in.bits = (file.u8(h + 36) & 1) ? 16 : 8;
+  }
+
+  image.sequence.resize(orders);
+  for (uint32_t i = 0; i < orders; ++i) image.sequence[i] = file.u8(ordersAt + i);
+
+  image.tracks.assign(storedTracks + 1, ImageTrack{});
+  for (uint32_t t = 0; t < storedTracks; ++t) {
+    const uint8_t* data = file.data() + tracksAt + size_t(t) * kTrackBytes;
+    for (int row = 0; row < kImageRows; ++row) {
+      const uint8_t* b = data + row * 3;
+      ImageCell& cell = image.tracks[t + 1][row];
+      cell.note = uint8_t(b[0] / 4 == 0 ? 0 : b[0] / 4 + 24);
+      cell.instrument = uint8_t((b[0] & 3) * 16 + b[1] / 16);
+      convertMtmEffect(b[1] & 15, b[2], cell);
+    }
+  }
+
+  image.patternCount = uint16_t(patterns);
+  image.patternTable.resize(size_t(patterns) * channels);
+  for (uint32_t p = 0; p < patterns; ++p)
+    for (uint32_t c = 0; c < channels; ++c) {
+      uint16_t track = file.le16(patternsAt + p * kPatternBytes + c * 2);
+      if (track > storedTracks) return kReadDamaged;
+      image.patternTable[p * channels + c] = track;
+    }
+
+  // Sample data behind the comment, unsigned; a 16-bit sample keeps the high byte of each point.
+  // A sample cut by the end of the file keeps what is there.
+  uint64_t at = commentAt + commentBytes;
+  image.usedInstruments = 0;
+  for (ImageInstrument& in : image.instruments) {
+    ByteView data = file.sub(at, in.length);
+    at += in.length;
+    const bool wide = in.bits == 16;
+    in.bits = 8;
+    if (wide) {
+      in.length = uint32_t(data.size() / 2);
+      in.loopEnd /= 2;
+      if (in.loopStart >= 0) in.loopStart /= 2;
+    } else {
+      in.length = uint32_t(data.size());
+    }
+    if (in.length == 0) continue;
+    in.data.resize(in.length);
+    for (uint32_t k = 0; k < in.length; ++k)
+      in.data[k] = int8_t((wide ? data.data()[2 * k + 1] : data.data()[k]) ^ 0x80);
+    ++image.usedInstruments;
+  }
+  image.validateInstruments();
+  return image.checkLimits();
+}
+
+}  // namespace formats
+
+int readMtm(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseMtm); }

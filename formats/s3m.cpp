@@ -1,0 +1,384 @@
+// S3M modules, read and written: paragraph pointers (offset / 16), packed patterns, unsigned
+// 8-bit samples, and the command letters translated through the shared table.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "engine/song.h"
+#include "formats/byte_order.h"
+#include "formats/module_file.h"
+#include "formats/readers.h"
+#include "formats/s3m_commands.h"
+
+namespace {
+
+constexpr uint32_t kHeaderBytes = 64;
+constexpr uint32_t kChannelSettings = 32;
+constexpr uint32_t kInstrumentBytes = 80;
+constexpr uint32_t kMaxWrittenSample = 64000;
+constexpr uint8_t kUnusedChannel = 255;
+
+// Byte 13 carries the high byte of a sample's paragraph pointer in files past 1 MB.
+uint64_t samplePointer(const uint8_t* h) {
+  return (static_cast<uint64_t>(h[13]) << 16 | getLe16(h + 14)) * 16;
+}
+
+struct S3mLoad {
+  uint32_t orderCount = 0, instrumentCount = 0, patternCount = 0;
+  int channelOf[kChannelSettings];  // song channel of each S3M channel, -1 when unused
+  std::vector<uint64_t> sampleOffset;
+};
+
+int readChannels(const ModuleFile& f, S3mLoad& load) {
+  uint8_t settings[kChannelSettings];
+  f.readAt(kHeaderBytes, settings, kChannelSettings);
+  int count = 0;
+  for (uint32_t c = 0; c < kChannelSettings; ++c) {
+    load.channelOf[c] = -1;
+    if (settings[c] == kUnusedChannel) continue;
+    if (count >= MAX_CHANNELS) return kS3mTooManyChannels;
+    song.panning[count].left = settings[c] < 8 ? 64 : 0;
+    song.panning[count].right = settings[c] < 8 ? 0 : 64;
+    load.channelOf[c] = count++;
+  }
+  if (count == 0) return kReadDamaged;  // nothing to play
+  song.channelCount = static_cast<uint8_t>(count);
+  return 0;
+}
+
+int readOrders(const ModuleFile& f, const S3mLoad& load) {
+  std::vector<uint8_t> orders(load.orderCount);
+  f.readAt(kHeaderBytes + kChannelSettings, orders.data(), load.orderCount);
+  uint32_t kept = std::min<uint32_t>(load.orderCount, kSequenceSize);
+  // Files often pad the order list with end markers; those may go, real entries may not.
+  for (uint32_t i = kept; i < load.orderCount; ++i)
+    if (orders[i] < 254) return kReadDamaged;
+  std::memcpy(song.sequence, orders.data(), kept);
+  song.sequenceLength = static_cast<uint16_t>(kept);
+  return 0;
+}
+
+int readInstruments(const ModuleFile& f, S3mLoad& load, const std::vector<uint16_t>& pointers) {
+  load.sampleOffset.assign(load.instrumentCount, 0);
+  for (uint32_t i = 0; i < load.instrumentCount; ++i) {
+    uint8_t h[kInstrumentBytes];
+    f.readAt(pointers[i] * 16ull, h, kInstrumentBytes);
+    if (h[0] > 1) continue;  // AdLib and other kinds: the slot stays empty
+    if (i >= kInstrumentCount) {
+      // Slots beyond the model's 64 may be dropped only when they hold no sample.
+      if (getLe32(h + 16) != 0) return kReadDamaged;
+      continue;
+    }
+    Instrument& ins = instrumentSlot(static_cast<int>(i) + 1);
+    std::memset(ins.fileName, 0, sizeof ins.fileName);
+    for (int c = 0; c < 12 && h[1 + c]; ++c) ins.fileName[c] = static_cast<char>(h[1 + c]);
+    load.sampleOffset[i] = samplePointer(h);
+    // A sample runs at most to the end of the file.
+    ins.length = std::min<uint64_t>(getLe32(h + 16), f.available(load.sampleOffset[i]));
+    uint32_t loopBegin = getLe32(h + 20), loopEnd = getLe32(h + 24);
+    if (loopEnd - loopBegin >= 10 && loopBegin <= INT32_MAX) {
+      ins.loopStart = static_cast<int32_t>(loopBegin);
+      ins.loopEnd = loopEnd;
+    } else {
+      ins.loopStart = -1;
+      ins.loopEnd = ins.length;
+    }
+    ins.volume = h[28];
+    ins.c2Rate = getLe16(h + 32);
+    std::memset(ins.name, 0, sizeof ins.name);
+    for (int c = 0; c < 28 && h[48 + c]; ++c) ins.name[c] = static_cast<char>(h[48 + c]);
+  }
+  song.instrumentCount = static_cast<uint8_t>(std::min<uint32_t>(load.instrumentCount, kInstrumentCount));
+  validateInstruments();
+  return 0;
+}
+
+void unpackPattern(const std::vector<uint8_t>& data, int pattern, const S3mLoad& load) {
+  const int channels = song.channelCount;
+  size_t at = 0;
+  // An entry cut off by the end of the pattern's bytes ends the unpacking.
+  auto take = [&](uint8_t* to, size_t n) {
+    if (data.size() - at < n) return false;
+    std::memcpy(to, data.data() + at, n);
+    at += n;
+    return true;
+  };
+  for (int row = 0; row < kRowsPerTrack; ++row) {
+    for (;;) {
+      uint8_t flag = 0;
+      if (!take(&flag, 1)) return;
+      if (flag == 0) break;
+      uint8_t noteInstrument[2] = {255, 0}, volume = 0, command[2] = {0, 0};
+      if ((flag & 0x20) && !take(noteInstrument, 2)) return;
+      if ((flag & 0x40) && !take(&volume, 1)) return;
+      if ((flag & 0x80) && !take(command, 2)) return;
+      int ch = load.channelOf[flag & 31];
+      if (ch < 0 || ch >= channels) continue;
+      TrackCell* cells = trackCells(1 + pattern * channels + ch);
+      if (!cells) continue;
+      TrackCell& cell = cells[row];
+      if (flag & 0x20) {
+        uint8_t n = noteInstrument[0];
+        int note = n < 240 ? 12 * (n >> 4) + (n & 15) + 1 : 0;
+        cell.note = static_cast<uint8_t>(note > 96 ? 0 : note);
+        cell.instrument = noteInstrument[1] > song.instrumentCount ? 0 : noteInstrument[1];
+      }
+      if (flag & 0x40) cell.volume = static_cast<uint8_t>(std::min(volume + 1, 65));
+      if (flag & 0x80) {
+        ConvertedEffect e = s3mCommandToEffect(command[0], command[1]);
+        cell.effect = e.effect;
+        cell.setParameter(e.parameter);
+      }
+    }
+  }
+}
+
+// --- Writing ---------------------------------------------------------------------------------
+
+class S3mOut {
+ public:
+  explicit S3mOut(platform::FileHandle h) : handle_(h) {}
+  void write(const void* data, uint32_t n) {
+    uint32_t put = 0;
+    if (platform::fileWrite(handle_, data, n, put) != 0 || put < n) ok_ = false;
+    position_ += n;
+  }
+  void zeros(uint32_t n) {
+    static const uint8_t kZero[256] = {};
+    while (n) {
+      uint32_t k = std::min<uint32_t>(n, sizeof kZero);
+      write(kZero, k);
+      n -= k;
+    }
+  }
+  // Pads to the next 16-byte boundary and returns its paragraph number.
+  uint32_t paragraph() {
+    zeros((16 - position_ % 16) % 16);
+    return position_ / 16;
+  }
+  void seek(uint32_t to) {
+    uint32_t ignored = 0;
+    if (platform::fileSeek(handle_, to, platform::SeekFrom::start, ignored) != 0) ok_ = false;
+    position_ = to;
+  }
+  uint32_t position() const { return position_; }
+  bool ok() const { return ok_; }
+  void fail() { ok_ = false; }
+
+ private:
+  platform::FileHandle handle_;
+  uint32_t position_ = 0;
+  bool ok_ = true;
+};
+
+void writeHeader(S3mOut& out) {
+  uint8_t h[kHeaderBytes] = {0};
+  std::memcpy(h, song.songName, strnlen(song.songName, 27));
+  h[28] = 0x1A;
+  h[29] = 16;
+  putLe16(h + 32, song.sequenceLength);
+  putLe16(h + 34, song.instrumentCount);
+  putLe16(h + 36, song.patternCount);
+  putLe16(h + 40, 0x1300);
+  putLe16(h + 42, 2);
+  std::memcpy(h + 44, "SCRM", 4);
+  h[48] = 64;
+  h[49] = static_cast<uint8_t>(song.initialSpeed);
+  h[50] = static_cast<uint8_t>(song.initialTempo);
+  h[51] = 64;
+  out.write(h, kHeaderBytes);
+  uint8_t channels[kChannelSettings];
+  std::memset(channels, kUnusedChannel, sizeof channels);
+  // Left and right alternate, whatever the song's own panning.
+  for (int k = 0; k < song.channelCount; ++k)
+    channels[k] = static_cast<uint8_t>(k % 2 == 0 ? k / 2 : k / 2 + 8);
+  out.write(channels, kChannelSettings);
+  out.write(song.sequence, song.sequenceLength);
+}
+
+void writeInstrumentHeader(S3mOut& out, const Instrument& ins) {
+  uint8_t h[kInstrumentBytes] = {0};
+  h[0] = ins.length ? 1 : 0;
+  std::memcpy(h + 1, ins.fileName, strnlen(ins.fileName, 12));
+  putLe32(h + 16, std::min(ins.length, kMaxWrittenSample));
+  bool loops = ins.loopStart >= 0;
+  putLe32(h + 20, loops ? static_cast<uint32_t>(ins.loopStart) : 0);
+  putLe32(h + 24, loops ? ins.loopEnd : 0);
+  h[28] = ins.volume;
+  putLe32(h + 32, ins.c2Rate);
+  std::memcpy(h + 48, ins.name, strnlen(ins.name, 28));
+  std::memcpy(h + 76, "SCRS", 4);
+  out.write(h, kInstrumentBytes);
+}
+
+// S3M has no key-off: the note cut (254) is the nearest meaning. Notes the model does not have
+// are written as no note.
+uint8_t s3mNote(uint8_t note) {
+  if (note == kNoteKeyOff) return 254;
+  if (note == 0 || note > 96) return 255;
+  return static_cast<uint8_t>(16 * ((note - 1) / 12) + (note - 1) % 12);
+}
+
+std::vector<uint8_t> packPattern(int pattern) {
+  std::vector<uint8_t> data;
+  const int channels = song.channelCount;
+  static const TrackCell kEmpty[kRowsPerTrack] = {};
+  const TrackCell* tracks[MAX_CHANNELS];
+  for (int ch = 0; ch < channels; ++ch) {
+    const TrackCell* cells = trackCells(patternTrack(pattern, ch));
+    tracks[ch] = cells ? cells : kEmpty;
+  }
+  for (int row = 0; row < kRowsPerTrack; ++row) {
+    for (int ch = 0; ch < channels; ++ch) {
+      const TrackCell& cell = tracks[ch][row];
+      uint8_t flag = static_cast<uint8_t>(ch);
+      uint8_t bytes[5];
+      int n = 0;
+      if (cell.note || cell.instrument) {
+        flag |= 0x20;
+        bytes[n++] = s3mNote(cell.note);
+        bytes[n++] = cell.instrument;
+      }
+      if (cell.volume) {
+        flag |= 0x40;
+        bytes[n++] = static_cast<uint8_t>(cell.volume - 1);
+      }
+      if (cell.effect || cell.parameter()) {
+        S3mCommand c = effectToS3mCommand(cell.effect, cell.parameter());
+        if (c.command || c.info) {
+          flag |= 0x80;
+          bytes[n++] = c.command;
+          bytes[n++] = c.info;
+        }
+      }
+      if (n == 0) continue;
+      data.push_back(flag);
+      data.insert(data.end(), bytes, bytes + n);
+    }
+    data.push_back(0);
+  }
+  return data;
+}
+
+}  // namespace
+
+int readS3m(platform::FileHandle file) {
+  ModuleFile f(file);
+  song.instrumentSlots = kInstrumentCount;
+  song.sourceFormat = kFormatS3m;
+  uint8_t h[kHeaderBytes];
+  f.readAt(0, h, kHeaderBytes);
+  std::memset(song.songName, 0, sizeof song.songName);
+  for (int c = 0; c < 28 && h[c]; ++c) song.songName[c] = static_cast<char>(h[c]);
+  S3mLoad load;
+  load.orderCount = getLe16(h + 32);
+  load.instrumentCount = getLe16(h + 34);
+  load.patternCount = getLe16(h + 36);
+  song.initialSpeed = h[49];
+  song.initialTempo = h[50];
+
+  if (int rc = readChannels(f, load)) return rc;
+  // Every pattern channel gets a track of its own beside the blank track 0.
+  if (load.patternCount > kMaxPatterns || load.patternCount * song.channelCount + 1 > kMaxTracks)
+    return kReadDamaged;
+  if (int rc = readOrders(f, load)) return rc;
+  song.patternCount = static_cast<uint16_t>(load.patternCount);
+  if (int rc = makeDistinctTracks()) return rc == kSongNoMemory ? kReadNoMemory : kReadDamaged;
+
+  const uint64_t pointerList = kHeaderBytes + kChannelSettings + load.orderCount;
+  std::vector<uint8_t> raw(2 * (load.instrumentCount + load.patternCount));
+  f.readAt(pointerList, raw.data(), static_cast<uint32_t>(raw.size()));
+  std::vector<uint16_t> instrumentPointers(load.instrumentCount), patternPointers(load.patternCount);
+  for (uint32_t i = 0; i < load.instrumentCount; ++i) instrumentPointers[i] = getLe16(&raw[2 * i]);
+  for (uint32_t p = 0; p < load.patternCount; ++p)
+    patternPointers[p] = getLe16(&raw[2 * (load.instrumentCount + p)]);
+
+  if (int rc = readInstruments(f, load, instrumentPointers)) return rc;
+
+  for (uint32_t p = 0; p < load.patternCount; ++p) {
+    if (patternPointers[p] == 0) continue;  // an empty pattern
+    uint64_t at = patternPointers[p] * 16ull;
+    uint8_t lengthBytes[2];
+    f.readAt(at, lengthBytes, 2);
+    uint32_t length = getLe16(lengthBytes);
+    std::vector<uint8_t> data(length > 2 ? length - 2 : 0);
+    data.resize(f.readAt(at + 2, data.data(), static_cast<uint32_t>(data.size())));
+    unpackPattern(data, static_cast<int>(p), load);
+  }
+
+  song.usedInstruments = 0;
+  for (int i = 1; i <= song.instrumentCount; ++i) {
+    Instrument& ins = instrumentSlot(i);
+    if (ins.length == 0) continue;
+    ++song.usedInstruments;
+    const uint32_t length = ins.length;
+    if (allocateInstrumentSample(i, length) != 0) return kReadNoMemory;
+    f.readAt(load.sampleOffset[i - 1], flatPointer(ins.sample), length);
+    convertSampleSign(ins.sample, length);
+  }
+  return 0;
+}
+
+int writeS3m(const std::string& path) {
+  std::string temporary = temporaryPathFor(path);
+  platform::FileHandle h;
+  if (platform::fileCreate(temporary, h) != 0) return kSongFileError;
+  S3mOut out(h);
+  writeHeader(out);
+  const uint32_t instrumentPointers = out.position();
+  out.zeros(2u * song.instrumentCount);
+  const uint32_t patternPointers = out.position();
+  out.zeros(2u * song.patternCount);
+
+  std::vector<uint32_t> headerAt(song.instrumentCount), patternAt(song.patternCount);
+  for (int i = 0; i < song.instrumentCount; ++i) {
+    headerAt[i] = out.paragraph();
+    writeInstrumentHeader(out, instrumentSlot(i + 1));
+  }
+  for (int p = 0; p < song.patternCount; ++p) {
+    patternAt[p] = out.paragraph();
+    std::vector<uint8_t> data = packPattern(p);
+    uint8_t length[2];
+    putLe16(length, static_cast<uint16_t>(data.size() + 2));
+    out.write(length, 2);
+    out.write(data.data(), static_cast<uint32_t>(data.size()));
+  }
+  std::vector<uint32_t> sampleAt(song.instrumentCount, 0);
+  for (int i = 0; i < song.instrumentCount; ++i) {
+    Instrument& ins = instrumentSlot(i + 1);
+    if (ins.length == 0) continue;
+    sampleAt[i] = out.paragraph();
+    uint32_t n = std::min(ins.length, kMaxWrittenSample);
+    if (ins.sample) {
+      convertSampleSign(ins.sample, n);
+      out.write(flatPointer(ins.sample), n);
+      convertSampleSign(ins.sample, n);
+    } else {
+      out.zeros(n);
+    }
+    out.zeros((16 - n % 16) % 16);
+  }
+  // Headers and patterns are addressed by 16-bit paragraph numbers: past 1 MB they cannot be
+  // reached, and a file that cannot be read back is no save.
+  for (uint32_t at : headerAt) if (at > 0xFFFF) out.fail();
+  for (uint32_t at : patternAt) if (at > 0xFFFF) out.fail();
+
+  auto putPointers = [&](uint32_t where, const std::vector<uint32_t>& list) {
+    std::vector<uint8_t> bytes(2 * list.size());
+    for (size_t k = 0; k < list.size(); ++k) putLe16(&bytes[2 * k], static_cast<uint16_t>(list[k]));
+    out.seek(where);
+    out.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+  };
+  putPointers(instrumentPointers, headerAt);
+  putPointers(patternPointers, patternAt);
+  for (int i = 0; i < song.instrumentCount; ++i) {
+    if (!sampleAt[i]) continue;
+    uint8_t pointer[3] = {static_cast<uint8_t>(sampleAt[i] >> 16), 0, 0};
+    putLe16(pointer + 1, static_cast<uint16_t>(sampleAt[i]));
+    out.seek(headerAt[i] * 16 + 13);
+    out.write(pointer, 3);
+  }
+  bool ok = out.ok();
+  if (platform::fileClose(h) != 0) ok = false;
+  return commitTemporary(temporary, path, ok);
+}

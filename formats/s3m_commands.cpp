@@ -1,0 +1,108 @@
+#include "formats/s3m_commands.h"
+
+#include <algorithm>
+
+namespace {
+
+// Indexed by S3M command (0 = none, 1 = A … 25 = Y): tracker effect number minus one, 255 for
+// commands the tracker has no counterpart for. Reading indexes it, writing searches it.
+constexpr uint8_t kCommandTable[26] = {255, 15, 11, 13, 10, 2,  1,   3,   4,   22,  0, 6,   5,
+                                       255, 255, 9, 255, 21, 7, 14, 16, 255, 255, 255, 8, 255};
+
+// Volume slide info x/y into the up-in-high-byte, down-in-low-byte parameter; 255 in one byte
+// marks a fine slide by the other.
+uint16_t slideFromInfo(uint8_t x, uint8_t y) {
+  if (x == 0) return y;
+  if (x == 15) return static_cast<uint16_t>(65280 + y);
+  if (y == 0) return static_cast<uint16_t>(x * 256);
+  if (y == 15) return static_cast<uint16_t>(x * 256 + 255);
+  return static_cast<uint16_t>(x * 256 + y);
+}
+
+uint8_t slideToInfo(uint8_t X, uint8_t Y) {
+  auto step = [](uint8_t v) { return v == 255 ? 15 : v >= 16 ? 14 : v; };
+  return static_cast<uint8_t>(16 * step(X) + step(Y));
+}
+
+// The tracker's retrigger volume code: high byte = operation (1 subtract, 2 add, 3 multiply by
+// the fraction high nibble / low nibble of the low byte).
+uint16_t retriggerVolumeCode(uint8_t x) {
+  switch (x) {
+    case 0: case 8: return 0;
+    case 6: return 803;   // × 2/3
+    case 7: return 786;   // × 1/2
+    case 14: return 818;  // × 3/2
+    case 15: return 801;  // × 2
+    default: return x < 8 ? 256 + (1 << (x - 1)) : 512 + (1 << (x - 9));
+  }
+}
+
+uint8_t retriggerVolumeNibble(uint8_t X, uint8_t Y) {
+  uint8_t m = X % 16;
+  if (m == 0) return 0;
+  if (m == 1 || m == 2) {
+    uint8_t k = 0;
+    while (k < 4 && (1u << k) < Y) ++k;
+    return m == 1 ? k + 1 : k + 9;
+  }
+  if (m == 3 || m == 4) {
+    if (Y == 0x23) return 6;
+    if (Y == 0x32) return 14;
+    return (Y >> 4) < (Y & 15) ? 7 : 15;
+  }
+  return m;
+}
+
+}  // namespace
+
+ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
+  const uint8_t x = p >> 4, y = p & 15;
+  auto fx = [](int e, int q) {
+    return ConvertedEffect{static_cast<uint8_t>(e), static_cast<uint16_t>(q), 0};
+  };
+  switch (c) {
+    case 1: return fx(16, p * 256);                           // A speed
+    case 2: return fx(12, p);                                 // B jump
+    case 3: return fx(14, p);                                 // C break
+    case 4: return fx(11, slideFromInfo(x, y));               // D volume slide
+    case 5: return fx(3, p * 8);                              // E portamento down
+    case 6: return fx(2, p * 8);                              // F portamento up
+    case 7: return fx(4, p * 8);                              // G tone portamento
+    case 8: return fx(5, x * 256 + y * 8);                    // H vibrato
+    case 9: return fx(23, x * 256 + y);                       // I tremor
+    case 10: return fx(1, x * 256 + y);                       // J arpeggio
+    case 11: return fx(7, slideFromInfo(x, y));               // K vibrato + slide
+    case 12: return fx(6, slideFromInfo(x, y));               // L tone portamento + slide
+    case 15: return fx(10, p * 16);                           // O sample offset
+    case 17: return fx(22, y * 4096 + retriggerVolumeCode(x));  // Q retrigger
+    case 18: return fx(8, x * 256 + y);                       // R tremolo
+    case 19: return fx(15, x * 256 + y);                      // S special
+    case 20: return fx(17, p);                                // T tempo
+    case 24: return fx(9, p);                                 // X panning
+    default: return fx(0, p);
+  }
+}
+
+S3mCommand effectToS3mCommand(uint8_t e, uint16_t q) {
+  if (e == 0) return {0, 0};
+  const uint8_t* found = std::find(kCommandTable, kCommandTable + 26, static_cast<uint8_t>(e - 1));
+  if (found == kCommandTable + 26) return {0, 0};
+  const uint8_t command = static_cast<uint8_t>(found - kCommandTable);
+  const uint8_t X = q >> 8, Y = q & 255;
+  auto nibbles = [](unsigned hi, unsigned lo) {
+    return static_cast<uint8_t>(16 * std::min(hi, 15u) + std::min(lo, 15u));
+  };
+  uint8_t info = 0;
+  switch (e) {
+    case 1: case 8: case 23: info = nibbles(X, Y); break;
+    case 2: case 3: case 4: info = static_cast<uint8_t>(std::min(q / 8, 255)); break;
+    case 5: info = nibbles(X, Y / 8u); break;
+    case 6: case 7: case 11: info = slideToInfo(X, Y); break;
+    case 10: info = static_cast<uint8_t>(std::min(q / 16, 255)); break;
+    case 15: info = static_cast<uint8_t>(16 * (X % 16) + Y % 16); break;
+    case 16: info = X; break;
+    case 22: info = static_cast<uint8_t>(16 * retriggerVolumeNibble(X, Y) + q / 4096); break;
+    default: info = Y; break;  // 9 panning, 12 jump, 14 break, 17 tempo
+  }
+  return {command, info};
+}

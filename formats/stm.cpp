@@ -1,0 +1,114 @@
+#include "formats/stm.h"
+
+namespace formats {
+
+namespace {
+constexpr uint32_t kInstrumentsAt = 48;
+constexpr uint32_t kInstrumentBytes = 32;
+constexpr int kInstruments = 31;
+constexpr uint32_t kOrdersAt = 1040;
+constexpr int kOrderBytes = 128;
+constexpr uint8_t kOrderEnd = 99;
+constexpr uint32_t kPatternsAt = 1168;
+constexpr uint32_t kPatternBytes = 1024;
+constexpr int kChannels = 4;
+
+void convertCell(const uint8_t* b, ImageCell& cell) {
+  if (b[0] <= 240) {
+    int note = 12 * (b[0] >> 4) + (b[0] & 15) + 25;
+    cell.note = note > 96 ? 0 : uint8_t(note);
+  }
+  cell.instrument = uint8_t(b[1] >> 3);
+  int volume = (b[2] >> 4) * 8 + (b[1] & 7);
+  cell.volume = volume > 64 ? 0 : uint8_t(volume + 1);
+  convertStmEffect(b[2] & 15, b[3], cell);
+}
+}  // namespace
+
+void convertStmEffect(uint8_t effect, uint8_t p, ImageCell& cell) {
+  const int x = p >> 4, y = p & 15;
+  switch (effect) {
+    case 1:  // speed x; its tick rate stretches rows of x ticks to the ST2 tempo of p
+      cell.effect = kFxSpeed;
+      cell.parameter = uint16_t(x * 256 + (p == 0 ? 0 : (800 * x + p / 2) / p));
+      break;
+    case 2: cell.effect = kFxPositionJump; cell.parameter = p; break;
+    case 3: cell.effect = kFxPatternBreak; cell.parameter = p; break;
+    case 4: cell.effect = kFxVolumeSlide; cell.parameter = uint16_t(p < 16 ? p : x * 256); break;
+    case 5: cell.effect = kFxPortaDown; cell.parameter = uint16_t(p * 8); break;
+    case 6: cell.effect = kFxPortaUp; cell.parameter = uint16_t(p * 8); break;
+    case 7: cell.effect = kFxTonePorta; cell.parameter = uint16_t(p * 8); break;
+    case 8: cell.effect = kFxVibrato; cell.parameter = uint16_t(x * 256 + y * 8); break;
+    default: cell.effect = 0; cell.parameter = p; break;  // none, or not supported
+  }
+}
+
+int parseStm(ByteView file, ModuleImage& image) {
+  if (!file.has(0, kPatternsAt) || !file.matches(20, "!Scream!")) return kReadDamaged;
+  image.songName = file.text(0, 20);
+  // Byte 33 counts the stored patterns: the sample data starts right behind that many. An order
+  // entry naming a pattern beyond them is skipped by the player.
+  int patterns = file.u8(33);
+  if (uint64_t(kPatternsAt) + uint64_t(patterns) * kPatternBytes > file.size()) return kReadDamaged;
+  image.sourceFormat = kFormatStm;
+  image.instrumentSlots = 64;
+  image.channelCount = kChannels;
+  image.initialSpeed = 6;
+  image.initialTempo = 125;
+  image.setDefaultPanning(1);
+
+  image.sequence.clear();
+  for (int i = 0; i < kOrderBytes; ++i) {
+    uint8_t entry = file.u8(kOrdersAt + i);
+    if (entry == kOrderEnd) break;
+    image.sequence.push_back(entry);
+  }
+  if (image.sequence.empty()) image.sequence.push_back(0);  // a song plays at least one entry
+  // A file without stored patterns still gets one blank pattern to play and edit.
+  image.patternCount = uint16_t(patterns == 0 ? 1 : patterns);
+  image.makeDistinctTracks();
+
+  image.instruments.assign(kInstruments, ImageInstrument{});
+  std::vector<uint32_t> sampleAt(kInstruments);
+  for (int i = 0; i < kInstruments; ++i) {
+    const uint32_t h = kInstrumentsAt + i * kInstrumentBytes;
+    ImageInstrument& in = image.instruments[i];
+    in.name = file.text(h, 12);
+    sampleAt[i] = uint32_t(file.le16(h + 14)) * 16;
+    in.length = file.le16(h + 16);
+    uint16_t loopStart = file.le16(h + 18), loopEnd = file.le16(h + 20);
+    in.volume = file.u8(h + 22);
+    in.c2Rate = file.le16(h + 24);
+    if (loopEnd == 0xFFFF) {
+      in.loopStart = -1;
+      in.loopEnd = in.length;
+    } else {
+      in.loopStart = loopStart;
+      in.loopEnd = loopEnd;
+    }
+  }
+
+  for (int p = 0; p < patterns; ++p) {
+    const uint8_t* data = file.data() + kPatternsAt + size_t(p) * kPatternBytes;
+    for (int row = 0; row < kImageRows; ++row)
+      for (int c = 0; c < kChannels; ++c)
+        convertCell(data + (row * kChannels + c) * 4, image.distinctTrack(p, c)[row]);
+  }
+
+  // Sample data: a sample that runs past the end of the file keeps the part that is there.
+  image.usedInstruments = 0;
+  for (int i = 0; i < kInstruments; ++i) {
+    ImageInstrument& in = image.instruments[i];
+    ByteView data = file.sub(sampleAt[i], in.length);
+    in.length = uint32_t(data.size());
+    if (in.length == 0) continue;
+    in.data.assign(data.data(), data.data() + data.size());
+    ++image.usedInstruments;
+  }
+  image.validateInstruments();
+  return image.checkLimits();
+}
+
+}  // namespace formats
+
+int readStm(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseStm); }

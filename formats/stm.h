@@ -1,0 +1,12 @@
+#pragma once
+// Reader of four-channel "!Scream!" modules (STM).
+#include "formats/module_image.h"
+
+namespace formats {
+
+// Fills `image` from the bytes of an STM file: kReadOk or kReadDamaged.
+int parseStm(ByteView file, ModuleImage& image);
+// The effect of an STM cell in the tracker's effect set.
+void convertStmEffect(uint8_t effect, uint8_t parameter, ImageCell& cell);
+
+}  // namespace formats

@@ -1,0 +1,8 @@
+# One libFuzzer target per reader of the STM, MTM, 669, OKT and MMD1 formats.
+foreach(format stm mtm 669 okt med)
+  add_executable(fuzz_${format} ${CMAKE_CURRENT_LIST_DIR}/fuzz_formats2.cpp)
+  target_compile_definitions(fuzz_${format} PRIVATE KORVAN_FUZZ_FORMAT_${format})
+  target_compile_options(fuzz_${format} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_options(fuzz_${format} PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_link_libraries(fuzz_${format} PRIVATE korvan_formats)
+endforeach()

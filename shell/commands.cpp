@@ -1,0 +1,113 @@
+#include "shell/commands.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/flat_heap.h"
+#include "engine/song.h"
+#include "formats/readers.h"
+#include "formats/recognize.h"
+#include "shell/command_support.h"
+#include "shell/song_info.h"
+
+#ifndef KORVAN_VERSION
+#define KORVAN_VERSION "0.0.0"
+#endif
+
+std::string openErrorText(int code, const std::string& path) {
+  char text[64];
+  switch (code) {
+    case 0: return "";
+    case kSongFileError: return "Can't open " + path;
+    case kReadDamaged: return "File is corrupt";
+    case kReadNoMemory: return "Not enough memory";
+    default:
+      std::snprintf(text, sizeof text, "Error %d", code);
+      return text;
+  }
+}
+
+std::string saveErrorText(int code, const std::string& path) {
+  switch (code) {
+    case 0: return "";
+    case kSaveUnsupportedFormat: return "." + songFileExtension(path) + " module format can not be saved!";
+    case kSaveNoExtension: return "No module format in the name " + path + " (use .KVS or .S3M)";
+    default: return "Can't save " + path;
+  }
+}
+
+bool commandHeapReady() {
+  if (heapReady()) return true;
+  int rc = heapInit();
+  if (rc == kHeapOk) return true;
+  std::fprintf(stderr, "%s\n", rc == kHeapNoXms ? "No free XMS memory" : "Flat memory cannot be set up");
+  return false;
+}
+
+int commandLoad(const std::string& path) {
+  int rc = loadModuleFile(path);
+  if (rc != 0) std::fprintf(stderr, "%s\n", openErrorText(rc, path).c_str());
+  return rc;
+}
+
+int runInfoCommand(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: korvan --info MODULE\n");
+    return 1;
+  }
+  if (!commandHeapReady()) return 1;
+  std::string path = argv[2];
+  if (commandLoad(path) != 0) return 1;
+  std::string text = songInformationText(path) + instrumentListText();
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  clearSong();
+  return 0;
+}
+
+int runConvertCommand(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: korvan --convert IN OUT\n");
+    return 1;
+  }
+  if (!commandHeapReady()) return 1;
+  std::string in = argv[2], out = argv[3];
+  // The format is checked first, so an unsupported target costs no load.
+  std::string ext = songFileExtension(out);
+  if (ext != "KVS" && ext != "S3M") {
+    int code = out.substr(out.rfind('/') + 1).find('.') == std::string::npos ? kSaveNoExtension
+                                                                              : kSaveUnsupportedFormat;
+    std::fprintf(stderr, "%s\n", saveErrorText(code, out).c_str());
+    return 1;
+  }
+  if (commandLoad(in) != 0) return 1;
+  int rc = saveModuleFile(out);
+  clearSong();
+  if (rc != 0) {
+    std::fprintf(stderr, "%s\n", saveErrorText(rc, out).c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int runHelpCommand(int, char**) {
+  std::printf(
+      "usage: korvan [MODULE]\n"
+      "       korvan --info MODULE\n"
+      "       korvan --render OUT.wav [--rate HZ] [--format 8m|8s|16m|16s] [--boost N]\n"
+      "                               [--seconds S] MODULE\n"
+      "       korvan --convert IN OUT.KVS|OUT.S3M\n"
+      "       korvan --help | --version\n"
+      "\n"
+      "Without a mode korvan starts the tracker and opens MODULE when one is given.\n"
+      "  --info     prints the song information and the instruments of MODULE\n"
+      "  --render   plays MODULE once into a WAVE file (default 44100 Hz, 16-bit stereo);\n"
+      "             --seconds stops it earlier, --boost sets the 8-bit mono boost\n"
+      "  --convert  loads IN (any format korvan reads) and saves it as KVS or S3M\n"
+      "Modules read: KVS, MOD, S3M, STM, MTM, 669, OKT, MED.\n");
+  return 0;
+}
+
+int runVersionCommand(int, char**) {
+  std::printf("korvan %s\n", KORVAN_VERSION);
+  return 0;
+}

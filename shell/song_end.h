@@ -1,0 +1,22 @@
+#pragma once
+// Tells when a song has played once, from the rows the player starts: the first row that would
+// wrap from the last sequence entry to the first, or that a jump or a break reaches although it
+// was played already, ends the song. Repeats made by pattern loops and pattern delays do not
+// count.
+#include <bitset>
+
+#include "engine/song.h"
+
+class SongEndWatch {
+ public:
+  void reset();
+  // The player has just started row `row` of sequence entry `entry` (a row tick). True when
+  // that row was played before, so the song is over.
+  bool rowStarted(int entry, int row);
+
+ private:
+  bool rowJumps(int entry, int row) const;
+
+  std::bitset<kSequenceSize * kRowsPerTrack> played_;
+  int lastEntry_ = -1, lastRow_ = -1;
+};

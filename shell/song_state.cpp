@@ -1,0 +1,20 @@
+#include "shell/song_state.h"
+
+#include <string_view>
+
+#include "shell/main_loop.h"
+#include "shell/main_menu.h"
+#include "ui/dos_services.h"
+#include "ui/message_box.h"
+
+bool songModified = false;
+std::string songFileName;
+
+bool askSaveChanges() {
+  if (!songModified) return true;
+  std::string text = std::string(fileNameOf(songFileName)) + " not saved, save now ?";
+  int answer = msgBox(text.c_str(), " New Song ", mbCancel | mbYes | mbNo, 10, 10);
+  if (answer == mbCancel) return false;
+  if (answer == mbYes) dispatchCommand(cmSave);
+  return true;
+}

@@ -1,0 +1,211 @@
+#include "formats/med.h"
+
+#include <gtest/gtest.h>
+
+#include "module_bytes.h"
+
+namespace {
+
+using formats::ImageCell;
+using formats::ModuleImage;
+
+constexpr size_t kSong = 52;
+constexpr size_t kBlockArray = 840;
+
+// An MMD1 file: the song structure at 52, the block pointer array at 840 and the blocks where
+// `block` puts them. Samples and the expansion structure go behind whatever is there.
+struct FileMed {
+  ModuleBytes f;
+  std::vector<size_t> blocks;
+  FileMed() {
+    f.text(0, "MMD1").be32(8, kSong).be32(16, kBlockArray);
+    f.resize(kBlockArray + 64);
+  }
+  void sequence(std::initializer_list<uint8_t> list) {
+    f.be16(kSong + 506, uint16_t(list.size()));
+    size_t at = kSong + 508;
+    for (uint8_t o : list) f.u8(at++, o);
+  }
+  // A block at `at` (0: behind the file's end) of `tracks` tracks and `lines` lines.
+  size_t block(int tracks, int lines, size_t at = 0) {
+    if (at == 0) at = f.size();
+    f.be16(at, uint16_t(tracks)).be16(at + 2, uint16_t(lines - 1));
+    f.resize(std::max(f.size(), at + 8 + 4 * size_t(tracks) * lines));
+    f.be32(kBlockArray + 4 * blocks.size(), uint32_t(at));
+    blocks.push_back(at);
+    f.be16(kSong + 504, uint16_t(blocks.size()));
+    return at;
+  }
+  void cell(int b, int line, int track, std::initializer_list<uint8_t> bytes) {
+    size_t at = blocks[b] + 8 + (size_t(line) * f.view().be16(blocks[b]) + track) * 4;
+    for (uint8_t v : bytes) f.u8(at++, v);
+  }
+  // The expansion structure with an instrument count and optional texts.
+  size_t expansion(uint16_t instruments) {
+    size_t at = f.size();
+    f.be32(32, uint32_t(at)).be16(at + 24, instruments).be16(at + 26, 42).resize(at + 52);
+    return at;
+  }
+  size_t text(const std::string& s) {
+    size_t at = f.size();
+    f.text(at, s).resize(at + s.size() + 1);
+    return at;
+  }
+};
+
+TEST(MedReader, ChannelsFromTheBlocksAndNotes) {
+  FileMed m;
+  m.sequence({0, 1, 0});
+  m.block(8, 64, 1000);
+  m.block(8, 64, 3056);
+  m.cell(0, 0, 0, {1, 2, 0, 0});
+  m.cell(1, 63, 7, {60, 64, 0, 0});
+  m.cell(1, 62, 7, {61, 65, 0, 0});  // beyond B-7 and beyond the last slot: dropped
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  EXPECT_EQ(im.channelCount, 8);
+  EXPECT_EQ(im.patternCount, 2);
+  EXPECT_EQ(im.sequence, (std::vector<uint8_t>{0, 1, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{37, 2, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(1, 7)[63], (ImageCell{96, 64, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(1, 7)[62], ImageCell{});
+  EXPECT_EQ(im.initialSpeed, 4);
+  EXPECT_EQ(im.initialTempo, 113);
+  EXPECT_EQ(im.sourceFormat, kFormatMed);
+  EXPECT_EQ(im.instrumentSlots, 63);
+  EXPECT_EQ(im.songName, "unnamed OktaMED");
+  EXPECT_EQ(im.panning[1][1], 64);
+}
+
+TEST(MedReader, BlocksOfOtherSizes) {
+  // A single block, blocks of different widths, and blocks of 17 and 100 lines.
+  FileMed m;
+  m.sequence({1, 0, 2});
+  m.block(3, 17);
+  m.block(5, 100);
+  m.block(2, 64);
+  m.cell(0, 16, 2, {12, 1, 0, 0});
+  m.cell(1, 99, 4, {13, 1, 0, 0});
+  m.cell(1, 70, 0, {14, 1, 0, 0});
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  EXPECT_EQ(im.channelCount, 5);
+  EXPECT_EQ(im.patternCount, 4);
+  EXPECT_EQ(im.sequence, (std::vector<uint8_t>{1, 2, 0, 3}));
+  EXPECT_EQ(im.distinctTrack(0, 2)[16].note, 48);
+  EXPECT_EQ(im.distinctTrack(0, 4)[16].effect, 14);  // the 17-line block ends there
+  EXPECT_EQ(im.distinctTrack(2, 4)[35].note, 49);
+  EXPECT_EQ(im.distinctTrack(2, 4)[35].effect, 14);  // a note does not keep the break out
+  EXPECT_EQ(im.distinctTrack(2, 0)[6].note, 50);
+
+  FileMed single;
+  single.sequence({0});
+  single.block(6, 64);
+  ASSERT_EQ(formats::parseMed(single.f.view(), im), formats::kReadOk);
+  EXPECT_EQ(im.channelCount, 6);
+  EXPECT_EQ(im.patternCount, 1);
+}
+
+TEST(MedReader, CommandConversion) {
+  struct Case { uint8_t command, data; ImageCell want; };
+  const Case cases[] = {
+      {0, 0, {0, 0, 0, 0, 0}},
+      {0, 0x47, {0, 0, 0, 1, 0x47}},
+      {12, 0x32, {0, 0, 33, 0, 0}},
+      {12, 0x64, {0, 0, 65, 0, 0}},
+      {12, 0x99, {0, 0, 65, 0, 0}},   // 99 is louder than the loudest: 64
+      {13, 0x05, {0, 0, 0, 4, 40}},
+      {15, 0x10, {0, 0, 0, 14, 16}},
+      {15, 0xFF, {0, 0, 0, 14, 0}},
+      {1, 0x20, {0, 0, 0, 0, 0x0120}},  // no equivalent: silent, value kept
+      {9, 0x03, {0, 0, 0, 0, 0x0903}},
+  };
+  for (const Case& c : cases) {
+    ImageCell cell;
+    formats::convertMedCommand(c.command, c.data, cell);
+    EXPECT_EQ(cell, c.want) << int(c.command) << " " << std::hex << int(c.data) << " -> "
+                            << int(cell.volume) << " " << int(cell.effect) << " " << cell.parameter;
+  }
+}
+
+TEST(MedReader, SongNameFromAnnotationThenName) {
+  struct Case { bool annotation, name; const char* want; };
+  const Case cases[] = {{true, true, "the annotation text that is long"},
+                        {false, true, "name"},
+                        {false, false, "unnamed OktaMED"}};
+  for (const Case& c : cases) {
+    FileMed m;
+    m.sequence({0});
+    m.block(4, 64);
+    size_t exp = m.expansion(0);
+    if (c.annotation) {
+      size_t t = m.text("the annotation text that is longer than 32");
+      m.f.be32(exp + 12, uint32_t(t)).be32(exp + 16, 43);
+    }
+    if (c.name) {
+      size_t t = m.text("name and more");
+      m.f.be32(exp + 44, uint32_t(t)).be32(exp + 48, 4);
+    }
+    ModuleImage im;
+    ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+    EXPECT_EQ(im.songName, c.want);
+  }
+}
+
+TEST(MedReader, SamplesFromThePointerArray) {
+  FileMed m;
+  m.sequence({0});
+  m.block(4, 64);
+  size_t exp = m.expansion(3);
+  size_t info = m.f.size();
+  m.f.text(info, "first").text(info + 42, "second").text(info + 84, "third").resize(info + 126);
+  m.f.be32(exp + 20, uint32_t(info));
+  // Sample entries in the song structure: repeat 5 words for 10 words on slot 1.
+  m.f.be16(kSong, 5).be16(kSong + 2, 10).u8(kSong + 6, 50).u8(kSong + 8 + 6, 70);
+  size_t array = m.f.size();
+  m.f.be32(24, uint32_t(array)).resize(array + 12);
+  size_t s1 = m.f.size();
+  m.f.be32(s1, 40).be16(s1 + 4, 0).fill(s1 + 6, 40, 0x11);
+  size_t s3 = m.f.size();
+  m.f.be32(s3, 20).be16(s3 + 4, 0xFFFF).fill(s3 + 6, 20, 0x22);  // a synthetic instrument
+  m.f.be32(array, uint32_t(s1)).be32(array + 8, uint32_t(s3));
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  ASSERT_EQ(im.instruments.size(), 3u);
+  const auto& a = im.instruments[0];
+  EXPECT_EQ(a.name, "first");
+  EXPECT_EQ(a.length, 40u);
+  EXPECT_EQ(a.data, std::vector<int8_t>(40, 0x11));  // data behind the length and type words
+  EXPECT_EQ(a.loopStart, 10);
+  EXPECT_EQ(a.loopEnd, 30u);
+  EXPECT_EQ(a.volume, 50);
+  EXPECT_EQ(im.instruments[1].name, "second");
+  EXPECT_EQ(im.instruments[1].length, 0u);
+  EXPECT_EQ(im.instruments[1].volume, 64);
+  EXPECT_EQ(im.instruments[2].length, 0u);
+  EXPECT_EQ(im.usedInstruments, 1);
+}
+
+TEST(MedReader, RefusesPointersOutsideTheFile) {
+  struct Case { const char* what; size_t at; uint32_t value; };
+  const Case cases[] = {
+      {"song structure", 8, 0x7FFFFFF0},
+      {"block array", 16, 0xFFFFFFFC},
+      {"block", kBlockArray, 0x80000000},
+      {"block lines", 0, 0},  // patched below: the block claims more lines than there are
+      {"sample array", 24, 0x7FFFFFFF},
+  };
+  for (const Case& c : cases) {
+    FileMed m;
+    m.sequence({0});
+    size_t b = m.block(4, 64);
+    m.expansion(1);
+    m.f.be32(24, uint32_t(m.f.size())).resize(m.f.size() + 4);
+    if (c.at != 0) m.f.be32(c.at, c.value);
+    else m.f.be16(b + 2, 0xFFFF);
+    ModuleImage im;
+    EXPECT_EQ(formats::parseMed(m.f.view(), im), kReadDamaged) << c.what;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "formats/s3m_commands.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr uint8_t cmd(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
+
+TEST(S3mCommands, ReadTable) {
+  struct Case {
+    char letter;
+    uint8_t info;
+    uint8_t effect;
+    uint16_t parameter;
+  } cases[] = {
+      {'A', 0x06, 16, 0x0600},
+      {'B', 0x02, 12, 2},
+      {'C', 0x10, 14, 0x10},
+      {'D', 0x0F, 11, 15},            // slide down 15
+      {'D', 0xF0, 11, 65280},         // fine slide down 0
+      {'D', 0x3F, 11, 3 * 256 + 255}, // fine slide up 3
+      {'D', 0x30, 11, 3 * 256},
+      {'D', 0x35, 11, 0x0305},
+      {'E', 0x10, 3, 128},
+      {'F', 0x10, 2, 128},
+      {'G', 0xFF, 4, 2040},
+      {'H', 0x4F, 5, 0x0478},
+      {'I', 0x31, 23, 0x0301},
+      {'J', 0x37, 1, 0x0307},
+      {'K', 0x02, 7, 2},
+      {'L', 0x20, 6, 0x0200},
+      {'O', 0x12, 10, 0x120},
+      {'Q', 0x48, 22, 8 * 4096 + 264},
+      {'Q', 0x06, 22, 6 * 4096},
+      {'Q', 0x63, 22, 3 * 4096 + 803},
+      {'Q', 0xA1, 22, 1 * 4096 + 514},
+      {'Q', 0xF2, 22, 2 * 4096 + 801},
+      {'R', 0x23, 8, 0x0203},
+      {'S', 0xB2, 15, 0x0B02},
+      {'T', 0x96, 17, 150},
+      {'X', 0x80, 9, 0x80},
+      {'M', 0x12, 0, 0x12},
+      {'Z', 0x12, 0, 0x12},
+  };
+  for (const Case& c : cases) {
+    ConvertedEffect got = s3mCommandToEffect(cmd(c.letter), c.info);
+    SCOPED_TRACE(testing::Message() << c.letter << std::hex << int(c.info));
+    EXPECT_EQ(got.effect, c.effect);
+    EXPECT_EQ(got.parameter, c.parameter);
+  }
+}
+
+// Everything the reader produces for these commands survives a write unchanged.
+TEST(S3mCommands, RoundTrip) {
+  struct Case {
+    char letter;
+    uint8_t info;
+  } cases[] = {{'A', 0x06}, {'B', 0x02}, {'C', 0x10}, {'D', 0x0F}, {'D', 0xF0}, {'D', 0x3F},
+               {'D', 0x30}, {'D', 0x35}, {'E', 0x10}, {'F', 0x10}, {'G', 0xFF}, {'H', 0x4F},
+               {'I', 0x31}, {'J', 0x37}, {'K', 0x35}, {'K', 0xF3}, {'L', 0x2F}, {'O', 0x12},
+               {'Q', 0x48}, {'Q', 0x06}, {'Q', 0x11}, {'Q', 0x2A}, {'Q', 0x66}, {'Q', 0x77},
+               {'Q', 0xE3}, {'Q', 0xF1}, {'Q', 0xD5}, {'R', 0x23}, {'S', 0xB2}, {'T', 0x96},
+               {'X', 0x80}};
+  for (const Case& c : cases) {
+    ConvertedEffect e = s3mCommandToEffect(cmd(c.letter), c.info);
+    S3mCommand back = effectToS3mCommand(e.effect, e.parameter);
+    SCOPED_TRACE(testing::Message() << c.letter << std::hex << int(c.info));
+    EXPECT_EQ(back.command, cmd(c.letter));
+    EXPECT_EQ(back.info, c.info);
+  }
+}
+
+TEST(S3mCommands, WriteLimitsAndDroppedEffects) {
+  EXPECT_EQ(effectToS3mCommand(0, 0x1234).command, 0);
+  for (uint8_t e : {13, 18, 19, 20, 21, 24, 200}) {
+    S3mCommand c = effectToS3mCommand(e, 0x1234);
+    EXPECT_EQ(c.command, 0) << int(e);
+    EXPECT_EQ(c.info, 0) << int(e);
+  }
+  EXPECT_EQ(effectToS3mCommand(2, 65535).info, 255);      // portamento capped
+  EXPECT_EQ(effectToS3mCommand(1, 0x0240).info, 0x2F);    // arpeggio nibbles capped
+  EXPECT_EQ(effectToS3mCommand(11, 0x0210).info, 0x2E);   // a step of 16 or more is 14
+  EXPECT_EQ(effectToS3mCommand(16, 0x1F00).info, 0x1F);   // speed from the high byte
+  EXPECT_EQ(effectToS3mCommand(10, 0xFFFF).info, 255);
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "engine/song.h"
+#include "format_fixture.h"
+#include "formats/readers.h"
+#include "formats/recognize.h"
+
+namespace {
+
+// An S3M file built in code: header, channel settings, orders, pointers, instruments, packed
+// patterns, unsigned samples.
+struct S3mFile {
+  std::vector<uint8_t> channels = {0, 8, 1, 9};
+  std::vector<uint8_t> orders = {0, 255};
+  uint8_t speed = 6, tempo = 150;
+  struct Ins {
+    uint8_t type = 1;
+    uint32_t length = 0, loopBegin = 0, loopEnd = 0;
+    uint8_t volume = 64;
+    uint16_t rate = 8363;
+  };
+  std::vector<Ins> instruments;
+  std::vector<Bytes> patterns = {Bytes(64, 0)};  // packed rows, without the length word
+
+  Bytes bytes() const {
+    Bytes b(64, 0);
+    putText(b, 0, "s3m song");
+    b[28] = 0x1A;
+    b[29] = 16;
+    putLe16At(b, 32, uint16_t(orders.size()));
+    putLe16At(b, 34, uint16_t(instruments.size()));
+    putLe16At(b, 36, uint16_t(patterns.size()));
+    putText(b, 44, "SCRM");
+    b[49] = speed;
+    b[50] = tempo;
+    Bytes settings(32, 255);
+    std::copy(channels.begin(), channels.end(), settings.begin());
+    b.insert(b.end(), settings.begin(), settings.end());
+    b.insert(b.end(), orders.begin(), orders.end());
+    size_t pointers = b.size();
+    b.resize(b.size() + 2 * (instruments.size() + patterns.size()), 0);
+    auto align = [&] { b.resize((b.size() + 15) / 16 * 16, 0); return uint16_t(b.size() / 16); };
+    std::vector<size_t> headerAt;
+    for (size_t i = 0; i < instruments.size(); ++i) {
+      putLe16At(b, pointers + 2 * i, align());
+      headerAt.push_back(b.size());
+      Bytes h(80, 0);
+      h[0] = instruments[i].type;
+      putText(h, 1, "FILE.SMP");
+      putLe32At(h, 16, instruments[i].length);
+      putLe32At(h, 20, instruments[i].loopBegin);
+      putLe32At(h, 24, instruments[i].loopEnd);
+      h[28] = instruments[i].volume;
+      h[31] = 1;  // loop flag: ignored
+      putLe32At(h, 32, instruments[i].rate);
+      putText(h, 48, ("ins " + std::to_string(i + 1)).c_str());
+      putText(h, 76, "SCRS");
+      b.insert(b.end(), h.begin(), h.end());
+    }
+    for (size_t p = 0; p < patterns.size(); ++p) {
+      putLe16At(b, pointers + 2 * (instruments.size() + p), align());
+      b.push_back(uint8_t(patterns[p].size() + 2));
+      b.push_back(uint8_t((patterns[p].size() + 2) >> 8));
+      b.insert(b.end(), patterns[p].begin(), patterns[p].end());
+    }
+    for (size_t i = 0; i < instruments.size(); ++i) {
+      uint16_t at = align();
+      putLe16At(b, headerAt[i] + 14, at);
+      for (uint32_t k = 0; k < instruments[i].length; ++k) b.push_back(uint8_t(128 + k));
+    }
+    return b;
+  }
+};
+
+// Packed rows: one entry per call, rows ended by 0.
+struct Rows {
+  Bytes b;
+  int row = 0;
+  Rows& entry(uint8_t flag, std::initializer_list<uint8_t> bytes) {
+    b.push_back(flag);
+    b.insert(b.end(), bytes);
+    return *this;
+  }
+  Rows& end() { b.push_back(0); ++row; return *this; }
+  Bytes done() { while (row < 64) end(); return b; }
+};
+
+class S3mTest : public FormatTest {
+ protected:
+  int read(const S3mFile& f) { return loadModuleFile(store("x.s3m", f.bytes())); }
+};
+
+TEST_F(S3mTest, HeaderChannelsAndInstruments) {
+  S3mFile f;
+  f.instruments = {{1, 200, 100, 105, 48, 16000}, {1, 200, 100, 110}, {2, 50}, {0, 0}};
+  ASSERT_EQ(read(f), 0);
+  EXPECT_STREQ(song.songName, "s3m song");
+  EXPECT_EQ(song.initialTempo, 150);
+  EXPECT_EQ(song.sourceFormat, kFormatS3m);
+  ASSERT_EQ(song.channelCount, 4);
+  for (int ch = 0; ch < 4; ++ch) {
+    EXPECT_EQ(song.panning[ch].left, ch % 2 == 0 ? 64 : 0);
+    EXPECT_EQ(song.panning[ch].right, ch % 2 == 0 ? 0 : 64);
+  }
+  EXPECT_EQ(song.sequenceLength, 2);
+  EXPECT_EQ(song.sequence[1], 255);  // markers are kept as they are
+  const Instrument& a = instrumentSlot(1);
+  EXPECT_EQ(a.loopStart, -1);        // 5 bytes of loop: none, whatever the flags say
+  EXPECT_EQ(a.loopEnd, 200u);
+  EXPECT_EQ(a.c2Rate, 16000);
+  EXPECT_EQ(a.volume, 48);
+  EXPECT_STREQ(a.name, "ins 1");
+  EXPECT_STREQ(a.fileName, "FILE.SMP");
+  EXPECT_EQ(flatPointer(a.sample)[0], 0);     // 128 unsigned is 0 signed
+  EXPECT_EQ(flatPointer(a.sample)[1], 1);
+  EXPECT_EQ(instrumentSlot(2).loopStart, 100);
+  EXPECT_EQ(instrumentSlot(2).loopEnd, 110u);
+  EXPECT_EQ(instrumentSlot(3).length, 0u);   // type 2: skipped
+  EXPECT_EQ(song.usedInstruments, 2);
+}
+
+TEST_F(S3mTest, PatternCells) {
+  S3mFile f;
+  f.channels = {0, 8, 255, 1};  // a gap: S3M channel 3 is the song's third channel
+  f.instruments = {{1, 16}};
+  Rows r;
+  r.entry(0x20 | 0, {0x40, 1}).entry(0x40 | 1, {70}).entry(0x80 | 3, {4, 0xF3}).end();
+  r.entry(0xE0 | 0, {0x7B, 9, 20, 10, 0x37}).entry(0x20 | 2, {0x50, 1}).end();  // ch 2 unused
+  r.entry(0x20 | 1, {254, 0}).entry(0x20 | 0, {0x9F, 1}).end();
+  f.patterns = {r.done()};
+  ASSERT_EQ(read(f), 0);
+  ASSERT_EQ(song.channelCount, 3);
+  TrackCell c = getCell(patternTrack(0, 0), 0);
+  EXPECT_EQ(c.note, 49);
+  EXPECT_EQ(c.instrument, 1);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 0).volume, 65);  // 70 is capped
+  TrackCell slide = getCell(patternTrack(0, 2), 0);
+  EXPECT_EQ(slide.effect, 11);
+  EXPECT_EQ(slide.parameter(), 65280 + 3);
+  TrackCell all = getCell(patternTrack(0, 0), 1);
+  EXPECT_EQ(all.note, 96);
+  EXPECT_EQ(all.instrument, 0);  // 9 is beyond the instruments
+  EXPECT_EQ(all.volume, 21);
+  EXPECT_EQ(all.effect, 1);
+  EXPECT_EQ(all.parameter(), 0x0307);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 2).note, 0);  // note cut: empty
+  EXPECT_EQ(getCell(patternTrack(0, 0), 2).note, 0);  // octave 9: beyond the range
+  for (int ch = 0; ch < 3; ++ch)
+    for (int row = 3; row < 64; ++row) EXPECT_TRUE(getCell(patternTrack(0, ch), row).empty());
+}
+
+TEST_F(S3mTest, TooManyChannelsAndDamagedCounts) {
+  S3mFile f;
+  f.channels.assign(17, 0);
+  EXPECT_EQ(read(f), kS3mTooManyChannels);
+  EXPECT_EQ(song.channelCount, 0);
+  f.channels.assign(16, 0);
+  EXPECT_EQ(read(f), 0);
+  f.channels = {};
+  EXPECT_EQ(read(f), kReadDamaged);  // no channel at all
+  // 300 orders: end markers behind entry 255 may go, a real entry may not.
+  S3mFile orders;
+  orders.orders.assign(300, 255);
+  orders.orders[0] = 0;
+  ASSERT_EQ(read(orders), 0);
+  EXPECT_EQ(song.sequenceLength, 255);
+  orders.orders[290] = 0;
+  EXPECT_EQ(read(orders), kReadDamaged);
+  // Instruments beyond 64 may be dropped when they are empty.
+  S3mFile many;
+  many.instruments.assign(70, {0, 0});
+  many.instruments[1] = {1, 32};
+  ASSERT_EQ(read(many), 0);
+  EXPECT_EQ(song.instrumentCount, 64);  // every slot has a name
+  EXPECT_EQ(song.usedInstruments, 1);
+  many.instruments[66] = {1, 32};
+  EXPECT_EQ(read(many), kReadDamaged);
+  // A truncated pattern and a sample running past the end read as far as the file goes.
+  S3mFile cut;
+  cut.instruments = {{1, 100}};
+  Bytes b = cut.bytes();
+  b.resize(b.size() - 40);
+  ASSERT_EQ(loadModuleFile(store("cut.s3m", b)), 0);
+  EXPECT_EQ(instrumentSlot(1).length, 60u);
+}
+
+class S3mWriteTest : public FormatTest {
+ protected:
+  void buildSong(int channels) {
+    ASSERT_EQ(newSong(channels), 0);
+    std::strcpy(song.songName, "a name longer than twenty-seven");
+    song.initialTempo = 150;
+    song.initialSpeed = 4;
+    ASSERT_EQ(setPatternCount(2), 0);
+    song.sequenceLength = 2;
+    song.sequence[1] = 1;
+    ASSERT_EQ(makeDistinctTracks(), 0);
+    song.instrumentCount = 2;
+    Instrument& a = instrumentSlot(1);
+    std::strcpy(a.name, "first");
+    std::strcpy(a.fileName, "FIRST.NTI");
+    ASSERT_EQ(allocateInstrumentSample(1, 70000), 0);
+    for (uint32_t i = 0; i < 70000; ++i) flatPointer(a.sample)[i] = uint8_t(i);
+    a.loopStart = 1000;
+    a.loopEnd = 69000;
+    a.volume = 50;
+    a.c2Rate = 8363;
+    std::strcpy(instrumentSlot(2).name, "only a name");
+  }
+};
+
+TEST_F(S3mWriteTest, LayoutAndReadBack) {
+  buildSong(3);
+  struct Cell {
+    int row, ch, note, ins, vol, fx;
+    uint16_t param;
+  } cells[] = {
+      {0, 0, 49, 1, 0, 0, 0},       {1, 1, 0, 0, 33, 0, 0},         {2, 2, 0, 0, 0, 1, 0x0307},
+      {3, 0, 0, 0, 0, 5, 0x0478},   {4, 1, 0, 0, 0, 22, 8 * 4096 + 264}, {5, 2, 0, 0, 0, 6, 0x0300},
+      {6, 0, 0, 0, 0, 7, 65280 + 2}, {7, 1, 96, 2, 65, 16, 0x0600},  {8, 2, 0, 0, 0, 17, 150},
+      {9, 0, 0, 0, 0, 13, 5},       {10, 1, 0, 0, 0, 0, 7},
+  };
+  for (const Cell& c : cells) setCell(patternTrack(1, c.ch), c.row, c.note, c.ins, c.vol, c.fx, c.param);
+  setCell(patternTrack(0, 0), 63, kNoteKeyOff, 0, 0, 0, 0);
+  ASSERT_EQ(writeS3m(path("w.s3m")), 0);
+  Bytes f = load("w.s3m");
+  EXPECT_EQ(std::string(f.begin(), f.begin() + 27), std::string("a name longer than twenty-s"));
+  EXPECT_EQ(f[27], 0);
+  EXPECT_EQ(f[29], 16);
+  EXPECT_EQ(f[50], 150);
+  EXPECT_EQ(le16At(f, 40), 0x1300);
+  EXPECT_EQ(std::string(f.begin() + 44, f.begin() + 48), "SCRM");
+  EXPECT_EQ((Bytes(f.begin() + 64, f.begin() + 68)), (Bytes{0, 8, 1, 255}));
+  EXPECT_EQ(f[64 + 31], 255);
+  // The first instrument: length cut to 64000, loop points as they are, data unsigned.
+  size_t h = le16At(f, 64 + 32 + 2) * 16u;
+  EXPECT_EQ(f[h], 1);
+  EXPECT_EQ(le32At(f, h + 16), 64000u);
+  EXPECT_EQ(le32At(f, h + 20), 1000u);
+  EXPECT_EQ(le32At(f, h + 24), 69000u);
+  size_t data = le16At(f, h + 14) * 16u;
+  EXPECT_EQ(f[data], 128);
+  EXPECT_EQ(f[data + 1], 129);
+  EXPECT_EQ(flatPointer(instrumentSlot(1).sample)[1], 1);  // the song's sample is signed again
+  size_t h2 = le16At(f, 64 + 32 + 2 + 2) * 16u;
+  EXPECT_EQ(f[h2], 0);
+  EXPECT_EQ(le16At(f, h2 + 14), 0);
+  EXPECT_EQ(f.size(), data + 64000);
+
+  ASSERT_EQ(loadModuleFile(path("w.s3m")), 0);
+  EXPECT_EQ(song.initialTempo, 150);
+  EXPECT_EQ(song.initialSpeed, 4);
+  EXPECT_EQ(song.channelCount, 3);
+  EXPECT_EQ(instrumentSlot(1).length, 64000u);
+  EXPECT_STREQ(instrumentSlot(2).name, "only a name");
+  for (const Cell& c : cells) {
+    TrackCell got = getCell(patternTrack(1, c.ch), c.row);
+    SCOPED_TRACE(c.row);
+    EXPECT_EQ(got.note, c.note);
+    EXPECT_EQ(got.instrument, c.ins);
+    EXPECT_EQ(got.volume, c.vol);
+    if (c.fx == 13) {  // no S3M counterpart: dropped
+      EXPECT_EQ(got.effect, 0);
+    } else if (c.fx == 0) {
+      EXPECT_EQ(got.effect, 0);
+    } else {
+      EXPECT_EQ(got.effect, c.fx);
+      EXPECT_EQ(got.parameter(), c.param);
+    }
+  }
+  // A key-off is written as a note cut, which reads back as no note.
+  EXPECT_EQ(getCell(patternTrack(0, 0), 63).note, 0);
+}
+
+TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {
+  buildSong(2);
+  store("keep.s3m", {1, 2, 3});
+  std::filesystem::create_directory(path("keep.s3m.korvan-save"));  // the temporary cannot be made
+  EXPECT_EQ(writeS3m(path("keep.s3m")), kSongFileError);
+  EXPECT_EQ(load("keep.s3m"), (Bytes{1, 2, 3}));
+}
+
+}  // namespace

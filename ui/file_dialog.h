@@ -1,0 +1,41 @@
+#pragma once
+// The one file chooser: a name line, the files and the directories of the current pattern, Ok
+// and Cancel. One instance lives for the whole program and keeps its directory and pattern
+// between uses; callers set the pattern they need with setPattern before run.
+#include <string>
+#include <vector>
+
+#include "ui/file_path.h"
+#include "ui/input_line.h"
+#include "ui/list_box.h"
+
+class CFileDialog {
+ public:
+  CFileDialog();
+  CFileDialog(const CFileDialog&) = delete;
+  CFileDialog& operator=(const CFileDialog&) = delete;
+
+  // Resolves text (a directory and/or a file pattern, relative or absolute, for example
+  // "./*.blk") against the current pattern and takes the result when it is valid. Returns the
+  // answer of resolveName (0 when refused).
+  int setPattern(const char* text);
+  // mode fdOpen or fdSave; title nullptr gives the mode's own. Returns the chosen full path, or
+  // nullptr when cancelled.
+  const char* run(int mode, const char* title = nullptr);
+
+  const std::string& currentPattern() const { return pattern; }
+
+  CListBox files{200, 0, 0, 14, 11};
+  CListBox directories{300, 0, 0, 14, 11};
+  CInputLine name{100};
+  std::string pattern;  // directory with a closing "/", then the file pattern
+  std::string result;   // the chosen full path
+  int mode = fdOpen;
+  int x = 25, y = 6;
+  int runResult = 0;
+
+ private:
+  void fillLists();
+  void drawPatternLine();
+  std::vector<char> nameBuffer_;
+};

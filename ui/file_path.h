@@ -1,0 +1,36 @@
+#pragma once
+// How the file chooser turns what the user typed into a pattern or a path. The chooser keeps one
+// pattern, a directory with a closing "/" followed by a file pattern ("/home/me/songs/*.kvs").
+// Patterns compare without regard to case, as the DOS chooser did; names keep their case.
+#include <string>
+#include <vector>
+
+bool hasWildcards(const std::string& text);
+
+// The directory part of a pattern (up to and including its last "/") and the rest.
+std::string patternDirectory(const std::string& pattern);
+std::string patternFile(const std::string& pattern);
+
+// Removes "." components and each ".." with the component before it ("/" stays "/"), and
+// collapses doubled slashes. A closing "/" is kept.
+std::string normalisePath(const std::string& path);
+
+enum FileDialogMode { fdOpen = 1, fdSave = 2 };
+
+// Answers of resolveName.
+enum {
+  rnRefused = 0,   // nothing there; the pattern is unchanged
+  rnExisting = 1,  // the text named one existing file; the pattern is now its full path
+  rnPattern = 2,   // a directory or a wildcard pattern; the pattern changed
+  rnNewFile = 3,   // save mode: a new name that can be created; `result` is its full path
+};
+
+// Resolves `text` against `pattern` (see above). On rnExisting and rnPattern `pattern` holds the
+// new pattern; on rnNewFile `result` holds the new file's path and the pattern is kept.
+int resolveName(const std::string& text, std::string& pattern, int mode, std::string& result);
+
+// The lines of the chooser's two lists for `pattern`: the files matching it (no directories, no
+// hidden files) and the directories beside them ("." and hidden ones left out, ".." listed except
+// at the root). Both in byte order.
+void listForPattern(const std::string& pattern, std::vector<std::string>& files,
+                    std::vector<std::string>& directories);

@@ -1,0 +1,51 @@
+#pragma once
+// A scrolling view of a sorted string list with a vertical scroll bar in the column to its right.
+// The cursor is top + row; it survives between runs, so a dialog that runs the list again finds
+// it where the user left it.
+#include <cstdint>
+
+#include "ui/classlib/text_string.h"
+#include "ui/scroll_bar.h"
+
+class CListBox : public CScrollBar {
+ public:
+  CListBox(int id, int x, int y, int width, int height);
+  CListBox(const CListBox&) = delete;
+  CListBox& operator=(const CListBox&) = delete;
+
+  void draw();
+  void drawBar() override;
+  // Runs the list; returns the current line's text (nullptr with result 1 when it is empty).
+  // With reportChanges 90 the run also ends (result 90) as soon as the cursor line changes.
+  const char* run(int reportChanges = 99);
+
+  void addLine(const char* text);
+  void insertLine(const char* text);
+  const char* currentLine();
+  int showLine(const char* text);
+  int goToLine(int i);
+  void removeLine(int i);
+  void removeText(const char* text);
+  int replaceLine(int i, const char* text);
+  void clearLines();
+
+  int count() const { return lines.count(); }
+  int currentIndex() const { return top + row; }
+
+  CHighlightBar bar;
+  int top = 0;
+  int row = 0;
+  int flags = 0;  // 0x100 drawn
+  CStringList lines{1};
+  int id;
+  uint8_t normalAttr, runningAttr, idleAttr;
+  int x, y, width, height;
+  int result = 0;
+
+ private:
+  void drawLines();
+  void redrawLines();  // keeps the highlight bar right when the view scrolls under it
+  void place(int index);
+  void colourRow(uint8_t attr);
+  bool letterSearch(int key);
+};
