@@ -106,9 +106,15 @@ namespace platform {
 
 namespace {
 bool gQuitRequested = false;
+uint16_t gQuitKey = 0;
+}  // namespace
+
+void requestQuit() {
+  gQuitRequested = true;
+  if (gQuitKey) keyQueuePush(gQuitKey);
 }
 
-void requestQuit() { gQuitRequested = true; }
+void setQuitKey(uint16_t code) { gQuitKey = code; }
 
 bool takeQuitRequest() {
   bool was = gQuitRequested;
