@@ -100,6 +100,7 @@ void headlessSetIdleHandler(IdleHandler handler, void* user) {
 
 }  // namespace platform
 
+#include "platform/async_events.h"
 #include "platform/window_requests.h"
 
 namespace platform {
@@ -108,7 +109,11 @@ namespace {
 bool gQuitRequested = false;
 }
 
-void requestQuit() { gQuitRequested = true; }
+void requestQuit() {
+  // Wakes whatever is waiting for an event, so that the request is seen at once.
+  if (!gQuitRequested) postAsyncEvent(AsyncEvent{kQuitRequestEvent, 0, 0, 0});
+  gQuitRequested = true;
+}
 
 bool takeQuitRequest() {
   bool was = gQuitRequested;

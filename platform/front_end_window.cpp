@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -45,6 +46,15 @@ class WindowFrontEnd : public FrontEndDriver {
       return false;
     }
     videoStarted_ = true;
+    // Without a display SDL falls back to drawing into memory, where nobody sees the window;
+    // that counts as no display unless it was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* wanted = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(wanted && std::strcmp(wanted, driver) == 0)) {
+      error = "no display for a window";
+      return false;
+    }
     fontGlyph(0, 0);  // loads the font memory
     bool anyGlyph = false;
     for (int c = 1; c < 256 && !anyGlyph; ++c)

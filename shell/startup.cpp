@@ -7,6 +7,12 @@
 #include "engine/song.h"
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
+#include "shell/desktop.h"
+#include "shell/main_loop.h"
+#include "shell/main_menu.h"
+#include "ui/critical_error.h"
+#include "ui/message_box.h"
+#include "ui/screen.h"
 
 uint32_t startupFreeConventional = 0;
 uint32_t startupLargestExtended = 0;
@@ -15,6 +21,7 @@ namespace {
 
 // Every stage line begins with a newline and holds a tab after the stage name.
 void announce(const char* line) {
+  if (terminalIsScreen()) return;  // "~R~estore" must not write into the screen
   std::fputs(line, stdout);
   std::fflush(stdout);
 }
@@ -90,24 +97,38 @@ void shutdown() {
   heapShutdown();
 }
 
-// Runs until Quit is confirmed; returns 1 then.
-int mainLoop() { return 1; }
+void restoreOptions() { iniInit(false); }
 
 }  // namespace
 
 void startupMessage(const char* title, const std::string& text) {
+  std::string error;
+  if (openScreen(error)) {
+    msgBox(text.c_str(), title, mbOk, 10, 10);
+    return;
+  }
   std::printf("\n%s\n%s", title, text.c_str());
   std::fflush(stdout);
 }
 
 void applyOptions(const config::Options& s, bool firstTime) {
-  if (firstTime) announce("\nMouse_Init:\tresetting mouse...");
+  if (firstTime) {
+    announce("\nMouse_Init:\tresetting mouse...");
+    mouseReset();
+    mouseSetRange(0, 0, 1048, 264);
+  }
   announce("\nVGA_Init1:\tswitching to 132-column mode...");
+  setTextMode(34);
   announce("\nVGA_Init2:\tset up font and color...");
+  setupFontAndColors();
+  mouseSwapButtons = s.MouseButtonSwap;
+  mouseSetSensitivity(32, 32, 64);
+  if (s.UseMouse) mouseShow();
   soundInit(s);
   midiInit(s);
   announce("\nMisc_Init:\tset miscellaneous options...");
   setRowHighlight(s.Measure);
+  setAutoSaveCheck(s.SaveOptionsOnExit);
 }
 
 void iniInit(bool firstTime) {
@@ -118,8 +139,8 @@ void iniInit(bool firstTime) {
 }
 
 int runTracker(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  const char* module = readCommandLine(argc, argv);
+  setTextMode(25);
   if (int rc = xmsInit()) return rc;
   if (!dcsInit()) {
     heapShutdown();
@@ -127,13 +148,28 @@ int runTracker(int argc, char** argv) {
   }
   announce("\nVideoIO_Init:\tInitializing video I/O functions...");
   announce("\nERR_Init:\tSetting up critical error handler...");
+  installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
+  buildMainMenu();
+  setRestoreHandler(restoreOptions);
   iniInit(true);
   announce("\nDesktop_Init:\tDrawing desktop...");
+  std::string error;
+  if (!openScreen(error)) {
+    // Nowhere to show the desktop: say why and leave as cleanly as a Quit would.
+    std::printf("\nkorvan: %s\n", error.c_str());
+    std::fflush(stdout);
+    shutdown();
+    return kNoScreenExitCode;
+  }
+  drawDesktop();
   startupFreeConventional = platform::poolLargestFree();
   heapLargestFree(startupLargestExtended);
+  if (module) openModuleFromCommandLine(module);
+  showBetaWarning();
   while (mainLoop() != 1) {
   }
   shutdown();
+  closeScreen();
   return 0;
 }
