@@ -230,11 +230,7 @@ class PacedOutput final : public AudioOutput {
     thread_.join();
     running_ = false;
     if (file_ != kNoFile) {
-      // The sizes in the header are known only now.
-      uint8_t header[44];
-      waveHeader(header, format_, dataBytes_);
-      uint32_t pos = 0, put = 0;
-      if (fileSeek(file_, 0, SeekFrom::start, pos) == 0) fileWrite(file_, header, sizeof header, put);
+      writeHeader();
       fileClose(file_);
       file_ = kNoFile;
     }
@@ -248,9 +244,11 @@ class PacedOutput final : public AudioOutput {
   // about 12 ms at 22,050 Hz.
   static constexpr uint32_t kChunkFrames = 256;
   static constexpr uint32_t kMaxData = 0xFFFFFFFFu - 36 - 0x10000;
+  static constexpr uint32_t kHeaderEveryChunks = 4;
 
   void run() {
     uint64_t played = 0;
+    uint32_t sinceHeader = 0;
     while (clock_->waitUntil(played + kChunkFrames, format_.rate)) {
       player_.pull(chunk_.data(), kChunkFrames);
       played += kChunkFrames;
@@ -259,11 +257,26 @@ class PacedOutput final : public AudioOutput {
         if (dataBytes_ > kMaxData - bytes || fileWrite(file_, chunk_.data(), bytes, put) != 0 || put != bytes) {
           writeFailed_ = true;  // disk full or 4 GB reached: the recording ends, playback goes on
           dataBytes_ += put;
+          writeHeader();
         } else {
           dataBytes_ += bytes;
         }
+        // The header follows the data every buffer's worth of frames, so that a recording cut
+        // short by a crash or a power cut is still a valid file of what was played.
+        if (++sinceHeader == kHeaderEveryChunks && !writeFailed_) {
+          sinceHeader = 0;
+          writeHeader();
+        }
       }
     }
+  }
+
+  void writeHeader() {
+    uint8_t header[44];
+    waveHeader(header, format_, dataBytes_);
+    uint32_t pos = 0, put = 0;
+    if (fileSeek(file_, 0, SeekFrom::start, pos) == 0) fileWrite(file_, header, sizeof header, put);
+    fileSeek(file_, 0, SeekFrom::end, pos);
   }
 
   AudioFormat format_;

@@ -115,8 +115,9 @@ void applyOptions(const config::Options& s, bool firstTime) {
   if (firstTime) {
     announce("\nMouse_Init:\tresetting mouse...");
     mouseReset();
-    mouseSetRange(0, 0, 1048, 264);
   }
+  mouseSetRange(0, 0, 1048, 264);
+  // The register values are kept as settings; here any mode but 25 lines is the 132 x 34 screen.
   announce("\nVGA_Init1:\tswitching to 132-column mode...");
   setTextMode(34);
   announce("\nVGA_Init2:\tset up font and color...");
@@ -153,6 +154,7 @@ int runTracker(int argc, char** argv) {
   buildMainMenu();
   setRestoreHandler(restoreOptions);
   iniInit(true);
+  setRestoreHandler([] { iniInit(false); });
   announce("\nDesktop_Init:\tDrawing desktop...");
   std::string error;
   if (!openScreen(error)) {

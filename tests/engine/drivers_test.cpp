@@ -296,6 +296,11 @@ TEST_F(DriverTest, WaveWriterRecordsThePlayedBuffers) {
     ASSERT_EQ(startOutput(), 0);
     clock_.advance(4 * 1024);
     clock_.waitIdle();
+    // While it records, the header already describes every whole buffer written.
+    std::vector<uint8_t> early = readFile(wav);
+    ASSERT_EQ(early.size(), 44 + 4 * 1024 * gFrameBytes);
+    EXPECT_EQ(le(early, 40, 4), 4 * 1024 * gFrameBytes);
+    EXPECT_EQ(le(early, 4, 4), 36 + 4 * 1024 * gFrameBytes);
     ASSERT_EQ(stopOutput(), 0);
     unloadSoundDriver();
     unsetenv("KORVAN_WAVE_FILE");
