@@ -107,13 +107,17 @@ namespace platform {
 
 namespace {
 bool gQuitRequested = false;
-}
+uint16_t gQuitKey = 0;
+}  // namespace
 
 void requestQuit() {
   // Wakes whatever is waiting for an event, so that the request is seen at once.
   if (!gQuitRequested) postAsyncEvent(AsyncEvent{kQuitRequestEvent, 0, 0, 0});
   gQuitRequested = true;
+  if (gQuitKey) keyQueuePush(gQuitKey);
 }
+
+void setQuitKey(uint16_t code) { gQuitKey = code; }
 
 bool takeQuitRequest() {
   bool was = gQuitRequested;

@@ -11,5 +11,8 @@ inline constexpr uint16_t kQuitRequestEvent = 1001;
 void requestQuit();
 // True once per request.
 bool takeQuitRequest();
+// A key to queue as well when the window is closed, so that a program waiting for a key notices
+// (the demonstration queues Esc; 0, the default, queues nothing).
+void setQuitKey(uint16_t code);
 
 }  // namespace platform

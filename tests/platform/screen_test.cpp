@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,8 +37,12 @@ TEST(ConsoleFont, Cp437SetComesFromTheUnicodeTable) {
     for (int r = 0; r < 14; ++r) lit += set[c][r] != 0;
     EXPECT_GT(lit, 0) << std::hex << c;
   }
-  // The double-line corner: its right half is drawn on the middle rows.
-  EXPECT_EQ(font.glyphOf(0x2554) >= 0, true);
+  // Double lines are drawn as double lines (the font has single ones in their place).
+  EXPECT_EQ(set[0xCD][6], 0xFF);
+  EXPECT_EQ(set[0xCD][7], 0x00);
+  EXPECT_EQ(set[0xCD][8], 0xFF);
+  EXPECT_EQ(set[0xBA][0], 0x36);
+  EXPECT_NE(std::memcmp(set[0x10], set[0x1A], 14), 0);  // a pointer is not an arrow
   EXPECT_EQ(unicodeToCp437(0x2554), 0xC9);
   EXPECT_EQ(cp437ToUnicode(0xC9), 0x2554u);
   EXPECT_EQ(unicodeToCp437(0x20AC), -1);
@@ -71,7 +76,7 @@ TEST(ConsoleFont, DamagedFilesAreRefused) {
   for (int g = 0; g < 256; ++g)
     for (int r = 0; r < 14; ++r) psf.push_back(uint8_t(g));
   for (int g = 0; g < 256; ++g) {
-    uint16_t u = g == 0x41 ? 0x2554 : uint16_t(0xE000 + g);
+    uint16_t u = g == 0x42 ? 0x00C7 : uint16_t(0xE000 + g);  // glyph 0x42 is the C cedilla
     psf.push_back(uint8_t(u));
     psf.push_back(uint8_t(u >> 8));
     psf.push_back(0xFF);
@@ -82,10 +87,10 @@ TEST(ConsoleFont, DamagedFilesAreRefused) {
   gzwrite(f, psf.data(), unsigned(psf.size()));
   gzclose(f);
   ASSERT_TRUE(loadConsoleFont(gz, font));
-  EXPECT_EQ(font.glyphOf(0x2554), 0x41);
+  EXPECT_EQ(font.glyphOf(0x00C7), 0x42);
   uint8_t set[256][14];
   ASSERT_TRUE(buildCp437Set(font, set));
-  EXPECT_EQ(set[0xC9][0], 0x41);
+  EXPECT_EQ(set[0x80][0], 0x42);
   std::filesystem::remove_all(dir);
 }
 
