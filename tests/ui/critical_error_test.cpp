@@ -93,7 +93,7 @@ TEST_F(CriticalErrorTest, FileLayerAsksAndRetries) {
   int boxes = 0;
   then([&] {
     ++boxes;
-    EXPECT_EQ(textAt(24, 5, 31), " Critical error on drive /proc ");
+    EXPECT_EQ(textAt(25, 5, 31), " Critical error on drive /proc ");
     EXPECT_EQ(textAt(28, 7, 11), "Read error!");
     key('r');
   });
