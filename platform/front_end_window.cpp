@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -44,17 +43,25 @@ class WindowFrontEnd : public FrontEndDriver {
     // Termination signals end the program as usual (the terminal-restoring handlers and the
     // default actions), instead of turning into a window-close request that may go unread.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a desktop to talk to there is nothing to probe (and the probing only prints noise).
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if ((!x || !*x) && (!wayland || !*wayland) && (!named || !*named)) {
+      error = "no display for a window";
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display for a window (") + SDL_GetError() + ")";
       return false;
     }
     videoStarted_ = true;
-    // Without a display SDL falls back to drawing into memory, where nobody sees the window;
-    // that counts as no display unless it was asked for by name.
+    // With no display SDL falls back to drivers that draw nowhere; that is no window for a user.
+    // They are used only when asked for by name (SDL_VIDEODRIVER), as the tests do.
     const char* driver = SDL_GetCurrentVideoDriver();
-    const char* wanted = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-        !(wanted && std::strcmp(wanted, driver) == 0)) {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
       error = "no display for a window";
       return false;
     }

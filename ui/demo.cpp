@@ -10,6 +10,7 @@
 #include "ui/colors.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
+#include "ui/video_io.h"
 #include "ui/window.h"
 
 namespace {
@@ -134,14 +135,13 @@ void showChoices(bool loop, bool autoSave, int device) {
 }  // namespace
 
 int uiDemo(int argc, char** argv) {
-  platform::FrontEndChoice choice = platform::FrontEndChoice::automatic;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--terminal") == 0) choice = platform::FrontEndChoice::terminal;
-    if (std::strcmp(argv[i], "--window") == 0) choice = platform::FrontEndChoice::window;
+  platform::FrontEndChoice choice = takeFrontEndOption(argc, argv);
+  if (choice == platform::FrontEndChoice::headless) {
+    std::fprintf(stderr, "korvan: the demonstration needs a window or a terminal\n");
+    return 1;
   }
-  setTextMode(34);
   std::string error;
-  if (platform::frontEndOpen(choice, "korvan", error) != 0) {
+  if (videoIoInit(choice, 34, "korvan", error) != 0) {
     std::fprintf(stderr, "korvan: %s\n", error.c_str());
     return 1;
   }

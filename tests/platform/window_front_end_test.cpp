@@ -151,11 +151,15 @@ TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {
   std::string saved = display ? display : "";
   unsetenv("DISPLAY");
   unsetenv("WAYLAND_DISPLAY");
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  std::string error;
-  EXPECT_EQ(frontEndOpen(FrontEndChoice::window, "korvan", error), 1);
-  EXPECT_NE(error.find("no display"), std::string::npos) << error;
-  EXPECT_EQ(frontEndKind(), FrontEndKind::headless);
+  // Whether SDL fails at once or falls back to a driver that draws nowhere, there is no window.
+  for (const char* driver : {"x11", ""}) {
+    if (*driver) setenv("SDL_VIDEODRIVER", driver, 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    EXPECT_EQ(frontEndOpen(FrontEndChoice::window, "korvan", error), 1) << driver;
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    EXPECT_EQ(frontEndKind(), FrontEndKind::headless);
+  }
   unsetenv("SDL_VIDEODRIVER");
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
 }
