@@ -15,12 +15,14 @@ inline int floorShift(int value, int bits) { return value >> bits; }
 
 // --- Tick routines ------------------------------------------------------------------------
 
+// The parameter holds the two intervals in its high and low byte (0x0407: +4, +7), as the module
+// readers convert them, the S3M writer writes them back and the track editor types them in hex.
 void arpeggioTick(int c, uint8_t tick) {
   const Voice& v = voices[c];
   int semitones = 0;
   switch (tick % 3) {
-    case 1: semitones = v.arpeggio / 128; break;
-    case 2: semitones = v.arpeggio % 128; break;
+    case 1: semitones = v.arpeggio >> 8; break;
+    case 2: semitones = v.arpeggio & 0xFF; break;
   }
   setStepFrom(c, v.pitch + semitones * 128);
 }
