@@ -58,6 +58,87 @@ const OwnGlyph kOwnGlyphs[] = {
     {0xFC, {0x00, 0xD8, 0x6C, 0x6C, 0x6C, 0x6C, 0x6C, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
 };
 
+// The console font draws the pointers and triangles of codes 16, 17, 30 and 31 as arrows (the same
+// pictures as codes 24 to 27); these are the adapter's shapes.
+const OwnGlyph kTriangles[] = {
+    {0x10, {0x00, 0x00, 0x80, 0xC0, 0xE0, 0xF8, 0xFE, 0xF8, 0xE0, 0xC0, 0x80, 0x00, 0x00, 0x00}},
+    {0x11, {0x00, 0x00, 0x02, 0x06, 0x0E, 0x3E, 0xFE, 0x3E, 0x0E, 0x06, 0x02, 0x00, 0x00, 0x00}},
+    {0x1E, {0x00, 0x00, 0x00, 0x10, 0x38, 0x38, 0x7C, 0x7C, 0xFE, 0xFE, 0x00, 0x00, 0x00, 0x00}},
+    {0x1F, {0x00, 0x00, 0x00, 0xFE, 0xFE, 0x7C, 0x7C, 0x38, 0x38, 0x10, 0x00, 0x00, 0x00, 0x00}},
+};
+
+// The console font draws double lines as single ones, so the box characters 0xB3..0xDA are drawn
+// here from their four arms (0 none, 1 single, 2 double): single lines on row 7 and columns 3-4 as
+// the font has them, double lines on rows 6 and 8 and columns 2-3 and 5-6.
+struct BoxArms {
+  uint8_t code, up, down, left, right;
+};
+const BoxArms kBoxes[] = {
+    {0xB3, 1, 1, 0, 0}, {0xB4, 1, 1, 1, 0}, {0xB5, 1, 1, 2, 0}, {0xB6, 2, 2, 1, 0},
+    {0xB7, 0, 2, 1, 0}, {0xB8, 0, 1, 2, 0}, {0xB9, 2, 2, 2, 0}, {0xBA, 2, 2, 0, 0},
+    {0xBB, 0, 2, 2, 0}, {0xBC, 2, 0, 2, 0}, {0xBD, 2, 0, 1, 0}, {0xBE, 1, 0, 2, 0},
+    {0xBF, 0, 1, 1, 0}, {0xC0, 1, 0, 0, 1}, {0xC1, 1, 0, 1, 1}, {0xC2, 0, 1, 1, 1},
+    {0xC3, 1, 1, 0, 1}, {0xC4, 0, 0, 1, 1}, {0xC5, 1, 1, 1, 1}, {0xC6, 1, 1, 0, 2},
+    {0xC7, 2, 2, 0, 1}, {0xC8, 2, 0, 0, 2}, {0xC9, 0, 2, 0, 2}, {0xCA, 2, 0, 2, 2},
+    {0xCB, 0, 2, 2, 2}, {0xCC, 2, 2, 0, 2}, {0xCD, 0, 0, 2, 2}, {0xCE, 2, 2, 2, 2},
+    {0xCF, 1, 0, 2, 2}, {0xD0, 2, 0, 1, 1}, {0xD1, 0, 1, 2, 2}, {0xD2, 0, 2, 1, 1},
+    {0xD3, 2, 0, 0, 1}, {0xD4, 1, 0, 0, 2}, {0xD5, 0, 1, 0, 2}, {0xD6, 0, 2, 0, 1},
+    {0xD7, 2, 2, 1, 1}, {0xD8, 1, 1, 2, 2}, {0xD9, 1, 0, 1, 0}, {0xDA, 0, 1, 0, 1},
+};
+
+void drawBox(const BoxArms& a, uint8_t* rows) {
+  bool px[14][8] = {};
+  int v = std::max(a.up, a.down), h = std::max(a.left, a.right);
+  auto fill = [&](int x1, int y1, int x2, int y2) {
+    for (int y = std::max(0, y1); y <= std::min(13, y2); ++y)
+      for (int x = std::max(0, x1); x <= std::min(7, x2); ++x) px[y][x] = true;
+  };
+  // How far the horizontal arms reach into the vertical line and back.
+  int xl = 4, xr = 3;
+  if (v == 2) {
+    if (h == 1 && a.left && a.right) xl = 7, xr = 0;     // a single line crossing a double one
+    else if (h == 1 && a.up && a.down) xl = 3, xr = 5;   // a tee: it ends at the near line
+    else xl = 6, xr = 2;                                 // a corner, or double meets double
+  }
+  int yu = 7, yd = 7;
+  if (h == 2) {
+    if (v == 1 && a.up && a.down) yu = 13, yd = 0;
+    else if (v == 1 && a.left && a.right) yu = 6, yd = 8;
+    else yu = 8, yd = 6;
+  }
+  int rowTop = h == 2 ? 6 : 7, rowBottom = h == 2 ? 8 : 7;
+  int colLeft = v == 2 ? 2 : 3, colRight = v == 2 ? 6 : 4;
+  if (a.left) fill(0, rowTop, xl, rowBottom);
+  if (a.right) fill(xr, rowTop, 7, rowBottom);
+  if (a.up) fill(colLeft, 0, colRight, yu);
+  if (a.down) fill(colLeft, yd, colRight, 13);
+  // Hollow out the middle of double lines where no other line passes.
+  if (h == 2) {
+    bool singleThrough = v == 1 && ((a.up && yu >= 7) || (a.down && yd <= 7));
+    for (int x = 0; x < 8; ++x) {
+      if (singleThrough && (x == 3 || x == 4)) continue;
+      if (v == 2 && !a.left && (x == 2 || x == 3)) continue;
+      if (v == 2 && !a.right && (x == 5 || x == 6)) continue;
+      px[7][x] = false;
+    }
+  }
+  if (v == 2) {
+    bool singleThrough = h == 1 && ((a.left && xl >= 4) || (a.right && xr <= 4));
+    for (int y = 0; y < 14; ++y) {
+      if (singleThrough && y == 7) continue;
+      if (h == 2 && !a.up && y == 6) continue;
+      if (h == 2 && !a.down && y == 8) continue;
+      px[y][4] = false;
+    }
+  }
+  for (int y = 0; y < 14; ++y) {
+    uint8_t b = 0;
+    for (int x = 0; x < 8; ++x)
+      if (px[y][x]) b |= uint8_t(0x80 >> x);
+    rows[y] = b;
+  }
+}
+
 // Near equivalents the font does carry.
 uint32_t nearEquivalent(uint32_t codePoint) {
   switch (codePoint) {
@@ -221,6 +302,8 @@ bool buildCp437Set(const ConsoleFont& font, uint8_t (*glyphs)[14]) {
   }
   for (const OwnGlyph& own : kOwnGlyphs)
     if (font.glyphOf(kCp437[own.code]) < 0) std::memcpy(glyphs[own.code], own.rows, 14);
+  for (const OwnGlyph& own : kTriangles) std::memcpy(glyphs[own.code], own.rows, 14);
+  for (const BoxArms& box : kBoxes) drawBox(box, glyphs[box.code]);
   // The reversed not sign is the not sign mirrored.
   if (font.glyphOf(0x2310) < 0) {
     int g = font.glyphOf(0x00AC);

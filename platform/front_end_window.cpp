@@ -40,11 +40,31 @@ class WindowFrontEnd : public FrontEndDriver {
   }
 
   bool start(const char* title, std::string& error) {
+    // Termination signals end the program as usual (the terminal-restoring handlers and the
+    // default actions), instead of turning into a window-close request that may go unread.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a desktop to talk to there is nothing to probe (and the probing only prints noise).
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if ((!x || !*x) && (!wayland || !*wayland) && (!named || !*named)) {
+      error = "no display for a window";
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display for a window (") + SDL_GetError() + ")";
       return false;
     }
     videoStarted_ = true;
+    // With no display SDL falls back to drivers that draw nowhere; that is no window for a user.
+    // They are used only when asked for by name (SDL_VIDEODRIVER), as the tests do.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+      error = "no display for a window";
+      return false;
+    }
     fontGlyph(0, 0);  // loads the font memory
     bool anyGlyph = false;
     for (int c = 1; c < 256 && !anyGlyph; ++c)
@@ -71,6 +91,7 @@ class WindowFrontEnd : public FrontEndDriver {
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    setScrollLock(SDL_GetModState() & KMOD_SCROLL);
     setMouseButtonCount(3);
     present();
     return true;
@@ -101,12 +122,16 @@ class WindowFrontEnd : public FrontEndDriver {
                              cursor.y < rows_
                          ? cursor.y * columns_ + cursor.x
                          : -1;
+    bool cursorLinesChanged = cursor.startLine != drawnCursorStart_ || cursor.endLine != drawnCursorEnd_;
+    drawnCursorStart_ = cursor.startLine;
+    drawnCursorEnd_ = cursor.endLine;
     const uint16_t* cells = screenCells();
     for (int i = 0; i < columns_ * rows_; ++i) {
       bool cursorHere = i == cursorCell;
       bool cursorWasHere = i == drawnCursorCell_;
+      // The cursor cell is redrawn only when the cursor comes, goes or blinks.
       if (!fullRedraw_ && shadow_[i] == cells[i] && !glyphChanged_[glyphIndex(cells[i])] &&
-          !cursorHere && !cursorWasHere)
+          cursorHere == cursorWasHere && !(cursorHere && cursorLinesChanged))
         continue;
       drawCell(i, cells[i], cursorHere ? &cursor : nullptr);
       shadow_[i] = cells[i];
@@ -207,18 +232,21 @@ class WindowFrontEnd : public FrontEndDriver {
     }
   }
 
-  void mouseFromWindow() {
-    int x, y;
-    uint32_t state = SDL_GetMouseState(&x, &y);
-    float lx, ly;
-    SDL_RenderWindowToLogical(renderer_, x, y, &lx, &ly);
-    unsigned buttons = 0;
-    if (state & SDL_BUTTON_LMASK) buttons |= kLeftButton;
-    if (state & SDL_BUTTON_RMASK) buttons |= kRightButton;
-    if (state & SDL_BUTTON_MMASK) buttons |= kMiddleButton;
-    int cellX = std::clamp(int(lx) / kGlyphWidth, 0, columns_ - 1);
-    int cellY = std::clamp(int(ly) / kGlyphHeight, 0, rows_ - 1);
-    mouseInput(cellX, cellY, buttons);
+  // Positions come in the renderer's logical pixels; buttons are taken from the events themselves,
+  // since a press and its release may wait in the same batch.
+  void mouseEvent(int logicalX, int logicalY) {
+    int cellX = std::clamp(logicalX / kGlyphWidth, 0, columns_ - 1);
+    int cellY = std::clamp(logicalY / kGlyphHeight, 0, rows_ - 1);
+    mouseInput(cellX, cellY, buttons_);
+  }
+
+  static unsigned buttonBit(uint8_t button) {
+    switch (button) {
+      case SDL_BUTTON_LEFT: return kLeftButton;
+      case SDL_BUTTON_RIGHT: return kRightButton;
+      case SDL_BUTTON_MIDDLE: return kMiddleButton;
+      default: return 0;
+    }
   }
 
   void handle(const SDL_Event& e) {
@@ -260,9 +288,15 @@ class WindowFrontEnd : public FrontEndDriver {
         break;
       }
       case SDL_MOUSEMOTION:
+        mouseEvent(e.motion.x, e.motion.y);
+        break;
       case SDL_MOUSEBUTTONDOWN:
+        buttons_ |= buttonBit(e.button.button);
+        mouseEvent(e.button.x, e.button.y);
+        break;
       case SDL_MOUSEBUTTONUP:
-        mouseFromWindow();
+        buttons_ &= ~buttonBit(e.button.button);
+        mouseEvent(e.button.x, e.button.y);
         break;
       default:
         break;
@@ -291,6 +325,8 @@ class WindowFrontEnd : public FrontEndDriver {
   bool swallowText_ = false;
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
+  int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;
+  unsigned buttons_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "shell/commands.h"
 #include "shell/startup.h"
+#include "ui/demo.h"
 
 namespace {
 
@@ -15,7 +16,8 @@ struct Mode {
 const Mode kModes[] = {
     {"--info", runInfoCommand},       {"--render", runRenderCommand},
     {"--convert", runConvertCommand}, {"--help", runHelpCommand},
-    {"--version", runVersionCommand}, {nullptr, nullptr},
+    {"--version", runVersionCommand}, {"--ui-demo", uiDemo},  // goes once the menu bar is in place
+    {nullptr, nullptr},
 };
 
 }  // namespace

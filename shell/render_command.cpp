@@ -107,14 +107,14 @@ void renderFill() {
     // What the tick starts from: a jump in the row it reads changes the position at once, so
     // the entry of that row is taken from before.
     const int entryBefore = player.sequencePosition, rowBefore = player.currentRow;
-    const uint32_t rowsBefore = player_detail::rowsRead;
+    const uint32_t rowsBefore = player.rowsRead;
     mixFrames(d, n);
     if (tickNow && gEndFrame < 0) {
       bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == 254;
       bool ended = false;
-      if (player_detail::rowsRead != rowsBefore) {
+      if (player.rowsRead != rowsBefore) {
         int entry = newPattern ? followingEntry(entryBefore) : entryBefore;
-        ended = gWatch.rowStarted(entry, player_detail::playingRow);
+        ended = gWatch.rowStarted(entry, player.playingRow);
       } else if (player.tick == 0 && player.currentRow == kRowsPerTrack) {
         // No pattern to play: silence for ever, which ends the song as well.
         ended = true;

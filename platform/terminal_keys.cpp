@@ -1,0 +1,203 @@
+#include "platform/terminal_keys.h"
+
+#include <termkey.h>
+
+#include <cstdlib>
+
+#include "platform/keyboard.h"
+
+namespace platform {
+
+namespace {
+
+TermKey* tk(void* p) { return static_cast<TermKey*>(p); }
+
+KeyModifiers modsOf(int m) {
+  KeyModifiers mods;
+  mods.shift = m & TERMKEY_KEYMOD_SHIFT;
+  mods.alt = m & TERMKEY_KEYMOD_ALT;
+  mods.ctrl = m & TERMKEY_KEYMOD_CTRL;
+  return mods;
+}
+
+NamedKey namedOf(TermKeySym sym) {
+  switch (sym) {
+    case TERMKEY_SYM_BACKSPACE: case TERMKEY_SYM_DEL: return NamedKey::backspace;
+    case TERMKEY_SYM_TAB: return NamedKey::tab;
+    case TERMKEY_SYM_ENTER: return NamedKey::enter;
+    case TERMKEY_SYM_ESCAPE: return NamedKey::escape;
+    case TERMKEY_SYM_UP: return NamedKey::up;
+    case TERMKEY_SYM_DOWN: return NamedKey::down;
+    case TERMKEY_SYM_LEFT: return NamedKey::left;
+    case TERMKEY_SYM_RIGHT: return NamedKey::right;
+    case TERMKEY_SYM_INSERT: return NamedKey::insert;
+    case TERMKEY_SYM_DELETE: return NamedKey::del;
+    case TERMKEY_SYM_PAGEUP: return NamedKey::pageUp;
+    case TERMKEY_SYM_PAGEDOWN: return NamedKey::pageDown;
+    case TERMKEY_SYM_HOME: case TERMKEY_SYM_FIND: return NamedKey::home;
+    case TERMKEY_SYM_END: case TERMKEY_SYM_SELECT: return NamedKey::end;
+    default: return NamedKey::none;
+  }
+}
+
+// Key code of one decoded key; 0 when it has none. F12 toggles Scroll Lock instead.
+bool translate(const TermKeyKey& k, TerminalInputItem& item) {
+  item = TerminalInputItem();
+  KeyModifiers mods = modsOf(k.modifiers);
+  switch (k.type) {
+    case TERMKEY_TYPE_UNICODE:
+      if (k.code.codepoint == ' ' && !mods.alt) {
+        item.code = ' ';
+        return true;
+      }
+      item.code = biosCodeOfCharacter(uint32_t(k.code.codepoint), mods);
+      return item.code != 0;
+    case TERMKEY_TYPE_KEYSYM: {
+      if (k.code.sym == TERMKEY_SYM_SPACE) {
+        item.code = mods.alt ? 0 : ' ';
+        return item.code != 0;
+      }
+      NamedKey named = namedOf(k.code.sym);
+      if (named == NamedKey::none) return false;
+      item.code = biosCodeOf(named, mods);
+      return item.code != 0;
+    }
+    case TERMKEY_TYPE_FUNCTION: {
+      // Terminal types describe Shift-F1 as F13, Ctrl-F1 as F25 and Alt-F1 as F49.
+      int n = k.code.number;
+      if (n >= 13 && n <= 24) {
+        mods.shift = true;
+        n -= 12;
+      } else if (n >= 25 && n <= 36) {
+        mods.ctrl = true;
+        n -= 24;
+      } else if (n >= 37 && n <= 48) {
+        mods.ctrl = mods.shift = true;
+        n -= 36;
+      } else if (n >= 49 && n <= 60) {
+        mods.alt = true;
+        n -= 48;
+      }
+      if (n == 12 && !mods.shift && !mods.ctrl && !mods.alt) {
+        item.kind = TerminalInputItem::scrollLockToggle;
+        return true;
+      }
+      if (n < 1 || n > 12) return false;
+      item.code = biosCodeOf(NamedKey(int(NamedKey::f1) + n - 1), mods);
+      return item.code != 0;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+TerminalInput::TerminalInput(const char* term)
+    : termkey_(termkey_new_abstract(term && *term ? term : "xterm",
+                                    TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_CTRLC)) {
+  if (!termkey_ && term) termkey_ = termkey_new_abstract("xterm", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP);
+}
+
+TerminalInput::~TerminalInput() {
+  if (termkey_) termkey_destroy(tk(termkey_));
+}
+
+void TerminalInput::feed(const char* bytes, size_t length) {
+  buffer_.append(bytes, length);
+}
+
+void TerminalInput::decodeMouse(const std::string& p, char final, std::vector<TerminalInputItem>& out) {
+  int values[3] = {0, 0, 0}, n = 0;
+  for (char c : p) {
+    if (c == ';') {
+      if (++n > 2) return;
+    } else if (c >= '0' && c <= '9') {
+      values[n] = values[n] * 10 + (c - '0');
+      if (values[n] > 10000) return;
+    } else {
+      return;
+    }
+  }
+  if (n != 2) return;
+  int b = values[0];
+  if (b & 64) return;  // wheel
+  static const unsigned kBit[3] = {1, 4, 2};  // left, middle, right
+  int which = b & 3;
+  if (final == 'm') {
+    if (which < 3) buttons_ &= ~kBit[which];
+    else buttons_ = 0;
+  } else if (!(b & 32)) {
+    if (which < 3) buttons_ |= kBit[which];
+  } else if (which == 3) {
+    buttons_ = 0;  // motion with no button down
+  }
+  TerminalInputItem item;
+  item.kind = TerminalInputItem::mouseReport;
+  item.mouse.column = values[1] - 1;
+  item.mouse.row = values[2] - 1;
+  item.mouse.buttons = buttons_;
+  out.push_back(item);
+}
+
+void TerminalInput::drainKeys(std::vector<TerminalInputItem>& out, bool flushPending) {
+  TermKeyKey key;
+  pending_ = false;
+  for (;;) {
+    TermKeyResult r = termkey_getkey(tk(termkey_), &key);
+    if (r == TERMKEY_RES_AGAIN) {
+      if (!flushPending) {
+        pending_ = true;
+        return;
+      }
+      r = termkey_getkey_force(tk(termkey_), &key);
+    }
+    if (r != TERMKEY_RES_KEY) return;
+    TerminalInputItem item;
+    if (translate(key, item)) out.push_back(item);
+  }
+}
+
+// SGR mouse reports (ESC [ < b ; x ; y M or m) are split from the rest here; keys typed before a
+// report are decoded before it. An unfinished report, or an Esc that may begin one, waits for more
+// bytes unless the wait is over.
+void TerminalInput::take(std::vector<TerminalInputItem>& out, bool flushPending) {
+  if (!termkey_) return;
+  static const std::string kPrefix = "\x1b[<";
+  std::string keys;
+  auto passKeys = [&] {
+    if (keys.empty()) return;
+    termkey_push_bytes(tk(termkey_), keys.data(), keys.size());
+    keys.clear();
+    drainKeys(out, false);
+  };
+  size_t i = 0;
+  while (i < buffer_.size()) {
+    if (buffer_[i] == '\x1b') {
+      size_t left = buffer_.size() - i;
+      if (left < kPrefix.size() && buffer_.compare(i, left, kPrefix, 0, left) == 0) {
+        if (!flushPending) break;
+      } else if (buffer_.compare(i, kPrefix.size(), kPrefix) == 0) {
+        size_t j = i + kPrefix.size();
+        while (j < buffer_.size() && ((buffer_[j] >= '0' && buffer_[j] <= '9') || buffer_[j] == ';') &&
+               j - i < 40)
+          ++j;
+        if (j < buffer_.size() && (buffer_[j] == 'M' || buffer_[j] == 'm')) {
+          passKeys();
+          decodeMouse(buffer_.substr(i + kPrefix.size(), j - i - kPrefix.size()), buffer_[j], out);
+          i = j + 1;
+          continue;
+        }
+        if (j == buffer_.size() && !flushPending) break;  // the rest has not arrived yet
+      }
+    }
+    keys += buffer_[i++];
+  }
+  buffer_.erase(0, i);
+  if (!keys.empty()) termkey_push_bytes(tk(termkey_), keys.data(), keys.size());
+  drainKeys(out, flushPending);
+}
+
+int TerminalInput::pendingWait() const { return termkey_ ? termkey_get_waittime(tk(termkey_)) : 50; }
+
+}  // namespace platform

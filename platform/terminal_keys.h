@@ -1,0 +1,55 @@
+#pragma once
+// Terminal input as BIOS key codes and mouse reports. The terminal front end feeds every byte it
+// reads to a TerminalInput; the tests feed escape strings to one and read the codes back.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct TerminalMouseReport {
+  int column = 0;  // cells from 0
+  int row = 0;
+  unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle: the state after the report
+};
+
+// What one piece of input became: a key code, a mouse report, or the Scroll Lock toggle.
+struct TerminalInputItem {
+  enum Kind { keyCode, mouseReport, scrollLockToggle } kind = keyCode;
+  uint16_t code = 0;
+  TerminalMouseReport mouse;
+};
+
+class TerminalInput {
+ public:
+  // `term` names the terminal type for the key tables (TERM); nullptr means "xterm".
+  explicit TerminalInput(const char* term);
+  ~TerminalInput();
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+  bool ready() const { return termkey_ != nullptr; }
+
+  // Takes bytes read from the terminal. SGR mouse reports are taken out here; the rest goes to
+  // the key decoder.
+  void feed(const char* bytes, size_t length);
+  // Appends what is complete. A lone Esc stays pending until `flushPending` says the wait for
+  // the rest of a sequence is over.
+  void take(std::vector<TerminalInputItem>& out, bool flushPending = false);
+  // How long to wait for the rest of a sequence, in milliseconds.
+  int pendingWait() const;
+  bool hasPending() const { return pending_ || !buffer_.empty(); }
+
+ private:
+  void drainKeys(std::vector<TerminalInputItem>& out, bool flushPending);
+  void decodeMouse(const std::string& parameters, char final, std::vector<TerminalInputItem>& out);
+  void* termkey_;
+  std::string buffer_;  // bytes not yet split into mouse reports and the rest
+  unsigned buttons_ = 0;
+  bool pending_ = false;
+};
+
+// The key the terminal front end uses to toggle Scroll Lock, which terminals never report.
+inline constexpr const char* kScrollLockKeyName = "F12";
+
+}  // namespace platform
