@@ -94,7 +94,7 @@ void cutTick(int c, uint8_t tick) {
 void delayTick(int c, uint8_t tick) {
   Voice& v = voices[c];
   if (tick != v.effectValue || v.track == 0) return;
-  const TrackCell cell = reinterpret_cast<const TrackCell*>(flatPointer(v.track))[playingRow];
+  const TrackCell cell = reinterpret_cast<const TrackCell*>(flatPointer(v.track))[player.playingRow];
   if (cell.note == 0) return;
   applyInstrument(c, cell);
   applyNote(c, cell);
@@ -139,7 +139,7 @@ void tremorTick(int c, uint8_t) {
 void patternLoop(int c, uint8_t count) {
   Voice& v = voices[c];
   if (count == 0) {
-    v.loopRow = playingRow;
+    v.loopRow = player.playingRow;
     return;
   }
   if (v.loopCount == 0) {

@@ -100,6 +100,7 @@ void headlessSetIdleHandler(IdleHandler handler, void* user) {
 
 }  // namespace platform
 
+#include "platform/async_events.h"
 #include "platform/window_requests.h"
 
 namespace platform {
@@ -110,6 +111,8 @@ uint16_t gQuitKey = 0;
 }  // namespace
 
 void requestQuit() {
+  // Wakes whatever is waiting for an event, so that the request is seen at once.
+  if (!gQuitRequested) postAsyncEvent(AsyncEvent{kQuitRequestEvent, 0, 0, 0});
   gQuitRequested = true;
   if (gQuitKey) keyQueuePush(gQuitKey);
 }

@@ -5,6 +5,9 @@
 
 namespace platform {
 
+// The event kind that a request posts into the top event context to wake it.
+inline constexpr uint16_t kQuitRequestEvent = 1001;
+
 void requestQuit();
 // True once per request.
 bool takeQuitRequest();

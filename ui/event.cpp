@@ -29,6 +29,15 @@ int gatherInput() {
   return key;
 }
 
+// True when a context from c down to the first modal one has an event queued.
+bool chainHasQueued(const CEventContext* c) {
+  for (; c; c = c->parent()) {
+    if (c->queued() > 0) return true;
+    if (c->flags() & CEventContext::kModal) break;
+  }
+  return false;
+}
+
 }  // namespace
 
 CEventContext::CEventContext(uint16_t flags) : flags_(flags), parent_(gTop) {
@@ -152,7 +161,11 @@ bool CEventContext::lookUpHotKey(uint16_t key, int16_t& id) const {
 int CEventContext::getEvent(Event& event) {
   for (;;) {
     if (!(flags_ & kModal) && checkParent_ && parent_) {
-      if (parent_->eventPending()) return parent_->getEvent(event);
+      // Only what the older contexts have queued is theirs to hand out first. A key still in the
+      // keyboard queue belongs to this context, whose hot keys must see it even when it was
+      // typed ahead (Alt+F typed before the menu bar runs must still open the File menu).
+      gatherInput();
+      if (chainHasQueued(parent_)) return parent_->getEvent(event);
       checkParent_ = false;
     }
     gatherInput();

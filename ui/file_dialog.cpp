@@ -198,6 +198,9 @@ const char* CFileDialog::run(int runMode, const char* title) {
       if (ev.x == key::kTab) focus = (focus + 1) % 5;
       else if (ev.x == key::kShiftTab) focus = (focus + 4) % 5;
       else if (ev.x >= 100 && ev.x <= 500 && ev.x % 100 == 0) focus = ev.x / 100 - 1;
+    } else if (ev.kind == evKey) {
+      // A key typed ahead belongs to the control that runs next, not to the floor.
+      context.putEvent(ev);
     }
   }
   files.flags &= ~0x100;
@@ -212,4 +215,9 @@ const char* CFileDialog::run(int runMode, const char* title) {
   std::memcpy(nameBuffer_.data(), result.data(), n);
   nameBuffer_[n] = 0;
   return result.c_str();
+}
+
+CFileDialog& fileDialog() {
+  static CFileDialog dialog;
+  return dialog;
 }

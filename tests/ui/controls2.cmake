@@ -4,3 +4,4 @@ korvan_test(input_line_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_line_test.cp
 korvan_test(menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp LIBS korvan_ui)
 korvan_test(message_box_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_box_test.cpp LIBS korvan_ui)
 korvan_test(critical_error_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/critical_error_test.cpp LIBS korvan_ui)
+korvan_test(file_dialog_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_dialog_test.cpp LIBS korvan_ui)

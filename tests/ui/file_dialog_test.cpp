@@ -1,0 +1,158 @@
+#include "ui/file_dialog.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "ui/event.h"
+#include "ui_test_support.h"
+
+using namespace uitest;
+namespace K = platform::key;
+namespace fs = std::filesystem;
+
+namespace {
+
+void typeText(const std::string& text) {
+  for (char c : text) key(uint16_t(uint8_t(c)));
+}
+
+class FileDialogTest : public Headless {
+ protected:
+  void SetUp() override {
+    Headless::SetUp();
+    char templ[] = "/tmp/korvan_fd_XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    root = templ;
+    fs::create_directories(root + "/SUB/deeper");
+    for (const char* name : {"/TUNE.MOD", "/other.mod", "/song.kvs", "/SUB/inner.kvs"})
+      std::ofstream(root + name) << "x";
+    ASSERT_EQ(dialog.setPattern((root + "/*.*").c_str()), rnPattern);
+  }
+  void TearDown() override {
+    Headless::TearDown();
+    fs::remove_all(root);
+  }
+  std::vector<std::string> lines(CListBox& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.count(); ++i) out.push_back(list.lines.stringAt(i)->str());
+    return out;
+  }
+  std::string root;
+  CFileDialog dialog;
+};
+
+TEST_F(FileDialogTest, PatternTypedInTheNameLine) {
+  then([this] {
+    EXPECT_EQ(lines(dialog.files), (std::vector<std::string>{"TUNE.MOD", "other.mod", "song.kvs"}));
+    EXPECT_EQ(lines(dialog.directories), (std::vector<std::string>{"..", "SUB"}));
+    typeText("*.MOD");
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/*.MOD");
+    EXPECT_EQ(lines(dialog.files), (std::vector<std::string>{"TUNE.MOD", "other.mod"}));
+    std::string shown = root + "/*.MOD";
+    EXPECT_EQ(textAt(26, 23, int(shown.size())), shown);  // the pattern line
+    EXPECT_EQ(textAt(28, 11, 8), "TUNE.MOD");              // the files list is redrawn
+    key(K::kEscape);
+  });
+  EXPECT_EQ(dialog.run(fdOpen), nullptr);
+  EXPECT_EQ(dialog.runResult, rcCancel);
+}
+
+TEST_F(FileDialogTest, SubdirectoryAndParentByName) {
+  then([] {
+    typeText("SUB/");
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/SUB/*.*");
+    EXPECT_EQ(lines(dialog.files), (std::vector<std::string>{"inner.kvs"}));
+    typeText("..");
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/*.*");
+    typeText("nothing.here");  // a name that resolves to nothing changes nothing
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/*.*");
+    key(K::kEscape);
+  });
+  EXPECT_EQ(dialog.run(fdOpen), nullptr);
+}
+
+TEST_F(FileDialogTest, NewNameInSaveModeOnly) {
+  typeText("NEW.KVS");
+  key(K::kEnter);
+  key(K::kEscape);
+  EXPECT_EQ(dialog.run(fdOpen), nullptr);  // open mode ignores the name
+  typeText("NEW.KVS");
+  key(K::kEnter);
+  const char* path = dialog.run(fdSave);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/NEW.KVS");
+  EXPECT_FALSE(fs::exists(root + "/NEW.KVS"));
+  // An existing file typed in another case is accepted with its real name.
+  typeText("tune.mod");
+  key(K::kEnter);
+  path = dialog.run(fdOpen);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/TUNE.MOD");
+}
+
+TEST_F(FileDialogTest, DirectoriesListKeepsTheFocus) {
+  ASSERT_EQ(dialog.setPattern((root + "/SUB/deeper/").c_str()), rnPattern);
+  // ".." is the first line: choosing it twice climbs two levels without leaving the list.
+  key(altKeyOf('D'));
+  key(K::kEnter);
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/SUB/*.*");
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/*.*");
+    key(K::kEscape);
+  });
+  EXPECT_EQ(dialog.run(fdOpen), nullptr);
+}
+
+TEST_F(FileDialogTest, OkChoosesTheLineOfTheListThatRanLast) {
+  key(altKeyOf('F'));
+  key(K::kDown);
+  key(altKeyOf('O'));
+  key(K::kEnter);
+  const char* path = dialog.run(fdOpen);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/other.mod");
+  // The name line offers the last choice next time.
+  key(K::kEnter);
+  path = dialog.run(fdOpen);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/other.mod");
+}
+
+TEST_F(FileDialogTest, MouseChoosesAFile) {
+  then([] {
+    // A double click on the third line of the files list (rows start at 11).
+    click(30, 13);
+    click(30, 13);
+  });
+  const char* path = dialog.run(fdOpen, " Load Song ");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/song.kvs");
+}
+
+TEST_F(FileDialogTest, CancelButtonAndTitles) {
+  then([] {
+    EXPECT_EQ(textAt(41, 6, 14), " Save file as ");
+    click(63, 13);  // Cancel
+  });
+  EXPECT_EQ(dialog.run(fdSave), nullptr);
+}
+
+}  // namespace
