@@ -15,12 +15,14 @@ inline int floorShift(int value, int bits) { return value >> bits; }
 
 // --- Tick routines ------------------------------------------------------------------------
 
+// The parameter holds the two intervals in its high and low byte (0x0407: +4, +7), as the module
+// readers convert them, the S3M writer writes them back and the track editor types them in hex.
 void arpeggioTick(int c, uint8_t tick) {
   const Voice& v = voices[c];
   int semitones = 0;
   switch (tick % 3) {
-    case 1: semitones = v.arpeggio / 128; break;
-    case 2: semitones = v.arpeggio % 128; break;
+    case 1: semitones = v.arpeggio >> 8; break;
+    case 2: semitones = v.arpeggio & 0xFF; break;
   }
   setStepFrom(c, v.pitch + semitones * 128);
 }
@@ -94,7 +96,7 @@ void cutTick(int c, uint8_t tick) {
 void delayTick(int c, uint8_t tick) {
   Voice& v = voices[c];
   if (tick != v.effectValue || v.track == 0) return;
-  const TrackCell cell = reinterpret_cast<const TrackCell*>(flatPointer(v.track))[playingRow];
+  const TrackCell cell = reinterpret_cast<const TrackCell*>(flatPointer(v.track))[player.playingRow];
   if (cell.note == 0) return;
   applyInstrument(c, cell);
   applyNote(c, cell);
@@ -139,7 +141,7 @@ void tremorTick(int c, uint8_t) {
 void patternLoop(int c, uint8_t count) {
   Voice& v = voices[c];
   if (count == 0) {
-    v.loopRow = playingRow;
+    v.loopRow = player.playingRow;
     return;
   }
   if (v.loopCount == 0) {

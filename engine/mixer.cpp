@@ -1,6 +1,8 @@
 #include "engine/mixer.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cstring>
 
 #include "engine/player.h"
@@ -93,8 +95,6 @@ void mixVoice(int channel, MixVoice& v, uint32_t frames) {
   }
 }
 
-int channelDivisor() { return std::max<int>(song.channelCount, 1); }
-
 inline uint8_t clampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
 inline void putWord(uint8_t*& d, int v) {
   int16_t w = int16_t(v);
@@ -103,7 +103,10 @@ inline void putWord(uint8_t*& d, int v) {
 }
 
 // The four output stages. Only the 8-bit mono stage applies the boost; the others scale by the
-// channel count and cannot overflow.
+// channel count N and cannot overflow. They are instantiated for every N, so that the division
+// (truncating toward zero, as written) becomes a multiplication by the compiler.
+using OutputStage = void (*)(const int64_t*, uint32_t, uint8_t*);
+
 void stage8Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
   const int boost = mixer.boost;
   for (uint32_t i = 0; i < n; ++i) {
@@ -111,34 +114,46 @@ void stage8Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
     d[i] = clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
   }
 }
+template <int N>
 void stage8Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const int channels = channelDivisor();
   for (uint32_t i = 0; i < n; ++i) {
-    *d++ = clampByte(leftOf(sums[i]) * 4 / channels + 128);
-    *d++ = clampByte(rightOf(sums[i]) * 4 / channels + 128);
+    *d++ = clampByte(leftOf(sums[i]) * 4 / N + 128);
+    *d++ = clampByte(rightOf(sums[i]) * 4 / N + 128);
   }
 }
+template <int N>
 void stage16Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const int channels = channelDivisor();
-  for (uint32_t i = 0; i < n; ++i) putWord(d, (leftOf(sums[i]) + rightOf(sums[i])) * 128 / channels + 128);
+  for (uint32_t i = 0; i < n; ++i) putWord(d, (leftOf(sums[i]) + rightOf(sums[i])) * 128 / N + 128);
 }
+template <int N>
 void stage16Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const int channels = channelDivisor();
   for (uint32_t i = 0; i < n; ++i) {
-    putWord(d, leftOf(sums[i]) * 256 / channels + 128);
-    putWord(d, rightOf(sums[i]) * 256 / channels + 128);
+    putWord(d, leftOf(sums[i]) * 256 / N + 128);
+    putWord(d, rightOf(sums[i]) * 256 / N + 128);
   }
 }
 
-using OutputStage = void (*)(const int64_t*, uint32_t, uint8_t*);
-OutputStage gStage = stage16Stereo;
+// Stage by format (stereo + 2 × 16-bit) and channel count 1..16.
+template <int N>
+constexpr OutputStage kMonoStage = stage8Mono;  // the boost, not N, scales 8-bit mono
+template <int... K>
+constexpr auto makeStages(std::integer_sequence<int, K...>) {
+  using Row = std::array<OutputStage, MAX_CHANNELS>;
+  return std::array<Row, 4>{Row{kMonoStage<K>...}, Row{stage8Stereo<K + 1>...}, Row{stage16Mono<K + 1>...},
+                            Row{stage16Stereo<K + 1>...}};
+}
+constexpr auto kStages = makeStages(std::make_integer_sequence<int, MAX_CHANNELS>{});
+
+int gFormat = 3;
 uint32_t gFrameBytes = 4;
 
 void mixChunk(uint8_t* destination, uint32_t frames) {
   std::memset(gSums, 0, frames * sizeof gSums[0]);
   for (int c = 0; c < mixer.armedVoices; ++c)
     if (mixVoices[c].active) mixVoice(c, mixVoices[c], frames);
-  gStage(gSums, frames, destination);
+  // A song without channels (a cleared one) divides by 1.
+  const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
+  kStages[gFormat][channels - 1](gSums, frames, destination);
 }
 
 uint64_t loopOffset(FlatAddress sampleStart, FlatAddress endAddress, FlatAddress loopStartAddress,
@@ -231,7 +246,7 @@ void armVoices(int channels) {
 void selectOutputStage(bool stereo, bool bits16) {
   mixer.stereo = stereo;
   mixer.bits16 = bits16;
-  gStage = bits16 ? (stereo ? stage16Stereo : stage16Mono) : (stereo ? stage8Stereo : stage8Mono);
+  gFormat = (stereo ? 1 : 0) + (bits16 ? 2 : 0);
   gFrameBytes = (stereo ? 2 : 1) * (bits16 ? 2 : 1);
 }
 
@@ -251,6 +266,20 @@ void applyPanning(bool mono) {
 
 void silenceVoices() {
   for (MixVoice& v : mixVoices) v.active = false;
+}
+
+void forgetSample(FlatAddress sample) {
+  AudioLock lock;
+  for (int c = 0; c < MAX_CHANNELS; ++c) {
+    if (mixVoices[c].soundStart == sample) mixVoices[c].active = false;
+    Voice& v = voices[c];
+    if (v.sampleStart == sample) {
+      v.sampleStart = 0;
+      v.endAddress = 0;
+      v.loopStartAddress = kNoLoop;
+    }
+  }
+  if (previewVoice.playing && previewVoice.sample == flatPointer(sample)) previewVoice.playing = false;
 }
 
 void voiceStartSound(int channel, FlatAddress sampleStart, uint32_t offset, FlatAddress endAddress,

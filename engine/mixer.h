@@ -63,6 +63,9 @@ void setBoost(int boost);  // limited to 4..256
 void applyPanning(bool mono);
 // Every voice inactive (clearSong, restartSong).
 void silenceVoices();
+// Before a sample is freed: voices (and the preview) that play it fall silent, voices whose
+// instrument names it forget it. Takes the audio lock.
+void forgetSample(FlatAddress sample);
 
 // Starts driver output of the song: setSoundCallback(mixCallback), then startOutput; off stops
 // it. 0 or the driver's result code.

@@ -21,10 +21,12 @@ int setPlayback(bool on) {
 }
 
 int playInstrument(int slot, int noteIndex) {
-  // The preview takes over the output: a running song output is stopped first, so that the
-  // preview starts with fresh buffers.
-  if (soundOutputRunning()) stopOutput();
-  startPreview(slot, noteIndex);
+  // The preview takes over the output; when the output already runs (a song, or another
+  // preview) the new routine is used from the next buffer on.
+  {
+    AudioLock lock;
+    startPreview(slot, noteIndex);
+  }
   if (int rc = setSoundCallback(previewCallback)) return rc;
   return startOutput();
 }

@@ -33,10 +33,6 @@ const int8_t waveTables[4][64] = {
      9,    37,   31,  -128, 73,  -60, -10, -30, -32, 20,  26,  -57, -85,  78,  -53, -43},
 };
 
-namespace player_detail {
-uint8_t playingRow = 0;
-uint32_t rowsRead = 0;
-}
 
 using namespace player_detail;
 
@@ -167,7 +163,8 @@ void restartSong() {
   uint32_t tps = roundedQuotient(song.initialTempo * 2u, 5);
   player.ticksPerSecond = uint16_t(tps ? tps : 50);
   updateSamplesPerTick();
-  playingRow = 0;
+  player.playingRow = 0;
+  player.playingEntry = player.sequencePosition;
   setVoiceTracks(player.currentPattern);
   for (Voice& v : voices) {
     v.tickEffect = nullptr;
@@ -208,13 +205,19 @@ void playerTick() {
   player.currentRow = uint8_t(player.currentRow + 1);
   if (player.currentRow >= kRowsPerTrack && !enterNextPattern()) return;
   const uint8_t row = player.currentRow;
-  playingRow = row;
-  ++rowsRead;
+  player.playingRow = row;
+  player.playingEntry = player.sequencePosition;
+  ++player.rowsRead;
   for (int c = 0; c < channels; ++c) {
     if (voices[c].track == 0) continue;
     const auto* cells = reinterpret_cast<const TrackCell*>(flatPointer(voices[c].track));
     processCell(c, cells[row]);
   }
+}
+
+void refreshVoiceTracks() {
+  AudioLock lock;
+  setVoiceTracks(player.currentPattern);
 }
 
 void setPlayPosition(int entry, int row) {
@@ -263,7 +266,7 @@ uint32_t recordTicksBack(uint32_t framesPlayedInBuffer) {
 void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
                       int32_t parameter) {
   if (channel < 0 || channel >= song.channelCount || player.speed == 0) return;
-  const int64_t now = int64_t(playingRow) * player.speed + player.tick;
+  const int64_t now = int64_t(player.playingRow) * player.speed + player.tick;
   int pattern = player.currentPattern;
   int64_t t = now - int64_t(ticksBack);
   if (t < 0) {

@@ -30,6 +30,8 @@ using TickEffect = void (*)(int channel, uint8_t tick);
 inline constexpr FlatAddress kNoLoop = 0xFFFFFFFFu;
 inline constexpr uint16_t kAllUnits = 0xFFFF, kWholeSemitones = 0xFF80;
 
+// The player's side of a voice. The fractional sample position is kept with the mixer's
+// position (MixVoice::position, 48.16), which a note sets to the sample start with fraction 0.
 struct Voice {
   FlatAddress track = 0;              // this channel's track in the current pattern
   FlatAddress sampleStart = 0;        // sample of the voice's instrument (0 = none)
@@ -75,6 +77,13 @@ struct Player {
   uint16_t ticksPerSecond = 50;
   uint16_t mixRate = kDefaultMixRate;
   uint16_t samplesPerTick = 441;
+  // The row whose cells were read last: what the displays show as playing. currentRow may
+  // already say "break pending" (254) or point before a loop start while that row still plays.
+  uint8_t playingRow = 0;
+  // The sequence entry of that row (a position jump changes sequencePosition during the row).
+  uint8_t playingEntry = 0;
+  // Rows read since the program started; a change tells a watcher that a row has begun.
+  uint32_t rowsRead = 0;
 };
 
 extern Player player;
@@ -90,6 +99,11 @@ inline uint32_t roundedQuotient(uint32_t a, uint32_t b) { return a / b + (a % b 
 void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.
 void playerTick();
+
+// Gives every voice the track of its channel in the current pattern again. The song operations
+// that free, renumber or repack tracks call it; an editor that changes a pattern's track numbers
+// calls it too. Takes the audio lock.
+void refreshVoiceTracks();
 
 // Position commands of the play screen and the editors; each takes the audio lock itself.
 void setPlayPosition(int entry, int row);

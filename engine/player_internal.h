@@ -6,12 +6,6 @@
 
 namespace player_detail {
 
-// The row whose cells were read last (currentRow may already say "break pending" while the
-// remaining channels of that row are processed, and effects that re-read their cell need it).
-extern uint8_t playingRow;
-// Rows read since the program started (lets displays and tests see that a row was read).
-extern uint32_t rowsRead;
-
 inline int clampPitch(int pitch) { return pitch < 0 ? 0 : pitch > kMaxPitch ? kMaxPitch : pitch; }
 inline uint8_t clampVolume(int v) { return uint8_t(v < 0 ? 0 : v > 64 ? 64 : v); }
 

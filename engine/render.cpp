@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/mixer.h"
+#include "engine/player.h"
 #include "engine/song.h"
 
 namespace {
@@ -17,6 +18,14 @@ uint32_t gCurrent = 1;  // buffer filled last; the first call fills buffer 0
 }  // namespace
 
 void renderReset() { gKeptBytes = gKeptAt = 0; }
+
+int renderBegin(uint16_t rate, bool stereo, bool bits16) {
+  if (int rc = pitchTableInit(rate)) return rc;
+  restartSong();
+  selectOutputStage(stereo, bits16);
+  renderReset();
+  return kSongOk;
+}
 
 int renderFrames(uint8_t* destination, uint32_t frames, BufferFillRoutine routine) {
   if (soundOutputRunning()) return kRenderOutputRunning;

@@ -10,6 +10,10 @@
 // Result codes of renderFrames beyond kSongOk and kSongNoMemory.
 inline constexpr int kRenderOutputRunning = 1;  // live output owns the buffers: nothing rendered
 
+// Prepares a headless render of the song in memory from its start: the pitch table for `rate`
+// (allocated when missing), restartSong, the output stage, no kept frames. 0 or kSongNoMemory.
+int renderBegin(uint16_t rate, bool stereo, bool bits16);
+
 // Renders `frames` frames in the current output format (selectOutputStage, or setOutputFormat)
 // at the current rate (buildPitchTable) into `destination`, which holds frames ×
 // outputFrameBytes() bytes. The frames of the last buffer that are not handed out are kept and

@@ -23,8 +23,15 @@ namespace {
 bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
 bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
 
-void resetSlot(Instrument& in, int32_t loopStart) {
+// Frees a slot's sample after making sure no voice still plays or names it.
+void freeSample(Instrument& in) {
+  if (in.sample) forgetSample(in.sample);
   flatFree(in.sample);
+  in.sample = 0;
+}
+
+void resetSlot(Instrument& in, int32_t loopStart) {
+  freeSample(in);
   in = Instrument{};
   in.loopStart = loopStart;
 }
@@ -44,6 +51,8 @@ bool clampRange(int& first, int& count) {
 void clearSong() {
   silenceVoices();
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
+  song.trackCount = 0;
+  refreshVoiceTracks();
   for (Instrument& in : song.instruments) resetSlot(in, 0);
   // Fields the clear leaves alone: the mono switch, the source format and the row colours.
   uint16_t mono = song.monoOutput, format = song.sourceFormat;
@@ -179,6 +188,7 @@ void optimizeTracks() {
       }
     }
   }
+  refreshVoiceTracks();
 }
 
 uint16_t patternTrack(int pattern, int channel) {
@@ -223,6 +233,7 @@ int setChannelCount(int channels) {
   song.channelCount = uint8_t(n);
   armVoices(n);
   applyPanning(song.monoOutput != 0);
+  refreshVoiceTracks();
   return kSongOk;
 }
 
@@ -235,11 +246,13 @@ int makeDistinctTracks() {
   for (int t = 1; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   for (int t = 1; t < song.trackCount; ++t) song.trackTable[t] = 0;
   song.trackCount = 1;
-  for (int k = 0; k < entries; ++k) {
-    if (int rc = createTrack()) return rc;
-    song.patternTable[k] = uint16_t(k + 1);
+  int rc = kSongOk;
+  for (int k = 0; k < entries && rc == kSongOk; ++k) {
+    rc = createTrack();
+    song.patternTable[k] = rc == kSongOk ? uint16_t(k + 1) : 0;
   }
-  return kSongOk;
+  refreshVoiceTracks();
+  return rc;
 }
 
 void setDefaultPanning(int mode) {
@@ -260,8 +273,7 @@ void setRowHighlight(int measure) {
 int allocateInstrumentSample(int slot, uint32_t length) {
   if (!validSlot(slot)) return kSongBadArgument;
   Instrument& in = instrumentSlot(slot);
-  flatFree(in.sample);
-  in.sample = 0;
+  freeSample(in);
   in.length = 0;
   if (length == 0) return kSongOk;
   in.sample = flatAlloc(length);
@@ -323,12 +335,20 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
 int saveInstrumentSample(int slot, const std::string& path) {
   if (!validSlot(slot)) return kSongFileError;
   const Instrument& in = instrumentSlot(slot);
+  // Written to a temporary file first and renamed over the old one, so that a failed save
+  // (a full disk) leaves the old file as it was.
+  const std::string temporary = path + ".tmp";
   platform::FileHandle file;
-  if (platform::fileCreate(path, file) != 0) return kSongFileError;
+  if (platform::fileCreate(temporary, file) != 0) return kSongFileError;
   uint32_t moved = 0;
-  int rc = in.length ? flatToFile(file, in.sample, in.length, &moved) : 0;
+  int rc = in.length && in.sample ? flatToFile(file, in.sample, in.length, &moved) : 0;
   int closeRc = platform::fileClose(file);
-  return rc == 0 && closeRc == 0 && moved == in.length ? kSongOk : kSongFileError;
+  if (rc != 0 || closeRc != 0 || moved != (in.sample ? in.length : 0) ||
+      platform::fileRename(temporary, path) != 0) {
+    platform::fileDelete(temporary);
+    return kSongFileError;
+  }
+  return kSongOk;
 }
 
 void deleteInstrument(int slot) {

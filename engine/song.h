@@ -8,6 +8,8 @@
 // The player reads this model from the audio callback. Operations that free or move tracks or
 // samples (clearSong, optimizeTracks, deleteInstrument, loadInstrumentSample, setChannelCount,
 // allocateInstrumentSample) must run with playback stopped; cell writes may happen at any time.
+// Those that free or move tracks and samples also make the voices forget them, taking the audio
+// lock for it: never call them while holding that lock.
 #include <cstdint>
 #include <string>
 

@@ -13,7 +13,11 @@
 namespace {
 
 constexpr uint32_t kSampRecord = 62;
-constexpr int kNameChars = 31;  // a KVS name body holds at most 31 characters and its NUL
+// Names are kept whole, up to what the song model holds: other formats bring song names of up
+// to 44 characters and instrument names of 32, and a save must not cut them. (A 32-character
+// instrument name fills its record field without a NUL; the reader stops at the field's end.)
+constexpr int kSongNameChars = 44;
+constexpr int kInstrumentNameChars = 32;
 
 void copyName(char* to, size_t toSize, const uint8_t* from, size_t fromSize, size_t maxChars) {
   size_t n = 0;
@@ -35,9 +39,9 @@ struct KvsLoad {
 };
 
 void readName(ChunkReader& c) {
-  uint8_t body[kNameChars] = {0};
-  uint32_t got = c.readBody(0, body, kNameChars);
-  copyName(song.songName, sizeof song.songName, body, got, kNameChars);
+  uint8_t body[kSongNameChars] = {0};
+  uint32_t got = c.readBody(0, body, kSongNameChars);
+  copyName(song.songName, sizeof song.songName, body, got, kSongNameChars);
 }
 
 int readInfo(ChunkReader& c, KvsLoad& load) {
@@ -108,7 +112,7 @@ int readInstruments(ChunkReader& outer, const KvsLoad& load) {
       rec[46] = 64;
       rec[47] = 8;
       c.readBody(0, rec, kSampRecord);
-      copyName(ins.name, sizeof ins.name, rec, 32, kNameChars);
+      copyName(ins.name, sizeof ins.name, rec, 32, kInstrumentNameChars);
       ins.length = getLe32(rec + 32);
       // A sample cannot be longer than the file that holds it.
       if (ins.length > load.fileLength) return kReadDamaged;
@@ -126,9 +130,9 @@ int readInstruments(ChunkReader& outer, const KvsLoad& load) {
       }
       ++song.usedInstruments;
     } else if (c.isChunk("text")) {
-      uint8_t body[kNameChars] = {0};
-      uint32_t got = c.readBody(0, body, kNameChars);
-      copyName(ins.name, sizeof ins.name, body, got, kNameChars);
+      uint8_t body[kInstrumentNameChars] = {0};
+      uint32_t got = c.readBody(0, body, kInstrumentNameChars);
+      copyName(ins.name, sizeof ins.name, body, got, kInstrumentNameChars);
     }
   }
   validateInstruments();
@@ -226,6 +230,17 @@ int readSongChunk(ChunkReader& outer, KvsLoad& load) {
   uint32_t entries = static_cast<uint32_t>(song.channelCount) * song.patternCount;
   for (uint32_t i = 0; i < entries; ++i)
     if (song.patternTable[i] >= song.trackCount) return kReadDamaged;
+  // An instrument whose sample data the file does not carry (a cut-off file) keeps its name
+  // but no length, so nothing ever plays from a sample that is not there.
+  for (int i = 1; i <= kInstrumentCount; ++i) {
+    Instrument& ins = instrumentSlot(i);
+    if (ins.length != 0 && ins.sample == 0) {
+      ins.length = 0;
+      ins.loopStart = -1;
+      ins.loopEnd = 0;
+      if (song.usedInstruments > 0) --song.usedInstruments;
+    }
+  }
   // A song without channels (no "INFO", or one that says 0) has nothing an editor or the player
   // could work on.
   if (song.channelCount == 0) return kReadDamaged;
@@ -234,8 +249,8 @@ int readSongChunk(ChunkReader& outer, KvsLoad& load) {
 
 // --- Writing ---------------------------------------------------------------------------------
 
-void writeNameBody(ChunkWriter& w, const char* name) {
-  size_t n = strnlen(name, kNameChars);
+void writeNameBody(ChunkWriter& w, const char* name, size_t maxChars) {
+  size_t n = strnlen(name, maxChars);
   w.write(name, static_cast<uint32_t>(n));
   w.writeU8(0);
 }
@@ -246,7 +261,7 @@ void writeInstrumentHeaders(ChunkWriter& w) {
     const Instrument& ins = instrumentSlot(i);
     if (ins.length != 0) {
       uint8_t rec[kSampRecord] = {0};
-      std::memcpy(rec, ins.name, strnlen(ins.name, kNameChars));
+      std::memcpy(rec, ins.name, strnlen(ins.name, kInstrumentNameChars));
       putLe32(rec + 32, ins.length);
       bool loops = ins.loopStart >= 0;
       putLe32(rec + 36, loops ? static_cast<uint32_t>(ins.loopStart) : 0);
@@ -260,7 +275,7 @@ void writeInstrumentHeaders(ChunkWriter& w) {
       w.closeChunk();
     } else {
       w.openChunk("text");
-      writeNameBody(w, ins.name);
+      writeNameBody(w, ins.name, kInstrumentNameChars);
       w.closeChunk();
     }
   }
@@ -337,7 +352,7 @@ int writeKvs(const std::string& path) {
     ChunkWriter w(temporary, true);
     w.openChunk("SONG");
     w.openChunk("NAME");
-    writeNameBody(w, song.songName);
+    writeNameBody(w, song.songName, kSongNameChars);
     w.closeChunk();
     w.openChunk("INFO");
     w.writeU16(song.channelCount);

@@ -34,7 +34,19 @@ void convertMedCommand(uint8_t command, uint8_t d, ImageCell& cell) {
       break;
     }
     case 13: effect = kFxTonePorta; parameter = uint16_t(d * 8); break;
-    case 15: effect = kFxPatternBreak; parameter = d < 64 ? d : 0; break;
+    // F00 ends the block. F01..FF0 set the tempo, which this reader does not model (the song's
+    // own speed and tempo are not read either), and FF1..FFE are playing modes: a pattern break
+    // for them would make the song jump wherever one stands. FFF stops the note.
+    case 15:
+      if (d == 0) {
+        effect = kFxPatternBreak;
+      } else if (d == 0xFF) {
+        effect = kFxExtended;
+        parameter = 0x0C00;  // note cut at once
+      } else {
+        parameter = uint16_t(command * 256 + d);
+      }
+      break;
     // Commands without an equivalent play nothing, but keep their value in the cell.
     default: parameter = uint16_t(command * 256 + d); break;
   }
@@ -57,7 +69,7 @@ int parseMed(ByteView file, ModuleImage& image) {
   // (at most 16) and blocks of other than 64 lines are cut into 64-row patterns.
   struct Block { uint32_t at, tracks, lines; };
   std::vector<Block> list(blocks);
-  uint32_t channels = 1;
+  uint32_t channels = 1, pieces = 0;
   for (uint32_t b = 0; b < blocks; ++b) {
     const uint32_t at = file.be32(blockArray + 4 * b);
     if (!file.has(at, kBlockHeaderBytes)) return kReadDamaged;
@@ -65,6 +77,9 @@ int parseMed(ByteView file, ModuleImage& image) {
     if (!file.has(uint64_t(at) + kBlockHeaderBytes, uint64_t(list[b].tracks) * list[b].lines * 4))
       return kReadDamaged;
     channels = std::max(channels, std::min<uint32_t>(list[b].tracks, kImageMaxChannels));
+    // Blocks may share their data, so the file's size does not bound the patterns they make.
+    pieces += (list[b].lines + kImageRows - 1) / kImageRows;
+    if (pieces > uint32_t(kImageMaxPatterns)) return kReadDamaged;
   }
   image.channelCount = uint8_t(channels);
   image.initialSpeed = 4;
@@ -104,7 +119,8 @@ int parseMed(ByteView file, ModuleImage& image) {
   // Without an expansion structure the song structure's own sample count stands in.
   uint32_t instruments = hasExpansion ? file.be16(expansion + 24) : file.u8(song + kSampleCountAt);
   instruments = std::min(instruments, kSampleEntries);
-  if (instruments != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
+  // No sample array: instruments with names and settings but no data.
+  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
   const uint32_t info = hasExpansion ? file.be32(expansion + 20) : 0;
   uint32_t infoBytes = hasExpansion ? file.be16(expansion + 26) : 0;
   if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
@@ -118,7 +134,7 @@ int parseMed(ByteView file, ModuleImage& image) {
     in.volume = file.u8(entry + 6);
     in.c2Rate = 8288;
     in.bits = 8;
-    const uint32_t at = file.be32(sampleArray + 4 * i);
+    const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
     if (at == 0) continue;
     if (!file.has(at, 6)) return kReadDamaged;
     // The length is followed by the instrument type; only sampled instruments (plain or

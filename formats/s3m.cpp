@@ -171,13 +171,13 @@ class S3mOut {
   bool ok_ = true;
 };
 
-void writeHeader(S3mOut& out) {
+void writeHeader(S3mOut& out, int instrumentCount) {
   uint8_t h[kHeaderBytes] = {0};
   std::memcpy(h, song.songName, strnlen(song.songName, 27));
   h[28] = 0x1A;
   h[29] = 16;
   putLe16(h + 32, song.sequenceLength);
-  putLe16(h + 34, song.instrumentCount);
+  putLe16(h + 34, static_cast<uint16_t>(instrumentCount));
   putLe16(h + 36, song.patternCount);
   putLe16(h + 40, 0x1300);
   putLe16(h + 42, 2);
@@ -319,19 +319,30 @@ int readS3m(platform::FileHandle file) {
   return 0;
 }
 
+// Cells may name slots above the counted instruments (empty slots of a MOD, say); the file
+// gets headers up to the highest one so those cells keep their instrument when read back.
+int instrumentsToWrite() {
+  int highest = song.instrumentCount;
+  for (int t = 0; t < song.trackCount; ++t)
+    if (const TrackCell* cells = trackCells(t))
+      for (int r = 0; r < kRowsPerTrack; ++r) highest = std::max<int>(highest, cells[r].instrument);
+  return std::min(highest, kInstrumentCount);
+}
+
 int writeS3m(const std::string& path) {
+  const int instrumentCount = instrumentsToWrite();
   std::string temporary = temporaryPathFor(path);
   platform::FileHandle h;
   if (platform::fileCreate(temporary, h) != 0) return kSongFileError;
   S3mOut out(h);
-  writeHeader(out);
+  writeHeader(out, instrumentCount);
   const uint32_t instrumentPointers = out.position();
-  out.zeros(2u * song.instrumentCount);
+  out.zeros(2u * instrumentCount);
   const uint32_t patternPointers = out.position();
   out.zeros(2u * song.patternCount);
 
-  std::vector<uint32_t> headerAt(song.instrumentCount), patternAt(song.patternCount);
-  for (int i = 0; i < song.instrumentCount; ++i) {
+  std::vector<uint32_t> headerAt(instrumentCount), patternAt(song.patternCount);
+  for (int i = 0; i < instrumentCount; ++i) {
     headerAt[i] = out.paragraph();
     writeInstrumentHeader(out, instrumentSlot(i + 1));
   }
@@ -343,8 +354,8 @@ int writeS3m(const std::string& path) {
     out.write(length, 2);
     out.write(data.data(), static_cast<uint32_t>(data.size()));
   }
-  std::vector<uint32_t> sampleAt(song.instrumentCount, 0);
-  for (int i = 0; i < song.instrumentCount; ++i) {
+  std::vector<uint32_t> sampleAt(instrumentCount, 0);
+  for (int i = 0; i < instrumentCount; ++i) {
     Instrument& ins = instrumentSlot(i + 1);
     if (ins.length == 0) continue;
     sampleAt[i] = out.paragraph();
@@ -371,7 +382,7 @@ int writeS3m(const std::string& path) {
   };
   putPointers(instrumentPointers, headerAt);
   putPointers(patternPointers, patternAt);
-  for (int i = 0; i < song.instrumentCount; ++i) {
+  for (int i = 0; i < instrumentCount; ++i) {
     if (!sampleAt[i]) continue;
     uint8_t pointer[3] = {static_cast<uint8_t>(sampleAt[i] >> 16), 0, 0};
     putLe16(pointer + 1, static_cast<uint16_t>(sampleAt[i]));

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -221,12 +222,20 @@ class TerminalFrontEnd : public FrontEndDriver {
       break;
     }
     bool flush = input_.hasPending() && nowMs() - lastInput_ >= uint64_t(input_.pendingWait());
-    items_.clear();
-    input_.take(items_, flush);
-    for (const TerminalInputItem& item : items_) deliver(item);
+    std::vector<TerminalInputItem> items;
+    input_.take(items, flush);
+    waiting_.insert(waiting_.end(), items.begin(), items.end());
+    // Keys wait here while the key queue is full (a paste), and what came after them waits too,
+    // so that nothing is lost and the order stays.
+    while (!waiting_.empty() &&
+           !(waiting_.front().kind == TerminalInputItem::keyCode && keyQueueFull())) {
+      deliver(waiting_.front());
+      waiting_.pop_front();
+    }
   }
 
   void wait(int milliseconds) override {
+    if (!waiting_.empty() && !keyQueueFull()) return;
     pollfd p{gInputFd, POLLIN, 0};
     if (input_.hasPending()) milliseconds = std::min(milliseconds, input_.pendingWait());
     poll(&p, 1, milliseconds);
@@ -419,7 +428,7 @@ class TerminalFrontEnd : public FrontEndDriver {
   }
 
   TerminalInput input_;
-  std::vector<TerminalInputItem> items_;
+  std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;
   bool trueColour_ = false;
   bool full_ = true;

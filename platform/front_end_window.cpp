@@ -91,6 +91,7 @@ class WindowFrontEnd : public FrontEndDriver {
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    setScrollLock(SDL_GetModState() & KMOD_SCROLL);
     setMouseButtonCount(3);
     present();
     return true;

@@ -21,7 +21,7 @@ std::string instrumentListText() {
     const Instrument& ins = instrumentSlot(slot);
     if (ins.length == 0 && ins.name[0] == 0) continue;
     char loopStart[16] = "-", loopEnd[16] = "-";
-    if (ins.loopStart >= 0) {
+    if (ins.loopStart >= 0 && ins.length != 0) {
       std::snprintf(loopStart, sizeof loopStart, "%d", ins.loopStart);
       std::snprintf(loopEnd, sizeof loopEnd, "%u", ins.loopEnd);
     }

@@ -207,8 +207,7 @@ TEST_F(MixerTest, TicksKeepTheirSpacingAcrossBuffers) {
   put(0, 0, 0, 49, 1, 65);
   for (int r = 1; r < 64; ++r) put(0, 0, r, 0, 0, r % 2 ? 33 : 65);
   freshPlayer();
-  renderReset();
-  selectOutputStage(false, false);
+  ASSERT_EQ(renderBegin(22050, false, false), kSongOk);
   std::vector<uint8_t> out(5000);
   ASSERT_EQ(renderFrames(out.data(), 1000), kSongOk);
   ASSERT_EQ(renderFrames(out.data() + 1000, 4000), kSongOk);
@@ -276,6 +275,58 @@ TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
     while (first < got.size() && got[first] == want[first]) ++first;
     EXPECT_EQ(first, got.size()) << "format " << format << ": first difference at byte " << first;
     for (int c = 0; c < 16; ++c) setChannelMute(c, true);
+  }
+}
+
+// Any cell bytes and any instrument header a reader might leave: the player keeps pitch, volume
+// and levels in range and the mixer reads only bytes of the sample it plays (ASan watches).
+TEST_F(MixerTest, HostileCellsAndHeadersStayInRange) {
+  std::mt19937 rng(99);
+  auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  buildSong(16, 3, {0, 1, 2, 9, 1});
+  struct Header {
+    int length;
+    int32_t loopStart;
+    uint32_t loopEnd;
+  } headers[] = {{1, -1, 1}, {1, 0, 1}, {100, 50, 50}, {100, 80, 20}, {100, 10, 500}, {2, 1, 2}, {300, 299, 300}};
+  int slot = 1;
+  for (const Header& h : headers) {
+    std::vector<int> bytes(size_t(h.length));
+    for (int& b : bytes) b = rnd(0, 255);
+    setSample(slot, bytes);
+    instrumentSlot(slot).loopStart = h.loopStart;  // left as a careless reader would
+    instrumentSlot(slot).loopEnd = h.loopEnd;
+    instrumentSlot(slot).volume = uint8_t(rnd(0, 255));
+    instrumentSlot(slot).c2Rate = uint16_t(slot == 3 ? 0 : rnd(1, 65535));
+    ++slot;
+  }
+  for (int p = 0; p < 3; ++p)
+    for (int c = 0; c < 16; ++c)
+      for (int r = 0; r < 64; ++r)
+        put(p, c, r, rnd(0, 255), rnd(0, 12), rnd(0, 255), rnd(0, 30), rnd(0, 65535));
+  song.initialTempo = 800;
+  std::vector<uint8_t> out(4096 * 4);
+  for (int format = 0; format < 4; ++format) {
+    selectOutputStage(format & 1, format & 2);
+    freshPlayer();
+    for (int piece = 0; piece < 40; ++piece) {
+      mixFrames(out.data(), 4096);
+      for (int c = 0; c < 16; ++c) {
+        ASSERT_LE(voices[c].pitch, 12287);
+        ASSERT_LE(voices[c].volume, 64);
+        ASSERT_LE(voices[c].panLeft, 64);
+        ASSERT_LE(mixVoices[c].leftLevel, 64);
+        ASSERT_LE(mixVoices[c].rightLevel, 64);
+        if (mixVoices[c].active) {
+          const Instrument* owner = nullptr;
+          for (int s = 1; s < slot; ++s)
+            if (instrumentSlot(s).sample == mixVoices[c].soundStart) owner = &instrumentSlot(s);
+          ASSERT_NE(owner, nullptr);
+          ASSERT_LE(mixVoices[c].end, owner->length);
+          ASSERT_LT(mixVoices[c].position >> 16, owner->length);
+        }
+      }
+    }
   }
 }
 

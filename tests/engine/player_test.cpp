@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,7 @@ TEST_F(PlayerTest, TickLengthsFollowTempoAndRate) {
 }
 
 TEST_F(PlayerTest, ArpeggioTicksAndKeepsLastStep) {
-  put(0, 0, 0, 49, 1, 0, 1, 4 * 128 + 7);
+  put(0, 0, 0, 49, 1, 0, 1, 0x0407);  // as a MOD's 047 reads in
   restartSong();
   const int semis[6] = {0, 4, 7, 0, 4, 7};
   for (int t = 0; t < 6; ++t) {
@@ -166,6 +167,34 @@ TEST_F(PlayerTest, VibratoAndTremoloFollowTheSine) {
   runTicks(1);  // 40 + ⌊48 × 32 ÷ 128⌋ = 52
   EXPECT_EQ(m0().leftLevel, 52);
   EXPECT_EQ(v0().volume, 40);
+}
+
+TEST_F(PlayerTest, WaveformCommandsChooseTheTables) {
+  song.monoOutput = 1;
+  // Vibrato speed 8, depth 64: the offset is the table entry itself, at positions 0, 8, 16, ...
+  // Tremolo speed 8, depth 64: volume 32 + ⌊entry ÷ 2⌋.
+  for (int wave = 0; wave < 4; ++wave) {
+    put(0, 0, 0, 49, 1, 33, 15, 4 * 256 + wave + 4);  // & 3 selects the table
+    put(0, 0, 1, 0, 0, 0, 5, 0x0840);
+    put(0, 0, 2, 0, 0, 0, 15, 7 * 256 + wave);
+    put(0, 0, 3, 0, 0, 0, 8, 0x0840);
+    restartSong();
+    voices[0].vibratoPos = voices[0].tremoloPos = 0;
+    runTicks(7);  // row 0, and row 1's own tick 0
+    for (int k = 0; k < 5; ++k) {
+      runTicks(1);
+      EXPECT_EQ(m0().step, step(6144 + waveTables[wave][8 * k])) << wave << " " << k;
+    }
+    runTicks(7);
+    for (int k = 0; k < 5; ++k) {
+      runTicks(1);
+      int level = 32 + (waveTables[wave][8 * k] * 64 >> 7);
+      EXPECT_EQ(m0().leftLevel, std::clamp(level, 0, 64)) << wave << " " << k;
+    }
+  }
+  EXPECT_EQ(waveTables[1][63], -125);  // ramp: 127 − 4 × 63
+  EXPECT_EQ(waveTables[0][16], 127);
+  EXPECT_EQ(waveTables[0][40], -89);   // 127 × sin(2π × 40 ÷ 64) = −89.8, toward zero
 }
 
 TEST_F(PlayerTest, VolumeSlidesAndColumn) {
@@ -280,6 +309,26 @@ TEST_F(PlayerTest, InstrumentWithoutNoteKeepsTheSoundInItsOwnSample) {
   EXPECT_EQ(m0().end, 400u);
 }
 
+TEST_F(PlayerTest, FreeingSamplesAndTracksLeavesNoVoicePointingAtThem) {
+  put(0, 0, 0, 49, 1, 0);
+  put(0, 0, 1, 49, 0, 0);
+  restartSong();
+  runTicks(1);
+  ASSERT_TRUE(m0().active);
+  deleteInstrument(1);
+  EXPECT_FALSE(m0().active);
+  EXPECT_EQ(v0().sampleStart, 0u);
+  runTicks(6);  // a note without an instrument: the sample is gone, nothing plays
+  EXPECT_FALSE(m0().active);
+  ASSERT_EQ(createTrack(), kSongOk);  // a copy of track 1, the pattern's own
+  copyRows(song.trackTable[2], song.trackTable[1], 64);
+  song.patternTable[0] = 2;
+  optimizeTracks();
+  EXPECT_EQ(v0().track, song.trackTable[1]);
+  clearSong();
+  EXPECT_EQ(v0().track, 0u);
+}
+
 TEST_F(PlayerTest, MultiRetriggerAndTremor) {
   song.monoOutput = 1;
   put(0, 0, 0, 49, 1, 21, 22, (3 << 4 | 2) << 8 | 4);  // every 3 ticks, volume + 4
@@ -336,7 +385,10 @@ TEST_F(SequenceTest, JumpsAndMissingPatterns) {
   put(0, 0, 0, 0, 0, 0, 12, 2);  // to entry 2 (pattern 1)
   put(1, 0, 0, 0, 0, 0, 12, 9);  // past the end: entry 0
   restartSong();
-  EXPECT_EQ(visitedRows(3), (Rows{{0, 0}, {1, 0}, {0, 0}}));  // (pattern, row)
+  EXPECT_EQ(visitedRows(1), (Rows{{0, 0}}));  // (pattern, row)
+  EXPECT_EQ(player.sequencePosition, 1);    // the jump is pending
+  EXPECT_EQ(player.playingEntry, 0);
+  EXPECT_EQ(visitedRows(2), (Rows{{1, 0}, {0, 0}}));
   put(0, 0, 0, 0, 0, 0, 14, 0);  // a plain break skips entry 1, which names no pattern
   restartSong();
   EXPECT_EQ(visitedRows(2), (Rows{{0, 0}, {1, 0}}));

@@ -57,9 +57,9 @@ class PlayerFixture : public EngineTest {
   std::vector<std::pair<int, int>> visitedRows(int ticks) {
     std::vector<std::pair<int, int>> rows;
     for (int i = 0; i < ticks; ++i) {
-      uint32_t before = player_detail::rowsRead;
+      uint32_t before = player.rowsRead;
       playerTick();
-      if (player_detail::rowsRead != before) rows.push_back({player.currentPattern, player_detail::playingRow});
+      if (player.rowsRead != before) rows.push_back({player.currentPattern, player.playingRow});
     }
     return rows;
   }

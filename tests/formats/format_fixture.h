@@ -107,3 +107,31 @@ inline SongImage songImage() {
   }
   return s;
 }
+
+// The first field in which two song images differ, for failure messages.
+inline std::string firstDifference(const SongImage& a, const SongImage& b) {
+  if (a.name != b.name) return "name '" + a.name + "' / '" + b.name + "'";
+#define KORVAN_DIFF(f) \
+  if (a.f != b.f) return #f;
+  KORVAN_DIFF(channels) KORVAN_DIFF(sequenceLength) KORVAN_DIFF(patterns) KORVAN_DIFF(tracks)
+  KORVAN_DIFF(instruments) KORVAN_DIFF(speed) KORVAN_DIFF(tempo) KORVAN_DIFF(sequence)
+  KORVAN_DIFF(patternTable)
+#undef KORVAN_DIFF
+  for (size_t k = 0; k < a.cells.size() && k < b.cells.size(); ++k)
+    if (!(a.cells[k] == b.cells[k]))
+      return "cell " + std::to_string(k) + " note " + std::to_string(a.cells[k].note) + "/" +
+             std::to_string(b.cells[k].note) + " effect " + std::to_string(a.cells[k].effect) + "/" +
+             std::to_string(b.cells[k].effect);
+  for (size_t i = 0; i < a.slots.size() && i < b.slots.size(); ++i) {
+    const auto &x = a.slots[i], &y = b.slots[i];
+    if (!(x == y))
+      return "slot " + std::to_string(i + 1) + " '" + x.name + "'/'" + y.name + "' file '" + x.fileName +
+             "'/'" + y.fileName + "' length " + std::to_string(x.length) + "/" + std::to_string(y.length) +
+             " loop " + std::to_string(x.loopStart) + "-" + std::to_string(x.loopEnd) + "/" +
+             std::to_string(y.loopStart) + "-" + std::to_string(y.loopEnd) + " rate " +
+             std::to_string(x.c2Rate) + "/" + std::to_string(y.c2Rate) + " vol " +
+             std::to_string(x.volume) + "/" + std::to_string(y.volume) +
+             (x.data != y.data ? " data differs" : "");
+  }
+  return a == b ? "" : "slot count";
+}

@@ -64,10 +64,14 @@ class TerminalFrontEnd : public ::testing::Test {
 
   void type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
+  // Waits for the program to put the terminal back and end; one that hangs is killed and fails.
   int finish() {
+    if (!readUntil("\x1b[?1049l")) {
+      ADD_FAILURE() << "the program did not end";
+      kill(pid_, SIGKILL);
+    }
     int status = 0;
     waitpid(pid_, &status, 0);
-    readUntil("\x1b[?1049l");
     return status;
   }
 
@@ -110,6 +114,16 @@ TEST_F(TerminalFrontEnd, DrawsDecodesKeysAndRestoresOnQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(keys(), "0078\n8D00\n0F00\n1500\n000D\n");
   expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, APasteLongerThanTheKeyQueueLosesNothing) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  std::string paste(40, 'k'), expected;
+  for (int i = 0; i < 40; ++i) expected += "006B\n";
+  type(paste + "q");
+  finish();
+  EXPECT_EQ(keys(), expected);
 }
 
 TEST_F(TerminalFrontEnd, RestoresOnTerminationSignal) {

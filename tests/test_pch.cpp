@@ -1,0 +1,1 @@
+// Compiled only to produce the precompiled GoogleTest header shared by the test programs.
