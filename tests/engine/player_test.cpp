@@ -69,7 +69,8 @@ TEST_F(PlayerTest, TickLengthsFollowTempoAndRate) {
 }
 
 TEST_F(PlayerTest, ArpeggioTicksAndKeepsLastStep) {
-  put(0, 0, 0, 49, 1, 0, 1, 4 * 128 + 7);
+  // The offsets are the parameter's high and low byte (MOD 047 and S3M J47 read as 0x0407).
+  put(0, 0, 0, 49, 1, 0, 1, 4 * 256 + 7);
   restartSong();
   const int semis[6] = {0, 4, 7, 0, 4, 7};
   for (int t = 0; t < 6; ++t) {
@@ -79,6 +80,23 @@ TEST_F(PlayerTest, ArpeggioTicksAndKeepsLastStep) {
   runTicks(6);  // row 1 is empty: the arpeggio ends on its last step
   EXPECT_EQ(m0().step, step(6144 + 7 * 128));
   EXPECT_EQ(v0().pitch, 6144);
+}
+
+TEST_F(PlayerTest, ArpeggioOffsetsAreTheParameterBytes) {
+  // parameter | ticks 0..5 in semitones above the note
+  // 0x0307    | 0 3 7 0 3 7   (MOD 037: a minor chord, not +6/+7)
+  // 0x0C00    | 0 12 0 0 12 0
+  // 0x00FF    | 0 0 255→top of the table
+  struct Case { int parameter; int semis[6]; };
+  const Case cases[] = {{0x0307, {0, 3, 7, 0, 3, 7}}, {0x0C00, {0, 12, 0, 0, 12, 0}}, {0x00FF, {0, 0, 255, 0, 0, 255}}};
+  for (const Case& c : cases) {
+    put(0, 0, 0, 49, 1, 0, 1, c.parameter);
+    restartSong();
+    for (int t = 0; t < 6; ++t) {
+      runTicks(1);
+      EXPECT_EQ(m0().step, step(std::min(6144 + c.semis[t] * 128, kMaxPitch))) << c.parameter << " tick " << t;
+    }
+  }
 }
 
 TEST_F(PlayerTest, TonePortamentoGlidesWithoutRestartAndStopsOnTarget) {
