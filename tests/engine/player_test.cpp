@@ -240,6 +240,36 @@ TEST_F(PlayerTest, VolumeSlidesAndColumn) {
   EXPECT_EQ(v0().volume, 0);
 }
 
+TEST_F(PlayerTest, CombinedSlidesWithAFineSlideParameter) {
+  // Effects 6 and 7 share the volume-slide parameter with 11, whose 255 bytes mark a fine
+  // slide (S3M K/L with an F nibble read that way). Speed 6, from volume 40:
+  // row | cell                         | volume after tick 0 | after ticks 1..5
+  //  0  | note, vol 40, 7 FF04 (-4)    | 36                  | 36
+  //  1  | 6 03FF (+3 once)             | 39                  | 39
+  //  2  | 7 0000 (remembered 03FF)     | 42                  | 42
+  //  3  | 7 0002 (-2 per tick)         | 42                  | 40 38 36 34 32
+  song.monoOutput = 1;
+  put(0, 0, 0, 49, 1, 41, 7, 0xFF04);
+  put(0, 0, 1, 0, 0, 0, 6, 0x03FF);
+  put(0, 0, 2, 0, 0, 0, 7, 0);
+  put(0, 0, 3, 0, 0, 0, 7, 0x0002);
+  restartSong();
+  const int afterRow[4] = {36, 39, 42, 42};
+  for (int row = 0; row < 3; ++row) {
+    runTicks(1);
+    EXPECT_EQ(v0().volume, afterRow[row]) << "row " << row;
+    runTicks(5);
+    EXPECT_EQ(v0().volume, afterRow[row]) << "row " << row << " ticks";
+    EXPECT_EQ(m0().leftLevel, afterRow[row]);
+  }
+  runTicks(1);
+  EXPECT_EQ(v0().volume, 42);
+  for (int t = 1; t < 6; ++t) {
+    runTicks(1);
+    EXPECT_EQ(v0().volume, 42 - 2 * t) << "tick " << t;
+  }
+}
+
 TEST_F(PlayerTest, PanningSetAndSlideStayInRange) {
   put(0, 0, 0, 49, 1, 33, 18, 0x5010);  // left 80 -> 64, right 16
   put(0, 0, 1, 0, 0, 0, 19, 0xFE30);    // left -2, right +48 per tick
