@@ -15,15 +15,14 @@ inline int floorShift(int value, int bits) { return value >> bits; }
 
 // --- Tick routines ------------------------------------------------------------------------
 
-// The two arpeggio offsets are the parameter's high and low byte, in semitones: that is how
-// every reader stores them (MOD 0xy and S3M Jxy give x × 256 + y) and how the editors show the
-// parameter. Dividing the whole word by 128 would turn MOD 037 into +6/+7 instead of +3/+7.
+// The parameter holds the two intervals in its high and low byte (0x0407: +4, +7), as the module
+// readers convert them, the S3M writer writes them back and the track editor types them in hex.
 void arpeggioTick(int c, uint8_t tick) {
   const Voice& v = voices[c];
   int semitones = 0;
   switch (tick % 3) {
     case 1: semitones = v.arpeggio >> 8; break;
-    case 2: semitones = v.arpeggio & 255; break;
+    case 2: semitones = v.arpeggio & 0xFF; break;
   }
   setStepFrom(c, v.pitch + semitones * 128);
 }

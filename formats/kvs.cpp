@@ -230,6 +230,17 @@ int readSongChunk(ChunkReader& outer, KvsLoad& load) {
   uint32_t entries = static_cast<uint32_t>(song.channelCount) * song.patternCount;
   for (uint32_t i = 0; i < entries; ++i)
     if (song.patternTable[i] >= song.trackCount) return kReadDamaged;
+  // An instrument whose sample data the file does not carry (a cut-off file) keeps its name
+  // but no length, so nothing ever plays from a sample that is not there.
+  for (int i = 1; i <= kInstrumentCount; ++i) {
+    Instrument& ins = instrumentSlot(i);
+    if (ins.length != 0 && ins.sample == 0) {
+      ins.length = 0;
+      ins.loopStart = -1;
+      ins.loopEnd = 0;
+      if (song.usedInstruments > 0) --song.usedInstruments;
+    }
+  }
   // A song without channels (no "INFO", or one that says 0) has nothing an editor or the player
   // could work on.
   if (song.channelCount == 0) return kReadDamaged;

@@ -34,7 +34,19 @@ void convertMedCommand(uint8_t command, uint8_t d, ImageCell& cell) {
       break;
     }
     case 13: effect = kFxTonePorta; parameter = uint16_t(d * 8); break;
-    case 15: effect = kFxPatternBreak; parameter = d < 64 ? d : 0; break;
+    // F00 ends the block. F01..FF0 set the tempo, which this reader does not model (the song's
+    // own speed and tempo are not read either), and FF1..FFE are playing modes: a pattern break
+    // for them would make the song jump wherever one stands. FFF stops the note.
+    case 15:
+      if (d == 0) {
+        effect = kFxPatternBreak;
+      } else if (d == 0xFF) {
+        effect = kFxExtended;
+        parameter = 0x0C00;  // note cut at once
+      } else {
+        parameter = uint16_t(command * 256 + d);
+      }
+      break;
     // Commands without an equivalent play nothing, but keep their value in the cell.
     default: parameter = uint16_t(command * 256 + d); break;
   }

@@ -53,6 +53,32 @@ uint8_t retriggerVolumeNibble(uint8_t X, uint8_t Y) {
   return m;
 }
 
+// S3M's S sub-commands are numbered differently from the tracker's extended ones (which
+// follow MOD's E commands): S1 glissando, S2 finetune, S3 vibrato and S4 tremolo waveform,
+// SB pattern loop; SC, SD and SE (cut, delay, pattern delay) agree. Taken as they stand, an S3M
+// pattern loop would play as a fine volume slide. 255: no counterpart (filter, panning and the
+// like), dropped.
+constexpr uint8_t kSpecialToExtended[16] = {255, 3, 5, 4, 7, 255, 255, 255,
+                                            255, 255, 255, 6, 12, 13, 14, 255};
+
+// The tracker's extended sub-commands in S3M spelling: the S sub-command where S3M has one,
+// the fine slides of E, F and D, and Q for a plain retrigger.
+S3mCommand extendedToS3m(uint16_t q) {
+  const uint8_t sub = (q >> 8) & 15, v = static_cast<uint8_t>(std::min(q & 255, 15));
+  auto letter = [](char c) { return static_cast<uint8_t>(c - 'A' + 1); };
+  switch (sub) {
+    case 1: return {letter('F'), static_cast<uint8_t>(0xF0 | v)};
+    case 2: return {letter('E'), static_cast<uint8_t>(0xF0 | v)};
+    case 9: return {letter('Q'), v};
+    case 10: return v ? S3mCommand{letter('D'), static_cast<uint8_t>(v << 4 | 15)} : S3mCommand{0, 0};
+    case 11: return v ? S3mCommand{letter('D'), static_cast<uint8_t>(0xF0 | v)} : S3mCommand{0, 0};
+    default:
+      for (uint8_t x = 0; x < 16; ++x)
+        if (kSpecialToExtended[x] == sub) return {letter('S'), static_cast<uint8_t>(x << 4 | v)};
+      return {0, 0};
+  }
+}
+
 }  // namespace
 
 ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
@@ -65,8 +91,15 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
     case 2: return fx(12, p);                                 // B jump
     case 3: return fx(14, p);                                 // C break
     case 4: return fx(11, slideFromInfo(x, y));               // D volume slide
-    case 5: return fx(3, p * 8);                              // E portamento down
-    case 6: return fx(2, p * 8);                              // F portamento up
+    // E and F with Fx are fine slides (once, by x), with Ex extra fine ones (by x / 4).
+    case 5:
+      if (x == 15) return fx(15, 0x0200 + y);                 // E fine portamento down
+      if (x == 14) return fx(15, 0x0200 + y / 4);
+      return fx(3, p * 8);                                    // E portamento down
+    case 6:
+      if (x == 15) return fx(15, 0x0100 + y);                 // F fine portamento up
+      if (x == 14) return fx(15, 0x0100 + y / 4);
+      return fx(2, p * 8);                                    // F portamento up
     case 7: return fx(4, p * 8);                              // G tone portamento
     case 8: return fx(5, x * 256 + y * 8);                    // H vibrato
     case 9: return fx(23, x * 256 + y);                       // I tremor
@@ -76,7 +109,8 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
     case 15: return fx(10, p * 16);                           // O sample offset
     case 17: return fx(22, y * 4096 + retriggerVolumeCode(x));  // Q retrigger
     case 18: return fx(8, x * 256 + y);                       // R tremolo
-    case 19: return fx(15, x * 256 + y);                      // S special
+    case 19:                                                  // S special
+      return kSpecialToExtended[x] == 255 ? fx(0, 0) : fx(15, kSpecialToExtended[x] * 256 + y);
     case 20: return fx(17, p);                                // T tempo
     case 24: return fx(9, p);                                 // X panning
     default: return fx(0, p);
@@ -85,6 +119,7 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
 
 S3mCommand effectToS3mCommand(uint8_t e, uint16_t q) {
   if (e == 0) return {0, 0};
+  if (e == 15) return extendedToS3m(q);
   const uint8_t* found = std::find(kCommandTable, kCommandTable + 26, static_cast<uint8_t>(e - 1));
   if (found == kCommandTable + 26) return {0, 0};
   const uint8_t command = static_cast<uint8_t>(found - kCommandTable);
@@ -95,11 +130,12 @@ S3mCommand effectToS3mCommand(uint8_t e, uint16_t q) {
   uint8_t info = 0;
   switch (e) {
     case 1: case 8: case 23: info = nibbles(X, Y); break;
-    case 2: case 3: case 4: info = static_cast<uint8_t>(std::min(q / 8, 255)); break;
+    // Portamento speeds from 0xE0 on would read as fine slides: the fastest plain one is 0xDF.
+    case 2: case 3: info = static_cast<uint8_t>(std::min(q / 8, 0xDF)); break;
+    case 4: info = static_cast<uint8_t>(std::min(q / 8, 255)); break;
     case 5: info = nibbles(X, Y / 8u); break;
     case 6: case 7: case 11: info = slideToInfo(X, Y); break;
     case 10: info = static_cast<uint8_t>(std::min(q / 16, 255)); break;
-    case 15: info = static_cast<uint8_t>(16 * (X % 16) + Y % 16); break;
     case 16: info = X; break;
     case 22: info = static_cast<uint8_t>(16 * retriggerVolumeNibble(X, Y) + q / 4096); break;
     default: info = Y; break;  // 9 panning, 12 jump, 14 break, 17 tempo

@@ -100,15 +100,24 @@ void headlessSetIdleHandler(IdleHandler handler, void* user) {
 
 }  // namespace platform
 
+#include "platform/async_events.h"
 #include "platform/window_requests.h"
 
 namespace platform {
 
 namespace {
 bool gQuitRequested = false;
+uint16_t gQuitKey = 0;
+}  // namespace
+
+void requestQuit() {
+  // Wakes whatever is waiting for an event, so that the request is seen at once.
+  if (!gQuitRequested) postAsyncEvent(AsyncEvent{kQuitRequestEvent, 0, 0, 0});
+  gQuitRequested = true;
+  if (gQuitKey) keyQueuePush(gQuitKey);
 }
 
-void requestQuit() { gQuitRequested = true; }
+void setQuitKey(uint16_t code) { gQuitKey = code; }
 
 bool takeQuitRequest() {
   bool was = gQuitRequested;

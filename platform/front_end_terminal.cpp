@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -221,12 +222,20 @@ class TerminalFrontEnd : public FrontEndDriver {
       break;
     }
     bool flush = input_.hasPending() && nowMs() - lastInput_ >= uint64_t(input_.pendingWait());
-    items_.clear();
-    input_.take(items_, flush);
-    for (const TerminalInputItem& item : items_) deliver(item);
+    std::vector<TerminalInputItem> items;
+    input_.take(items, flush);
+    waiting_.insert(waiting_.end(), items.begin(), items.end());
+    // Keys wait here while the key queue is full (a paste), and what came after them waits too,
+    // so that nothing is lost and the order stays.
+    while (!waiting_.empty() &&
+           !(waiting_.front().kind == TerminalInputItem::keyCode && keyQueueFull())) {
+      deliver(waiting_.front());
+      waiting_.pop_front();
+    }
   }
 
   void wait(int milliseconds) override {
+    if (!waiting_.empty() && !keyQueueFull()) return;
     pollfd p{gInputFd, POLLIN, 0};
     if (input_.hasPending()) milliseconds = std::min(milliseconds, input_.pendingWait());
     poll(&p, 1, milliseconds);
@@ -331,7 +340,6 @@ class TerminalFrontEnd : public FrontEndDriver {
     shadow_.assign(size_t(screenColumns()) * screenRows(), 0);
     cursorShown_ = false;
     cursorShape_ = -1;
-    out_.clear();
     if (shown_.empty()) {
       shown_.resize(512);
       glyphChanged_.assign(512, false);
@@ -419,7 +427,7 @@ class TerminalFrontEnd : public FrontEndDriver {
   }
 
   TerminalInput input_;
-  std::vector<TerminalInputItem> items_;
+  std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;
   bool trueColour_ = false;
   bool full_ = true;
@@ -429,7 +437,6 @@ class TerminalFrontEnd : public FrontEndDriver {
   std::vector<uint32_t> shown_;
   std::vector<uint8_t> cached_;
   std::vector<bool> glyphChanged_;
-  std::string out_;
   int currentAttr_ = -1;
   uint32_t paletteGeneration_ = 0, fontGeneration_ = 0;
   bool cursorShown_ = false;

@@ -40,11 +40,31 @@ class WindowFrontEnd : public FrontEndDriver {
   }
 
   bool start(const char* title, std::string& error) {
+    // Termination signals end the program as usual (the terminal-restoring handlers and the
+    // default actions), instead of turning into a window-close request that may go unread.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Without a desktop to talk to there is nothing to probe (and the probing only prints noise).
+    const char* x = SDL_getenv("DISPLAY");
+    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    if ((!x || !*x) && (!wayland || !*wayland) && (!named || !*named)) {
+      error = "no display for a window";
+      return false;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       error = std::string("no display for a window (") + SDL_GetError() + ")";
       return false;
     }
     videoStarted_ = true;
+    // With no display SDL falls back to drivers that draw nowhere; that is no window for a user.
+    // They are used only when asked for by name (SDL_VIDEODRIVER), as the tests do.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
+        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+      error = "no display for a window";
+      return false;
+    }
     fontGlyph(0, 0);  // loads the font memory
     bool anyGlyph = false;
     for (int c = 1; c < 256 && !anyGlyph; ++c)
@@ -71,6 +91,7 @@ class WindowFrontEnd : public FrontEndDriver {
     }
     SDL_ShowCursor(SDL_DISABLE);
     SDL_StartTextInput();
+    setScrollLock(SDL_GetModState() & KMOD_SCROLL);
     setMouseButtonCount(3);
     present();
     return true;
@@ -101,12 +122,16 @@ class WindowFrontEnd : public FrontEndDriver {
                              cursor.y < rows_
                          ? cursor.y * columns_ + cursor.x
                          : -1;
+    bool cursorLinesChanged = cursor.startLine != drawnCursorStart_ || cursor.endLine != drawnCursorEnd_;
+    drawnCursorStart_ = cursor.startLine;
+    drawnCursorEnd_ = cursor.endLine;
     const uint16_t* cells = screenCells();
     for (int i = 0; i < columns_ * rows_; ++i) {
       bool cursorHere = i == cursorCell;
       bool cursorWasHere = i == drawnCursorCell_;
+      // The cursor cell is redrawn only when the cursor comes, goes or blinks.
       if (!fullRedraw_ && shadow_[i] == cells[i] && !glyphChanged_[glyphIndex(cells[i])] &&
-          !cursorHere && !cursorWasHere)
+          cursorHere == cursorWasHere && !(cursorHere && cursorLinesChanged))
         continue;
       drawCell(i, cells[i], cursorHere ? &cursor : nullptr);
       shadow_[i] = cells[i];
@@ -300,6 +325,7 @@ class WindowFrontEnd : public FrontEndDriver {
   bool swallowText_ = false;
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
+  int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;
   unsigned buttons_ = 0;
 };
 

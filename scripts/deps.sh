@@ -11,6 +11,10 @@ if [ "${1:-}" = "--test" ]; then
   # Peers and tools the tests compare against.
   packages+=(openmpt123 sox tmux clang libclang-rt-14-dev)
 fi
+if [ "${1:-}" = "--bench" ]; then
+  # The peers and the instruction counter of the render benchmark (bench/render_bench.sh).
+  packages+=(xmp schism valgrind)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,8 +1,10 @@
 #include "shell/desktop.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/front_end.h"
 #include "platform/text_screen.h"
 #include "shell/main_menu.h"
 #include "ui/message_box.h"
@@ -51,7 +53,46 @@ void makeColumn(uint8_t* g, int step) {
   for (int r = kRows - height; r < kRows; ++r) g[r] = 0x7E;
 }
 
+platform::FrontEndChoice gChoice = platform::FrontEndChoice::automatic;
+bool gScreenOpen = false;
+
 }  // namespace
+
+const char* readCommandLine(int argc, char** argv) {
+  const char* module = nullptr;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--window") gChoice = platform::FrontEndChoice::window;
+    else if (arg == "--terminal") gChoice = platform::FrontEndChoice::terminal;
+    else if (!module) module = argv[i];
+  }
+  return module;
+}
+
+bool openScreen(std::string& error) {
+  if (gScreenOpen) return true;
+  // The window is the default only where a display is; probing for one that is not there
+  // prints the display libraries' complaints into the console.
+  platform::FrontEndChoice choice = gChoice;
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (choice == platform::FrontEndChoice::automatic && !(x11 && *x11) && !(wayland && *wayland))
+    choice = platform::FrontEndChoice::terminal;
+  if (platform::frontEndOpen(choice, "Korvan", error) != 0) return false;
+  gScreenOpen = true;
+  return true;
+}
+
+bool screenIsOpen() { return gScreenOpen; }
+
+bool terminalIsScreen() {
+  return gScreenOpen && platform::frontEndKind() == platform::FrontEndKind::terminal;
+}
+
+void closeScreen() {
+  platform::frontEndClose();
+  gScreenOpen = false;
+}
 
 void setupFontAndColors() {
   uint8_t glyph[kRows];
@@ -77,6 +118,8 @@ void setupFontAndColors() {
   platform::paletteSet(6, 63, 63, 0);
 }
 
+// The status line names the program and says how to reach the menus, which is what a first-time
+// user needs on an otherwise empty desktop.
 void drawDesktop() {
   int columns = platform::screenColumns(), rows = platform::screenRows();
   mouseHide();

@@ -1,6 +1,19 @@
 #pragma once
-// The tracker's screen: its own glyphs and colours, the desktop behind every screen and dialog,
-// and the notices start-up shows on it.
+// The tracker's screen: where it is shown (a window or the terminal), its own glyphs and colours,
+// the desktop behind every screen and dialog, and the notices start-up shows on it.
+#include <string>
+
+// Reads the command line: "--window" or "--terminal" choose where the screen is shown (the
+// window when a display is there, else the terminal); the first other argument is the module to
+// open, nullptr when there is none. Further arguments are ignored.
+const char* readCommandLine(int argc, char** argv);
+// Shows the text screen in the chosen front end; the first call opens it, later calls only
+// report. False, with the reason in `error`, when there is nowhere to show it.
+bool openScreen(std::string& error);
+bool screenIsOpen();
+// True while the terminal itself is the screen: nothing else may write to it then.
+bool terminalIsScreen();
+void closeScreen();
 
 // Glyphs 20 (both character sets) and 224..255 (second set), palette entries 1, 5 and 6.
 // Part of the 132-column set-up (stage VGA_Init2); again after every mode change.

@@ -1,6 +1,7 @@
 // korvan: the tracker, or one of its command-line modes when the first argument names one.
 #include <cstring>
 
+#include "shell/commands.h"
 #include "shell/startup.h"
 #include "ui/demo.h"
 
@@ -13,7 +14,9 @@ struct Mode {
 
 // One line per mode; the list ends with the empty entry.
 const Mode kModes[] = {
-    {"--ui-demo", uiDemo},  // goes once the menu bar is in place
+    {"--info", runInfoCommand},       {"--render", runRenderCommand},
+    {"--convert", runConvertCommand}, {"--help", runHelpCommand},
+    {"--version", runVersionCommand}, {"--ui-demo", uiDemo},  // goes once the menu bar is in place
     {nullptr, nullptr},
 };
 

@@ -7,6 +7,7 @@
 #include "config/options.h"
 #include "engine/sound_driver.h"
 #include "platform/text_screen.h"
+#include "platform/window_requests.h"
 #include "shell/main_menu.h"
 #include "shell/song_state.h"
 #include "ui/event.h"
@@ -21,6 +22,7 @@ std::map<int, CommandHandler>& handlers() {
 }
 
 ConfigurationHandler gRestoreHandler = nullptr;
+OpenModuleHandler gOpenModuleHandler = nullptr;
 
 // A settings file that cannot be written must not look as if it had been saved.
 void saveOptionsOrSay() {
@@ -67,6 +69,12 @@ void setCommandHandler(int commandId, CommandHandler handler) {
 
 void setRestoreHandler(ConfigurationHandler handler) { gRestoreHandler = handler; }
 
+void setOpenModuleHandler(OpenModuleHandler handler) { gOpenModuleHandler = handler; }
+
+void openModuleFromCommandLine(const char* path) {
+  if (gOpenModuleHandler && path) gOpenModuleHandler(path);
+}
+
 int dispatchCommand(int commandId) {
   switch (commandId) {
     case 0:
@@ -97,6 +105,11 @@ int mainLoop() {
   CEventContext root(CEventContext::kModal);
   CMenuBar& bar = mainMenuBar();
   for (;;) {
+    // Closing the window asks as Quit does.
+    if (platform::takeQuitRequest()) {
+      if (dispatchCommand(cmQuit)) return 1;
+      continue;
+    }
     int command = bar.run();
     if (bar.result == rcLeave) {
       // Something the bar does not handle (a click elsewhere, a MIDI note): dropped here.

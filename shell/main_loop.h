@@ -16,3 +16,9 @@ void setRestoreHandler(ConfigurationHandler handler);
 int dispatchCommand(int commandId);
 // Runs until Quit is confirmed and the screen has been handed back; returns 1.
 int mainLoop();
+
+// How a module named on the command line is opened (as the Open command does with a given
+// name); set by the file commands. Without one the name is ignored.
+using OpenModuleHandler = void (*)(const char* path);
+void setOpenModuleHandler(OpenModuleHandler handler);
+void openModuleFromCommandLine(const char* path);

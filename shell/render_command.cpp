@@ -12,6 +12,7 @@
 #include "engine/flat_heap.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
+#include "engine/player_internal.h"
 #include "engine/render.h"
 #include "engine/song.h"
 #include "formats/byte_order.h"
@@ -82,6 +83,18 @@ SongEndWatch gWatch;
 uint64_t gFramesMixed = 0;
 int64_t gEndFrame = -1;
 
+// The sequence entry the player moves to from `from` when a pattern ends: the next one that
+// names an existing pattern, wrapping at the end (as the player itself chooses it).
+int followingEntry(int from) {
+  int e = from;
+  for (int tries = 0; tries <= kSequenceSize; ++tries) {
+    e = (e + 1) & 255;
+    if (e >= song.sequenceLength) e = 0;
+    if (e < song.sequenceLength && song.sequence[e] < song.patternCount) return e;
+  }
+  return -1;
+}
+
 void renderFill() {
   outputBuffers.current ^= 1;
   FlatAddress buffer = outputBuffers.buffer[outputBuffers.current];
@@ -91,13 +104,23 @@ void renderFill() {
   for (uint32_t left = outputBuffers.frames; left > 0;) {
     uint32_t n = mixer.tickFramesLeft ? std::min(left, mixer.tickFramesLeft) : 1;
     const bool tickNow = mixer.tickFramesLeft == 0;
+    // What the tick starts from: a jump in the row it reads changes the position at once, so
+    // the entry of that row is taken from before.
+    const int entryBefore = player.sequencePosition, rowBefore = player.currentRow;
+    const uint32_t rowsBefore = player.rowsRead;
     mixFrames(d, n);
-    // A row tick past the last row means the player found no pattern to play: silence for
-    // ever, which ends the song as well.
-    if (tickNow && player.tick == 0 && gEndFrame < 0 &&
-        (player.currentRow >= kRowsPerTrack ||
-         gWatch.rowStarted(player.sequencePosition, player.currentRow)))
-      gEndFrame = static_cast<int64_t>(gFramesMixed);
+    if (tickNow && gEndFrame < 0) {
+      bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == 254;
+      bool ended = false;
+      if (player.rowsRead != rowsBefore) {
+        int entry = newPattern ? followingEntry(entryBefore) : entryBefore;
+        ended = gWatch.rowStarted(entry, player.playingRow);
+      } else if (player.tick == 0 && player.currentRow == kRowsPerTrack) {
+        // No pattern to play: silence for ever, which ends the song as well.
+        ended = true;
+      }
+      if (ended) gEndFrame = static_cast<int64_t>(gFramesMixed);
+    }
     d += n * frameBytes;
     left -= n;
     gFramesMixed += n;

@@ -1,35 +1,47 @@
 #include "shell/song_end.h"
 
 namespace {
-constexpr uint8_t kEffectJump = 12, kEffectBreak = 14;
+constexpr uint8_t kEffectExtended = 15, kSubLoop = 6;
 }
 
 void SongEndWatch::reset() {
   played_.reset();
   lastEntry_ = lastRow_ = -1;
+  loopBacks_ = 0;
 }
 
-// Whether a cell of this row leaves the row by a position jump or a pattern break.
-bool SongEndWatch::rowJumps(int entry, int row) const {
+// Whether a cell of this row sends the player back by a pattern loop.
+bool SongEndWatch::rowLoops(int entry, int row) const {
   if (entry < 0 || entry >= kSequenceSize) return false;
   int pattern = song.sequence[entry];
   for (int ch = 0; ch < song.channelCount; ++ch) {
-    uint8_t effect = getCell(patternTrack(pattern, ch), row).effect;
-    if (effect == kEffectJump || effect == kEffectBreak) return true;
+    TrackCell c = getCell(patternTrack(pattern, ch), row);
+    if (c.effect == kEffectExtended && (c.parameter() >> 8) == kSubLoop && (c.parameter() & 255))
+      return true;
   }
   return false;
 }
 
 bool SongEndWatch::rowStarted(int entry, int row) {
   if (entry < 0 || entry >= kSequenceSize || row < 0 || row >= kRowsPerTrack) return false;
-  // A pattern delay plays the same row again.
-  if (entry == lastEntry_ && row == lastRow_) return false;
-  // Going back inside the same entry without a jump or a break is a pattern loop.
-  bool loop = entry == lastEntry_ && row < lastRow_ && !rowJumps(lastEntry_, lastRow_);
+  // A pattern delay, or a loop of a single row, plays the same row again.
+  if (entry == lastEntry_ && row == lastRow_) {
+    if (rowLoops(entry, row) && ++loopBacks_ > kMostLoopBacks) return true;
+    return false;
+  }
+  // Going back inside the same entry from a row with a loop command is a pattern loop.
+  bool loop = entry == lastEntry_ && row < lastRow_ && rowLoops(lastEntry_, lastRow_);
+  // Loops in several channels can feed each other for ever; a song that has gone back this
+  // often without leaving its entry is over.
+  loopBacks_ = entry == lastEntry_ ? loopBacks_ + (loop ? 1 : 0) : 0;
+  if (loopBacks_ > kMostLoopBacks) return true;
   lastEntry_ = entry;
   lastRow_ = row;
   size_t at = static_cast<size_t>(entry) * kRowsPerTrack + row;
-  if (played_.test(at)) return !loop;
+  // The loop body plays again: its rows count as new until the loop is over.
+  if (loop)
+    for (int r = row; r < kRowsPerTrack; ++r) played_.reset(static_cast<size_t>(entry) * kRowsPerTrack + r);
+  if (played_.test(at)) return true;
   played_.set(at);
   return false;
 }

@@ -15,8 +15,11 @@ class SongEndWatch {
   bool rowStarted(int entry, int row);
 
  private:
-  bool rowJumps(int entry, int row) const;
+  bool rowLoops(int entry, int row) const;
 
   std::bitset<kSequenceSize * kRowsPerTrack> played_;
   int lastEntry_ = -1, lastRow_ = -1;
+  int loopBacks_ = 0;
+  // Nested loops of 15 repeats each stay below this; more is a loop that never ends.
+  static constexpr int kMostLoopBacks = 256;
 };

@@ -11,6 +11,7 @@
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "ui/critical_error.h"
+#include "ui/message_box.h"
 #include "ui/screen.h"
 
 uint32_t startupFreeConventional = 0;
@@ -20,6 +21,7 @@ namespace {
 
 // Every stage line begins with a newline and holds a tab after the stage name.
 void announce(const char* line) {
+  if (terminalIsScreen()) return;  // "~R~estore" must not write into the screen
   std::fputs(line, stdout);
   std::fflush(stdout);
 }
@@ -95,9 +97,16 @@ void shutdown() {
   heapShutdown();
 }
 
+void restoreOptions() { iniInit(false); }
+
 }  // namespace
 
 void startupMessage(const char* title, const std::string& text) {
+  std::string error;
+  if (openScreen(error)) {
+    msgBox(text.c_str(), title, mbOk, 10, 10);
+    return;
+  }
   std::printf("\n%s\n%s", title, text.c_str());
   std::fflush(stdout);
 }
@@ -108,12 +117,12 @@ void applyOptions(const config::Options& s, bool firstTime) {
     mouseReset();
   }
   mouseSetRange(0, 0, 1048, 264);
-  if (s.MouseButtonSwap) mouseSwapButtons = true;
   // The register values are kept as settings; here any mode but 25 lines is the 132 x 34 screen.
   announce("\nVGA_Init1:\tswitching to 132-column mode...");
   setTextMode(34);
   announce("\nVGA_Init2:\tset up font and color...");
   setupFontAndColors();
+  mouseSwapButtons = s.MouseButtonSwap;
   mouseSetSensitivity(32, 32, 64);
   if (s.UseMouse) mouseShow();
   soundInit(s);
@@ -131,8 +140,7 @@ void iniInit(bool firstTime) {
 }
 
 int runTracker(int argc, char** argv) {
-  (void)argc;
-  (void)argv;
+  const char* module = readCommandLine(argc, argv);
   setTextMode(25);
   if (int rc = xmsInit()) return rc;
   if (!dcsInit()) {
@@ -144,14 +152,26 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });
   announce("\nDesktop_Init:\tDrawing desktop...");
+  std::string error;
+  if (!openScreen(error)) {
+    // Nowhere to show the desktop: say why and leave as cleanly as a Quit would.
+    std::printf("\nkorvan: %s\n", error.c_str());
+    std::fflush(stdout);
+    shutdown();
+    return kNoScreenExitCode;
+  }
   drawDesktop();
   startupFreeConventional = platform::poolLargestFree();
   heapLargestFree(startupLargestExtended);
-  // The main loop, the module named on the command line and the start-up notice need a front
-  // end to talk to; until one is opened here the run ends after the desktop.
+  if (module) openModuleFromCommandLine(module);
+  showBetaWarning();
+  while (mainLoop() != 1) {
+  }
   shutdown();
+  closeScreen();
   return 0;
 }

@@ -23,5 +23,8 @@ void applyOptions(const config::Options& options, bool firstTime);
 // console until the desktop can show message boxes.
 void startupMessage(const char* title, const std::string& text);
 
+// Exit code when neither a window nor a terminal can show the screen.
+inline constexpr int kNoScreenExitCode = 4;
+
 // The whole run; returns the program's exit code.
 int runTracker(int argc, char** argv);

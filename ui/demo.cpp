@@ -10,6 +10,7 @@
 #include "ui/colors.h"
 #include "ui/dialog.h"
 #include "ui/screen.h"
+#include "ui/video_io.h"
 #include "ui/window.h"
 
 namespace {
@@ -69,7 +70,6 @@ void keyTest() {
   setCursorShape(6, 7);
   showCursor();
   for (;;) {
-    if (platform::takeQuitRequest()) break;
     Event e;
     context.getEvent(e);
     std::string line;
@@ -77,7 +77,7 @@ void keyTest() {
       uint16_t k = e.x;
       line = "key " + hex4(k);
       if (k >= 32 && k < 256) line += std::string("  '") + char(k) + "'";
-      if (k == 27 && escOnce) break;
+      if (k == 27 && (escOnce || platform::takeQuitRequest())) break;
       escOnce = k == 27;
     } else {
       static const char* names[] = {"",         "move",      "drag",    "down",      "up outside",
@@ -135,17 +135,17 @@ void showChoices(bool loop, bool autoSave, int device) {
 }  // namespace
 
 int uiDemo(int argc, char** argv) {
-  platform::FrontEndChoice choice = platform::FrontEndChoice::automatic;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--terminal") == 0) choice = platform::FrontEndChoice::terminal;
-    if (std::strcmp(argv[i], "--window") == 0) choice = platform::FrontEndChoice::window;
+  platform::FrontEndChoice choice = takeFrontEndOption(argc, argv);
+  if (choice == platform::FrontEndChoice::headless) {
+    std::fprintf(stderr, "korvan: the demonstration needs a window or a terminal\n");
+    return 1;
   }
-  setTextMode(34);
   std::string error;
-  if (platform::frontEndOpen(choice, "korvan", error) != 0) {
+  if (videoIoInit(choice, 34, "korvan", error) != 0) {
     std::fprintf(stderr, "korvan: %s\n", error.c_str());
     return 1;
   }
+  platform::setQuitKey(27);  // closing the window leaves the key test and then the dialog
   drawDesktop();
   CEventContext context(CEventContext::kModal);
   CWindow window(0);
@@ -187,10 +187,7 @@ int uiDemo(int argc, char** argv) {
   };
   focus.add(keyItem);
   focus.addButton(cancel, true);
-  focus.afterRun = [&](int, int) {
-    mouseSwapButtons = swap.checked();
-    if (platform::takeQuitRequest()) context.postKey(27);
-  };
+  focus.afterRun = [&](int, int) { mouseSwapButtons = swap.checked(); };
 
   mouseHide();
   window.open(42, 6, 89, 23);
@@ -204,7 +201,9 @@ int uiDemo(int argc, char** argv) {
   keys.draw();
   cancel.draw();
   mouseShow();
-  while (focus.run() == rcAccept) showChoices(loop.checked(), autoSave.checked(), device.selectedIndex());
+  while (focus.run() == rcAccept && !platform::takeQuitRequest())
+    showChoices(loop.checked(), autoSave.checked(), device.selectedIndex());
+  platform::setQuitKey(0);
   platform::frontEndClose();
   return 0;
 }

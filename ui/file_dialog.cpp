@@ -216,3 +216,8 @@ const char* CFileDialog::run(int runMode, const char* title) {
   nameBuffer_[n] = 0;
   return result.c_str();
 }
+
+CFileDialog& fileDialog() {
+  static CFileDialog dialog;
+  return dialog;
+}

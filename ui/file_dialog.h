@@ -39,3 +39,6 @@ class CFileDialog {
   void drawPatternLine();
   std::vector<char> nameBuffer_;
 };
+
+// The program's one file chooser, made on first use.
+CFileDialog& fileDialog();

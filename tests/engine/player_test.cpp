@@ -69,8 +69,7 @@ TEST_F(PlayerTest, TickLengthsFollowTempoAndRate) {
 }
 
 TEST_F(PlayerTest, ArpeggioTicksAndKeepsLastStep) {
-  // The offsets are the parameter's high and low byte (MOD 047 and S3M J47 read as 0x0407).
-  put(0, 0, 0, 49, 1, 0, 1, 4 * 256 + 7);
+  put(0, 0, 0, 49, 1, 0, 1, 0x0407);  // as a MOD's 047 reads in
   restartSong();
   const int semis[6] = {0, 4, 7, 0, 4, 7};
   for (int t = 0; t < 6; ++t) {

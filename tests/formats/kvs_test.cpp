@@ -202,6 +202,20 @@ TEST_F(KvsTest, DamagedFilesAreRefused) {
   EXPECT_EQ(loadModuleFile(store("b.kvs", big.bytes())), kReadDamaged);
 }
 
+TEST_F(KvsTest, InstrumentsWithoutSampleDataAreEmptied) {
+  // A file cut off before its "SAMP" chunk (found by the fuzzer): the header promises 100
+  // bytes that are not there.
+  Bytes rec(62);
+  putText(rec, 0, "promised");
+  putLe32At(rec, 32, 100);
+  Chunk cut{"SONG", {}, {info(1, 1, 1, 1, 1), {"NAME", Bytes(200, 'x'), {}}, {"INST", {}, {{"samp", rec, {}}}}}};
+  ASSERT_EQ(loadModuleFile(store("cut.kvs", cut.bytes())), 0);
+  EXPECT_STREQ(instrumentSlot(1).name, "promised");
+  EXPECT_EQ(instrumentSlot(1).length, 0u);
+  EXPECT_EQ(instrumentSlot(1).sample, 0u);
+  EXPECT_EQ(song.usedInstruments, 0);
+}
+
 TEST_F(KvsTest, OutOfRangeCellsAreCleared) {
   Bytes b(2 + 6 * 64, 0);
   putLe16At(b, 0, 64);

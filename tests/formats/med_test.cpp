@@ -115,8 +115,10 @@ TEST(MedReader, CommandConversion) {
       {12, 0x64, {0, 0, 65, 0, 0}},
       {12, 0x99, {0, 0, 65, 0, 0}},   // 99 is louder than the loudest: 64
       {13, 0x05, {0, 0, 0, 4, 40}},
-      {15, 0x10, {0, 0, 0, 14, 16}},
-      {15, 0xFF, {0, 0, 0, 14, 0}},
+      {15, 0x00, {0, 0, 0, 14, 0}},
+      {15, 0x10, {0, 0, 0, 0, 0x0F10}},  // a tempo, not a break to row 16
+      {15, 0xF1, {0, 0, 0, 0, 0x0FF1}},
+      {15, 0xFF, {0, 0, 0, 15, 0x0C00}}, // note off, not a break to row 0
       {1, 0x20, {0, 0, 0, 0, 0x0120}},  // no equivalent: silent, value kept
       {9, 0x03, {0, 0, 0, 0, 0x0903}},
   };

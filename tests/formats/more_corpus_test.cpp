@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "engine/flat_heap.h"
 #include "engine/mixer.h"
@@ -22,6 +25,7 @@
 #include "formats/okt.h"
 #include "formats/recognize.h"
 #include "formats/stm.h"
+#include "module_bytes.h"
 #include "shell/commands.h"
 
 namespace {
@@ -228,7 +232,8 @@ TEST_F(OpenAndPlay, EveryFileOpensOrIsRefusedAndPlays) {
   EXPECT_GE(opened, int(audible.size()));
 }
 
-TEST_F(OpenAndPlay, InfoCommandShowsEveryWellFormedFile) {
+// The --info and --render modes, run in this process, on every well-formed file.
+TEST_F(OpenAndPlay, InfoAndRenderCommandsTakeEveryWellFormedFile) {
   if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
   for (const char* folder : {"stm", "mtm", "669", "okt", "med"}) {
     if (!fs::exists(kCorpus / folder)) continue;
@@ -243,8 +248,41 @@ TEST_F(OpenAndPlay, InfoCommandShowsEveryWellFormedFile) {
       std::string text = testing::internal::GetCapturedStdout();
       EXPECT_EQ(rc, 0) << path;
       EXPECT_FALSE(text.empty()) << path;
+
+      fs::path wav = fs::temp_directory_path() / ("more_corpus_" + std::to_string(getpid()) + ".wav");
+      std::string out = wav.string();
+      std::vector<char> outArg(out.begin(), out.end());
+      outArg.push_back(0);
+      char render[] = "--render", seconds[] = "--seconds", two[] = "2";
+      char* renderArgv[] = {render, render, outArg.data(), seconds, two, arg.data(), nullptr};
+      EXPECT_EQ(runRenderCommand(6, renderArgv), 0) << path;
+      // A WAVE header and up to two seconds of 16-bit stereo at the default rate.
+      std::error_code ec;
+      EXPECT_GT(fs::file_size(wav, ec), 44u) << path;
+      fs::remove(wav, ec);
     }
   }
+}
+
+// A song whose first row breaks: --render plays its rows until one comes round again.
+TEST_F(OpenAndPlay, RenderPlaysASongThatBreaksInItsFirstRow) {
+  ModuleBytes f(1168 + 1024);
+  f.text(20, "!Scream!").u8(33, 1).fill(1040, 128, 99).u8(1040, 0).u8(1041, 0);
+  for (int k = 0; k < 256; ++k) f.u8(1168 + 4 * k, 0xFF).u8(1168 + 4 * k + 2, 0xF0);
+  f.u8(1168 + 2, 0xF3).u8(1168 + 3, 0);  // row 0, channel 1: break to the next entry
+  fs::path dir = fs::temp_directory_path() / ("more_corpus_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string module = (dir / "jump.stm").string(), out = (dir / "jump.wav").string();
+  std::ofstream(module, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes().data()), f.size());
+  std::vector<char> moduleArg(module.begin(), module.end()), outArg(out.begin(), out.end());
+  moduleArg.push_back(0);
+  outArg.push_back(0);
+  char render[] = "--render", rate[] = "--rate", hz[] = "22050", seconds[] = "--seconds", five[] = "5";
+  char* argv[] = {render, render, outArg.data(), rate, hz, seconds, five, moduleArg.data(), nullptr};
+  EXPECT_EQ(runRenderCommand(8, argv), 0);
+  // Speed 6 at 50 ticks per second: row 0 of entries 0 and 1, then entry 0 again ends it.
+  EXPECT_EQ(fs::file_size(out), 44u + 4u * 5292u);
+  fs::remove_all(dir);
 }
 
 }  // namespace

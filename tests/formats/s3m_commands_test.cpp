@@ -36,7 +36,14 @@ TEST(S3mCommands, ReadTable) {
       {'Q', 0xA1, 22, 1 * 4096 + 514},
       {'Q', 0xF2, 22, 2 * 4096 + 801},
       {'R', 0x23, 8, 0x0203},
-      {'S', 0xB2, 15, 0x0B02},
+      {'S', 0xB2, 15, 0x0602},        // S sub-commands in the tracker's numbering: loop
+      {'S', 0x31, 15, 0x0401},        // vibrato waveform
+      {'S', 0x12, 15, 0x0302},        // glissando
+      {'S', 0xD3, 15, 0x0D03},        // note delay keeps its number
+      {'S', 0x81, 0, 0},              // panning: no counterpart
+      {'F', 0xF3, 15, 0x0103},        // fine portamento up
+      {'E', 0xF2, 15, 0x0202},        // fine portamento down
+      {'E', 0xE8, 15, 0x0202},        // extra fine: a quarter
       {'T', 0x96, 17, 150},
       {'X', 0x80, 9, 0x80},
       {'M', 0x12, 0, 0x12},
@@ -59,7 +66,9 @@ TEST(S3mCommands, RoundTrip) {
                {'D', 0x30}, {'D', 0x35}, {'E', 0x10}, {'F', 0x10}, {'G', 0xFF}, {'H', 0x4F},
                {'I', 0x31}, {'J', 0x37}, {'K', 0x35}, {'K', 0xF3}, {'L', 0x2F}, {'O', 0x12},
                {'Q', 0x48}, {'Q', 0x06}, {'Q', 0x11}, {'Q', 0x2A}, {'Q', 0x66}, {'Q', 0x77},
-               {'Q', 0xE3}, {'Q', 0xF1}, {'Q', 0xD5}, {'R', 0x23}, {'S', 0xB2}, {'T', 0x96},
+               {'Q', 0xE3}, {'Q', 0xF1}, {'Q', 0xD5}, {'R', 0x23}, {'S', 0xB2}, {'S', 0x31}, {'S', 0x12},
+               {'S', 0x24}, {'S', 0x43}, {'S', 0xC2}, {'S', 0xD1}, {'S', 0xE3}, {'F', 0xF3},
+               {'E', 0xF2}, {'T', 0x96},
                {'X', 0x80}};
   for (const Case& c : cases) {
     ConvertedEffect e = s3mCommandToEffect(cmd(c.letter), c.info);
@@ -77,11 +86,20 @@ TEST(S3mCommands, WriteLimitsAndDroppedEffects) {
     EXPECT_EQ(c.command, 0) << int(e);
     EXPECT_EQ(c.info, 0) << int(e);
   }
-  EXPECT_EQ(effectToS3mCommand(2, 65535).info, 255);      // portamento capped
+  EXPECT_EQ(effectToS3mCommand(2, 65535).info, 0xDF);     // portamento capped below the fine ones
+  EXPECT_EQ(effectToS3mCommand(4, 65535).info, 0xFF);
   EXPECT_EQ(effectToS3mCommand(1, 0x0240).info, 0x2F);    // arpeggio nibbles capped
   EXPECT_EQ(effectToS3mCommand(11, 0x0210).info, 0x2E);   // a step of 16 or more is 14
   EXPECT_EQ(effectToS3mCommand(16, 0x1F00).info, 0x1F);   // speed from the high byte
   EXPECT_EQ(effectToS3mCommand(10, 0xFFFF).info, 255);
+  // Extended sub-commands without an S of their own take the nearest S3M spelling.
+  EXPECT_EQ(effectToS3mCommand(15, 0x0A03).command, cmd('D'));
+  EXPECT_EQ(effectToS3mCommand(15, 0x0A03).info, 0x3F);
+  EXPECT_EQ(effectToS3mCommand(15, 0x0B03).info, 0xF3);
+  EXPECT_EQ(effectToS3mCommand(15, 0x0904).command, cmd('Q'));
+  EXPECT_EQ(effectToS3mCommand(15, 0x0904).info, 0x04);
+  EXPECT_EQ(effectToS3mCommand(15, 0x0802).command, 0);
+  EXPECT_EQ(effectToS3mCommand(15, 0x0130).info, 0xFF);  // fine slides by at most 15
 }
 
 }  // namespace

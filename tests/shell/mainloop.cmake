@@ -1,1 +1,3 @@
 korvan_test(main_loop_test SOURCES main_loop_test.cpp LIBS korvan_shell)
+korvan_test(terminal_session_test SOURCES terminal_session_test.cpp LIBS korvan_platform)
+add_dependencies(terminal_session_test korvan korvan_drivers)

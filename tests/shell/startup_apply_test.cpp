@@ -31,6 +31,10 @@ TEST(StartupApply, KorvanIniSettingsReachTheirPlaces) {
   std::string old = platform::currentDirectory();
   ASSERT_EQ(platform::changeDirectory(pattern), 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // No window and no terminal (the test's output is collected): start-up runs every stage and
+  // then stops, as there is nothing to show the desktop in.
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.ini);
     std::FILE* f = std::fopen("KORVAN.INI", "w");
@@ -40,7 +44,7 @@ TEST(StartupApply, KorvanIniSettingsReachTheirPlaces) {
     mouseSwapButtons = false;
     char name[] = "korvan";
     char* argv[] = {name, nullptr};
-    ASSERT_EQ(runTracker(1, argv), 0);
+    ASSERT_EQ(runTracker(1, argv), kNoScreenExitCode);
     EXPECT_EQ(mouseSwapButtons, c.swap);
     EXPECT_EQ((mainPullDown(mtOptions).itemFlags(cmAutoSave) & 4) != 0, c.autoSave);
     EXPECT_EQ(platform::screenColumns(), 132);

@@ -50,6 +50,10 @@ class KorvanRun : public ::testing::Test {
     // everywhere.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     unsetenv("KORVAN_XMS_KB");
+    // Neither a window nor a terminal (standard output is collected): korvan goes through every
+    // stage, says it has no screen and stops with code 4.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
   }
   void TearDown() override {
     platform::changeDirectory(old_);
@@ -64,13 +68,18 @@ class KorvanRun : public ::testing::Test {
     EXPECT_EQ(platform::spawnAndWait(args, exitCode, options), 0);
     return exitCode;
   }
+  // The stage lines as expected, then the closing "no screen" line.
+  static void expectStagesThenNoScreen(const std::string& out, const std::string& stages) {
+    EXPECT_EQ(out.substr(0, stages.size()), stages);
+    EXPECT_EQ(out.substr(stages.size(), 9), "\nkorvan: ");
+  }
   std::string dir_, old_;
 };
 
 TEST_F(KorvanRun, StagesInOrderAndCleanExit) {
   std::string out;
-  EXPECT_EQ(run({}, out), 0);
-  EXPECT_EQ(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
+  EXPECT_EQ(run({}, out), 4);
+  expectStagesThenNoScreen(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
 }
 
 // KORVAN.INI in the current directory names the drivers; a failing MIDI driver is reported and
@@ -81,20 +90,20 @@ TEST_F(KorvanRun, DriversNamedInKorvanIni) {
   std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n", ini);
   std::fclose(ini);
   std::string out;
-  EXPECT_EQ(run({}, out), 0);
+  EXPECT_EQ(run({}, out), 4);
   std::string expected = stagesWith("");
   std::string midi = "\nMIDI_Init:\tloading MIDI driver...";
   expected.insert(expected.find(midi) + midi.size(),
                   "\n MIDI Driver \nInitialization for mpu401.drv failed with error 1!\nMIDI disabled!");
-  EXPECT_EQ(out, expected);
+  expectStagesThenNoScreen(out, expected);
 }
 
 TEST_F(KorvanRun, TinyArenaStillStarts) {
   // The pitch table does not fit into 1 KB of extended memory and comes from conventional memory.
   setenv("KORVAN_XMS_KB", "1", 1);
   std::string out;
-  EXPECT_EQ(run({}, out), 0);
-  EXPECT_EQ(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
+  EXPECT_EQ(run({}, out), 4);
+  expectStagesThenNoScreen(out, stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!"));
 }
 
 TEST_F(KorvanRun, NoExtendedMemoryEndsWithCode2) {

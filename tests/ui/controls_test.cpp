@@ -17,6 +17,20 @@ class ControlsTest : public Headless {
   }
 };
 
+TEST_F(ControlsTest, ColourTableIsWritableAndResets) {
+  const std::pair<int, uint8_t> some[] = {{0, 0x20}, {1, 0x00}, {2, 0x20}, {6, 0x2B}, {8, 0x70},
+                                          {15, 0x3E}, {16, 0x70}, {19, 0x78}, {25, 0x38},
+                                          {30, 0x75}, {37, 0x08}, {38, 0x70}, {43, 0x28},
+                                          {44, 0x75}, {45, 0x70}};
+  for (auto [index, value] : some) EXPECT_EQ(colorTable[index], value) << index;
+  colorTable[clLabelText] = 0x17;
+  CLabel label(0, 0, "x");
+  label.draw();
+  EXPECT_EQ(attrAt(0, 0), 0x17);
+  resetColorTable();
+  EXPECT_EQ(colorTable[clLabelText], 0x70);
+}
+
 TEST_F(ControlsTest, WindowSavesDrawsAndRestores) {
   fillArea(0, 0, 131, 33, 0x80, 0xB1);
   CWindow w(0);

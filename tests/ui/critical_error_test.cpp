@@ -1,5 +1,7 @@
 #include "ui/critical_error.h"
 
+#include "platform/file.h"
+
 #include <vector>
 
 #include "ui_test_support.h"
@@ -74,6 +76,38 @@ TEST_F(CriticalErrorTest, MountPointNamesTheDrive) {
     key('a');
   });
   EXPECT_EQ(criticalErrorBox("/media", 11, ceAllowRetry | ceAllowFail), ceFail);
+  expectScreenAsBefore();
+}
+
+}  // namespace
+
+namespace {
+
+// A read that fails with an I/O error (memory the process has not mapped, read through
+// /proc/self/mem) asks the box; Retry repeats the read, Abort lets it fail.
+TEST_F(CriticalErrorTest, FileLayerAsksAndRetries) {
+  installCriticalErrorHandler();
+  platform::FileHandle handle;
+  if (platform::fileOpen("/proc/self/mem", platform::OpenMode::read, handle) != 0)
+    GTEST_SKIP() << "no /proc/self/mem";
+  int boxes = 0;
+  then([&] {
+    ++boxes;
+    EXPECT_EQ(textAt(25, 5, 31), " Critical error on drive /proc ");
+    EXPECT_EQ(textAt(28, 7, 11), "Read error!");
+    key('r');
+  });
+  then([&] {
+    ++boxes;
+    key('a');
+  });
+  char buffer[16];
+  uint32_t got = 0;
+  EXPECT_EQ(platform::fileRead(handle, buffer, sizeof buffer, got), 30);  // read fault
+  EXPECT_EQ(boxes, 2);
+  EXPECT_EQ(got, 0u);
+  platform::fileClose(handle);
+  platform::setCriticalErrorHook(nullptr);
   expectScreenAsBefore();
 }
 

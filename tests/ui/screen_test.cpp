@@ -276,3 +276,28 @@ TEST(DosServices, DirectoriesAndDrives) {
 }
 
 }  // namespace
+
+#include "ui/video_io.h"
+
+namespace {
+
+TEST(VideoIo, FrontEndOptionsAreTakenOutOfTheArguments) {
+  char a0[] = "korvan", a1[] = "--terminal", a2[] = "song.kvs", a3[] = "--headless";
+  char* argv[] = {a0, a1, a2, a3, nullptr};
+  int argc = 4;
+  EXPECT_EQ(takeFrontEndOption(argc, argv), platform::FrontEndChoice::headless);  // the last wins
+  ASSERT_EQ(argc, 2);
+  EXPECT_STREQ(argv[1], "song.kvs");
+  EXPECT_EQ(argv[2], nullptr);
+  char* none[] = {a0, a2, nullptr};
+  argc = 2;
+  EXPECT_EQ(takeFrontEndOption(argc, none), platform::FrontEndChoice::automatic);
+  EXPECT_EQ(argc, 2);
+  std::string error;
+  EXPECT_EQ(videoIoInit(platform::FrontEndChoice::headless, 25, "korvset", error), 0);
+  EXPECT_EQ(platform::screenColumns(), 80);
+  EXPECT_EQ(platform::frontEndKind(), platform::FrontEndKind::headless);
+  setTextMode(34);
+}
+
+}  // namespace

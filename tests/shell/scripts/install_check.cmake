@@ -12,10 +12,12 @@ foreach(f bin/korvan share/korvan/speaker.drv share/korvan/nomidi.drv share/korv
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
-execute_process(COMMAND "${CMAKE_COMMAND}" -E env SDL_AUDIODRIVER=dummy "${WORK}/prefix/bin/korvan"
+# Without a display or a terminal to show its desktop in, korvan stops after start-up (code 4).
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+  SDL_AUDIODRIVER=dummy "${WORK}/prefix/bin/korvan"
   WORKING_DIRECTORY "${WORK}/run" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
 file(REMOVE_RECURSE "${WORK}")
-if(NOT rc EQUAL 0)
+if(NOT rc EQUAL 4)
   message(FATAL_ERROR "installed korvan exited with ${rc}:\n${out}")
 endif()
 # Found but without a sound card: error 6, not 1 (file not found). The MIDI driver loads.

@@ -1,0 +1,159 @@
+// The terminal front end driven through a pseudo-terminal: what it draws, how it decodes keys,
+// and that the terminal is put back however the program ends.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+class TerminalFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    keysFile_ = std::filesystem::temp_directory_path() / ("korvan_probe_" + std::to_string(getpid()));
+  }
+  void TearDown() override {
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+    std::filesystem::remove(keysFile_);
+  }
+
+  void start(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = uint16_t(columns);
+    ws.ws_row = uint16_t(rows);
+    ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    tcgetattr(slave_, &before_);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd) posix_spawn_file_actions_adddup2(&actions, slave_, fd);
+    std::string program = std::string(KORVAN_BIN_DIR) + "/terminal_probe";
+    std::string file = keysFile_.string();
+    char* args[] = {program.data(), file.data(), nullptr};
+    std::string term = "TERM=xterm";
+    char* env[] = {term.data(), nullptr};
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, args, env), 0);
+    posix_spawn_file_actions_destroy(&actions);
+  }
+
+  // Reads what the program writes until `wanted` has appeared or the program has ended.
+  bool readUntil(const std::string& wanted) {
+    char buffer[4096];
+    while (output_.find(wanted) == std::string::npos) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10000) <= 0) return false;  // a safety limit, not a timing condition
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      output_.append(buffer, size_t(n));
+    }
+    return true;
+  }
+
+  void type(const std::string& bytes) { ASSERT_EQ(write(master_, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+
+  // Waits for the program to put the terminal back and end; one that hangs is killed and fails.
+  int finish() {
+    if (!readUntil("\x1b[?1049l")) {
+      ADD_FAILURE() << "the program did not end";
+      kill(pid_, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    return status;
+  }
+
+  void expectRestored() {
+    EXPECT_NE(output_.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+    EXPECT_NE(output_.find("\x1b[?1000l"), std::string::npos) << "mouse reports off";
+    EXPECT_GT(output_.rfind("\x1b[?25h"), output_.find("\x1b[?1049h")) << "cursor shown again";
+    termios after;
+    ASSERT_EQ(tcgetattr(slave_, &after), 0);
+    EXPECT_EQ(after.c_lflag & (ECHO | ICANON | ISIG), before_.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_EQ(after.c_iflag & ICRNL, before_.c_iflag & ICRNL);
+  }
+
+  std::string keys() {
+    std::ifstream in(keysFile_);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = 0;
+  termios before_{};
+  std::string output_;
+  std::filesystem::path keysFile_;
+};
+
+TEST_F(TerminalFrontEnd, DrawsDecodesKeysAndRestoresOnQuit) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97")) << "the double frame as Unicode";
+  ASSERT_TRUE(readUntil("\xc3\xa4"));  // a umlaut
+  EXPECT_NE(output_.find("\x1b[?1049h"), std::string::npos);
+  EXPECT_NE(output_.find("\x1b[?1006h"), std::string::npos);
+  EXPECT_NE(output_.find("\xe2\x96\x88"), std::string::npos) << "a rewritten glyph as a full block";
+  EXPECT_NE(output_.find("\x1b[0;93;41m"), std::string::npos) << "yellow on red";
+  type("x\x1b[1;5A\x1b[Z\x1bz\r");
+  type("q");
+  int status = finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(keys(), "0078\n8D00\n0F00\n1500\n000D\n");
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, APasteLongerThanTheKeyQueueLosesNothing) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  std::string paste(40, 'k'), expected;
+  for (int i = 0; i < 40; ++i) expected += "006B\n";
+  type(paste + "q");
+  finish();
+  EXPECT_EQ(keys(), expected);
+}
+
+TEST_F(TerminalFrontEnd, RestoresOnTerminationSignal) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  kill(pid_, SIGTERM);
+  int status = finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, RestoresOnCrash) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  type("a");
+  int status = finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, SmallTerminalGetsAMessage) {
+  start(80, 24);
+  ASSERT_TRUE(readUntil("at least 132 x 34 characters"));
+  ASSERT_TRUE(readUntil("this one has 80 x 24"));
+  EXPECT_EQ(output_.find("\xe2\x95\x94"), std::string::npos) << "no broken picture";
+  type("q");
+  finish();
+  expectRestored();
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// A small program on the terminal front end for terminal_front_end_test: draws a few cells, then
+// writes the code of every key it reads to the file named by its argument. 'q' ends it normally,
+// 'a' aborts it (a crash), anything else is recorded.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/front_end.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+int main(int argc, char** argv) {
+  if (argc < 2) return 2;
+  platform::screenSetMode(132, 34);
+  std::string error;
+  if (platform::frontEndOpen(platform::FrontEndChoice::terminal, "probe", error) != 0) {
+    std::fprintf(stderr, "probe: %s\n", error.c_str());
+    return 3;
+  }
+  const uint8_t frame[] = {0xC9, 0xCD, 0xBB};
+  for (int i = 0; i < 3; ++i) platform::screenCellAt(i, 0) = uint16_t(0x1F00 | frame[i]);
+  uint8_t block[14];
+  for (uint8_t& row : block) row = 0xFF;
+  platform::fontSetGlyph(1, 200, block);
+  platform::screenCellAt(5, 0) = uint16_t(0x0F00 | 200);  // attribute bit 3: the second set
+  platform::screenCellAt(7, 0) = uint16_t(0x4E00 | 0x84);  // yellow on red: a umlaut
+  platform::presentScreen();
+  std::FILE* out = std::fopen(argv[1], "w");
+  if (!out) return 4;
+  for (;;) {
+    platform::pollInput();
+    if (platform::keyQueueEmpty()) {
+      platform::waitForInput();
+      continue;
+    }
+    uint16_t code = platform::keyQueuePop();
+    if (code == 'q') break;
+    if (code == 'a') std::abort();
+    std::fprintf(out, "%04X\n", code);
+    std::fflush(out);
+  }
+  std::fclose(out);
+  platform::frontEndClose();
+  return 0;
+}

@@ -1,0 +1,168 @@
+// The window front end on SDL's dummy video driver: no display is needed, events are pushed into
+// SDL's queue as the desktop would deliver them.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/front_end.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/text_screen.h"
+#include "platform/window_requests.h"
+
+namespace platform {
+namespace {
+
+struct Call {
+  unsigned condition, buttons;
+  int px, py;
+};
+std::vector<Call> gCalls;
+void record(void*, unsigned condition, unsigned buttons, int px, int py) {
+  gCalls.push_back({condition, buttons, px, py});
+}
+
+class WindowFrontEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    screenSetMode(132, 34);
+    std::string error;
+    if (frontEndOpen(FrontEndChoice::window, "korvan test", error) != 0)
+      GTEST_SKIP() << "no dummy video: " << error;
+    keyQueueClear();
+    mouseDriverReset();
+    gCalls.clear();
+    mouseDriverSetHandler({record, nullptr, 0x7F});
+  }
+  void TearDown() override {
+    mouseDriverSetHandler({});
+    frontEndClose();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  static void key(SDL_Keycode sym, uint16_t mod, const char* text = nullptr) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    if (text) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+      SDL_PushEvent(&t);
+    }
+  }
+  static void button(bool down, int x, int y) {
+    SDL_Event e{};
+    e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  }
+  static std::vector<uint16_t> keys() {
+    std::vector<uint16_t> out;
+    while (!keyQueueEmpty()) out.push_back(keyQueuePop());
+    return out;
+  }
+};
+
+TEST_F(WindowFrontEnd, KeysAndTextBecomeBiosCodesOnce) {
+  key(SDLK_a, 0, "a");                 // a plain letter comes once, from the text
+  key(SDLK_z, KMOD_LALT, "z");         // Alt: the key's code, the text is dropped
+  key(SDLK_RETURN, 0, "\r");
+  key(SDLK_UNKNOWN, 0, "\xc3\xa4");   // ä typed on a layout that has it
+  key(SDLK_F5, KMOD_LCTRL);
+  pollInput();
+  EXPECT_EQ(keys(), (std::vector<uint16_t>{'a', 0x1500, 13, 0x84, 0x6200}));
+}
+
+TEST_F(WindowFrontEnd, KeysWaitInSdlWhileTheQueueIsFull) {
+  for (int i = 0; i < 20; ++i) key(SDLK_UNKNOWN, 0, "x");
+  pollInput();
+  EXPECT_TRUE(keyQueueFull());
+  int n = 0;
+  for (int round = 0; round < 3; ++round) {
+    n += int(keys().size());
+    pollInput();
+  }
+  n += int(keys().size());
+  EXPECT_EQ(n, 20);
+}
+
+TEST_F(WindowFrontEnd, ScrollLockAndQuit) {
+  bool before = scrollLockOn();
+  key(SDLK_SCROLLLOCK, 0);
+  pollInput();
+  EXPECT_NE(scrollLockOn(), before);
+  key(SDLK_F12, 0);
+  pollInput();
+  EXPECT_EQ(scrollLockOn(), before);
+  EXPECT_TRUE(keys().empty());
+  SDL_Event q{};
+  q.type = SDL_QUIT;
+  SDL_PushEvent(&q);
+  pollInput();
+  EXPECT_TRUE(takeQuitRequest());
+  EXPECT_FALSE(takeQuitRequest());
+  setQuitKey(27);  // a program waiting for a key hears of the close
+  SDL_PushEvent(&q);
+  pollInput();
+  setQuitKey(0);
+  EXPECT_TRUE(takeQuitRequest());
+  EXPECT_EQ(keys(), std::vector<uint16_t>{27});
+}
+
+TEST_F(WindowFrontEnd, PressAndReleaseInOneBatchAreBothSeen) {
+  button(true, 8 * 10 + 3, 14 * 5 + 2);  // cell (10, 5)
+  button(false, 8 * 10 + 3, 14 * 5 + 2);
+  pollInput();
+  ASSERT_EQ(gCalls.size(), 2u);
+  EXPECT_TRUE(gCalls[0].condition & kLeftPressed);
+  EXPECT_EQ(gCalls[0].buttons, kLeftButton);
+  EXPECT_EQ(gCalls[0].px, 80);
+  EXPECT_EQ(gCalls[0].py, 40);
+  EXPECT_EQ(gCalls[1].condition, kLeftReleased);
+  EXPECT_EQ(gCalls[1].buttons, 0u);
+}
+
+TEST_F(WindowFrontEnd, PresentsChangesAndModeSwitches) {
+  screenCellAt(0, 0) = 0x1F41;
+  uint8_t rows[14] = {0xFF};
+  fontSetGlyph(1, 65, rows);
+  paletteSet(1, 10, 20, 30);
+  presentScreen();
+  screenSetMode(80, 25);  // the window follows a mode change
+  presentScreen();
+  screenSetMode(132, 34);
+  presentScreen();
+  fontReset();
+  paletteReset();
+  SUCCEED();
+}
+
+TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {
+  const char* display = std::getenv("DISPLAY");
+  std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  // Whether SDL fails at once or falls back to a driver that draws nowhere, there is no window.
+  for (const char* driver : {"x11", ""}) {
+    if (*driver) setenv("SDL_VIDEODRIVER", driver, 1);
+    else unsetenv("SDL_VIDEODRIVER");
+    std::string error;
+    EXPECT_EQ(frontEndOpen(FrontEndChoice::window, "korvan", error), 1) << driver;
+    EXPECT_NE(error.find("no display"), std::string::npos) << error;
+    EXPECT_EQ(frontEndKind(), FrontEndKind::headless);
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace platform
