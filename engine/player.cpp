@@ -228,6 +228,9 @@ void setPlayPosition(int entry, int row) {
   player.sequencePosition = uint8_t(entry);
   player.currentPattern = song.sequence[entry];
   player.currentRow = uint8_t(row - 1);  // row 0 gives 255, "before the first row"
+  // A break decided by the row that played before the move is not the new position's: kept,
+  // it would start the next pattern the normal advance enters at the break's row.
+  player.breakRow = 0;
   setVoiceTracks(player.currentPattern);
 }
 
@@ -247,6 +250,7 @@ void skipToPreviousPattern() {
   sp = sp == 0 || sp > song.sequenceLength ? song.sequenceLength - 1 : sp - 1;
   player.sequencePosition = uint8_t(sp);
   player.currentRow = 255;
+  player.breakRow = 0;  // as in setPlayPosition: the pattern starts again at row 0
   player.currentPattern = song.sequence[sp];
   setVoiceTracks(player.currentPattern);
 }

@@ -486,6 +486,33 @@ TEST_F(SequenceTest, PatternDelaySkipsRowTicks) {
   EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3}));  // row 1 lasts 3 × 2 ticks
 }
 
+TEST_F(SequenceTest, PositionCommandsDropAPendingBreak) {
+  // Speed 2. Pattern 0 breaks to row 40 on row 3. The listener moves the position while that
+  // row still plays (tick 1); the pattern entered later by the normal advance starts at row 0.
+  // tick | row read       | command
+  //  0   | (0,3) D40      |
+  //  1   | -              | setPlayPosition(1, 62) / skipToPreviousPattern
+  //  2   | (1,62) or (2,0) |
+  for (int command = 0; command < 2; ++command) {
+    buildSong(1, 3, {0, 1, 2});
+    song.initialSpeed = 2;
+    put(0, 0, 3, 0, 0, 0, 14, 40);
+    restartSong();
+    runTicks(6);  // rows 0..2
+    EXPECT_EQ(visitedRows(1), (Rows{{0, 3}}));
+    if (command == 0) {
+      setPlayPosition(1, 62);
+      EXPECT_EQ(visitedRows(6), (Rows{{1, 62}, {1, 63}, {2, 0}})) << "setPlayPosition";
+    } else {
+      skipToPreviousPattern();  // from entry 0: the last entry, from its start
+      Rows rows = visitedRows(130);
+      ASSERT_EQ(rows.size(), 65u);
+      EXPECT_EQ(rows.front(), (std::pair<int, int>{2, 0}));
+      EXPECT_EQ(rows.back(), (std::pair<int, int>{0, 0})) << "previous";
+    }
+  }
+}
+
 TEST_F(SequenceTest, PositionCommands) {
   buildSong(1, 3, {0, 1, 2});
   song.initialSpeed = 1;
