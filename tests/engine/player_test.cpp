@@ -513,6 +513,39 @@ TEST_F(SequenceTest, PositionCommandsDropAPendingBreak) {
   }
 }
 
+TEST_F(SequenceTest, PositionCommandsStartTheLoopsAfresh) {
+  // Speed 1. Pattern 0 sets a loop start on row 32 (E60) and loops once at row 33 (E61); the
+  // listener leaves in the middle of the loop, at row 32 of its second pass. Pattern 1 loops
+  // rows 0..2 twice (E62 on row 2, no E60: the pattern start).
+  // command                 | rows then read
+  // setPlayPosition(1, 0)   | 0 1 2 0 1 2 0 1 2 3
+  // skipToPreviousPattern   | (from entry 1: entry 0 from row 0, its loop runs from its start)
+  for (int command = 0; command < 2; ++command) {
+    buildSong(1, 2, {0, 1});
+    song.initialSpeed = 1;
+    put(0, 0, 32, 0, 0, 0, 15, 6 * 256 + 0);
+    put(0, 0, 33, 0, 0, 0, 15, 6 * 256 + 1);
+    put(1, 0, 2, 0, 0, 0, 15, 6 * 256 + 2);
+    restartSong();
+    runTicks(35);  // rows 0..33, then row 32 again: mid-loop
+    ASSERT_EQ(player.playingRow, 32);
+    if (command == 0) {
+      setPlayPosition(1, 0);
+      Rows rows = visitedRows(10);
+      EXPECT_EQ(rows, (Rows{{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}));
+    } else {
+      setPlayPosition(1, 0);
+      skipToPreviousPattern();
+      Rows rows = visitedRows(36);
+      // Rows 0..33, then 32 and 33 once more: the loop plays twice, as on the first visit.
+      ASSERT_EQ(rows.size(), 36u);
+      EXPECT_EQ(rows[33], (std::pair<int, int>{0, 33}));
+      EXPECT_EQ(rows[34], (std::pair<int, int>{0, 32}));
+      EXPECT_EQ(rows[35], (std::pair<int, int>{0, 33}));
+    }
+  }
+}
+
 TEST_F(SequenceTest, PositionCommands) {
   buildSong(1, 3, {0, 1, 2});
   song.initialSpeed = 1;
