@@ -251,6 +251,7 @@ void skipToNextPattern() {
     if (player.sequencePosition >= song.sequenceLength) player.sequencePosition = 255;
   }
   player.currentRow = kRowsPerTrack;
+  resetLoops();  // a loop left half-way must not end the next pattern's first loop
 }
 
 void skipToPreviousPattern() {

@@ -519,8 +519,9 @@ TEST_F(SequenceTest, PositionCommandsStartTheLoopsAfresh) {
   // rows 0..2 twice (E62 on row 2, no E60: the pattern start).
   // command                 | rows then read
   // setPlayPosition(1, 0)   | 0 1 2 0 1 2 0 1 2 3
+  // skipToNextPattern       | the same
   // skipToPreviousPattern   | (from entry 1: entry 0 from row 0, its loop runs from its start)
-  for (int command = 0; command < 2; ++command) {
+  for (int command = 0; command < 3; ++command) {
     buildSong(1, 2, {0, 1});
     song.initialSpeed = 1;
     put(0, 0, 32, 0, 0, 0, 15, 6 * 256 + 0);
@@ -529,8 +530,11 @@ TEST_F(SequenceTest, PositionCommandsStartTheLoopsAfresh) {
     restartSong();
     runTicks(35);  // rows 0..33, then row 32 again: mid-loop
     ASSERT_EQ(player.playingRow, 32);
-    if (command == 0) {
-      setPlayPosition(1, 0);
+    if (command < 2) {
+      if (command == 0)
+        setPlayPosition(1, 0);
+      else
+        skipToNextPattern();
       Rows rows = visitedRows(10);
       EXPECT_EQ(rows, (Rows{{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}));
     } else {
