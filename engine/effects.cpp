@@ -62,8 +62,14 @@ void tremoloTick(int c, uint8_t) {
   v.tremoloPos = uint8_t((v.tremoloPos + speed) & 63);
 }
 
+// A remembered parameter with a 255 byte is a fine slide: it acted once on its row (see
+// fineVolumeSlide) and has nothing to do on the ticks. Without this test the combined slides
+// (6, 7) would add 255 − lo per tick and jump to full volume.
+inline bool isFineSlide(uint16_t p) { return (p & 255) == 255 || (p >> 8) == 255; }
+
 void volumeSlideStep(int c) {
   Voice& v = voices[c];
+  if (isFineSlide(v.volumeSlide)) return;
   v.volume = clampVolume(v.volume + (v.volumeSlide >> 8) - (v.volumeSlide & 255));
   updateLevels(c);
 }
@@ -75,6 +81,20 @@ void portaVolumeSlideTick(int c, uint8_t) {
 void vibratoVolumeSlideTick(int c, uint8_t) {
   volumeSlideStep(c);
   vibratoStep(c);
+}
+
+// The once-only part of a fine volume slide: true when the parameter was one.
+bool fineVolumeSlide(int c) {
+  Voice& v = voices[c];
+  const uint8_t up = uint8_t(v.volumeSlide >> 8), down = uint8_t(v.volumeSlide & 255);
+  if (down == 255)
+    v.volume = clampVolume(v.volume + up);
+  else if (up == 255)
+    v.volume = clampVolume(v.volume - down);
+  else
+    return false;
+  updateLevels(c);
+  return true;
 }
 
 void panningSlideTick(int c, uint8_t) {
@@ -308,6 +328,7 @@ void rowAction(int c, const TrackCell& cell) {
         v.tickEffect = tonePortamentoTick;
       } else {
         if (p) v.volumeSlide = p;
+        fineVolumeSlide(c);
         v.tickEffect = portaVolumeSlideTick;
       }
       break;
@@ -317,6 +338,7 @@ void rowAction(int c, const TrackCell& cell) {
       break;
     case 7:
       if (p) v.volumeSlide = p;
+      fineVolumeSlide(c);
       v.tickEffect = vibratoVolumeSlideTick;
       break;
     case 8:
@@ -328,16 +350,7 @@ void rowAction(int c, const TrackCell& cell) {
       break;
     case 11: {
       if (p) v.volumeSlide = p;
-      const uint8_t up = uint8_t(v.volumeSlide >> 8), down = uint8_t(v.volumeSlide & 255);
-      if (down == 255) {
-        v.volume = clampVolume(v.volume + up);
-        updateLevels(c);
-      } else if (up == 255) {
-        v.volume = clampVolume(v.volume - down);
-        updateLevels(c);
-      } else {
-        v.tickEffect = volumeSlideTick;
-      }
+      if (!fineVolumeSlide(c)) v.tickEffect = volumeSlideTick;
       break;
     }
     case 12:

@@ -59,6 +59,17 @@ void setVoiceTracks(int pattern) {
   }
 }
 
+// The pattern-loop state of every voice as at a pattern start with no loop running. A loop
+// left half-way by a position command would otherwise jump to a row of the old pattern, or
+// take its next E6x as the end of the old loop and not loop at all.
+void resetLoops() {
+  for (Voice& v : voices) {
+    v.loopRow = 255;
+    v.loopCount = 0;
+    v.loopActive = 0;
+  }
+}
+
 bool entryExists(int entry) { return entry < song.sequenceLength && song.sequence[entry] < song.patternCount; }
 
 // The entry after `from` that names an existing pattern, wrapping at the end of the sequence
@@ -178,12 +189,10 @@ void restartSong() {
     v.loopStartAddress = kNoLoop;
     v.endAddress = 0;
     v.tremorSilent = false;
-    // A loop start or count left from where playback stopped would make the first loop of the
-    // restarted song jump to a stale row or play the wrong number of times.
-    v.loopRow = 255;
-    v.loopCount = 0;
-    v.loopActive = 0;
   }
+  // A loop start or count left from where playback stopped would make the first loop of the
+  // restarted song jump to a stale row or play the wrong number of times.
+  resetLoops();
   silenceVoices();
   mixer.tickFramesLeft = 0;
   armVoices(song.channelCount);
@@ -228,6 +237,10 @@ void setPlayPosition(int entry, int row) {
   player.sequencePosition = uint8_t(entry);
   player.currentPattern = song.sequence[entry];
   player.currentRow = uint8_t(row - 1);  // row 0 gives 255, "before the first row"
+  // A break decided by the row that played before the move is not the new position's: kept,
+  // it would start the next pattern the normal advance enters at the break's row.
+  player.breakRow = 0;
+  resetLoops();
   setVoiceTracks(player.currentPattern);
 }
 
@@ -238,6 +251,7 @@ void skipToNextPattern() {
     if (player.sequencePosition >= song.sequenceLength) player.sequencePosition = 255;
   }
   player.currentRow = kRowsPerTrack;
+  resetLoops();  // a loop left half-way must not end the next pattern's first loop
 }
 
 void skipToPreviousPattern() {
@@ -247,6 +261,8 @@ void skipToPreviousPattern() {
   sp = sp == 0 || sp > song.sequenceLength ? song.sequenceLength - 1 : sp - 1;
   player.sequencePosition = uint8_t(sp);
   player.currentRow = 255;
+  player.breakRow = 0;  // as in setPlayPosition: the pattern starts again at row 0
+  resetLoops();
   player.currentPattern = song.sequence[sp];
   setVoiceTracks(player.currentPattern);
 }

@@ -81,6 +81,23 @@ TEST_F(PlayerTest, ArpeggioTicksAndKeepsLastStep) {
   EXPECT_EQ(v0().pitch, 6144);
 }
 
+TEST_F(PlayerTest, ArpeggioOffsetsAreTheParameterBytes) {
+  // parameter | ticks 0..5 in semitones above the note
+  // 0x0307    | 0 3 7 0 3 7   (MOD 037: a minor chord, not +6/+7)
+  // 0x0C00    | 0 12 0 0 12 0
+  // 0x00FF    | 0 0 255→top of the table
+  struct Case { int parameter; int semis[6]; };
+  const Case cases[] = {{0x0307, {0, 3, 7, 0, 3, 7}}, {0x0C00, {0, 12, 0, 0, 12, 0}}, {0x00FF, {0, 0, 255, 0, 0, 255}}};
+  for (const Case& c : cases) {
+    put(0, 0, 0, 49, 1, 0, 1, c.parameter);
+    restartSong();
+    for (int t = 0; t < 6; ++t) {
+      runTicks(1);
+      EXPECT_EQ(m0().step, step(std::min(6144 + c.semis[t] * 128, kMaxPitch))) << c.parameter << " tick " << t;
+    }
+  }
+}
+
 TEST_F(PlayerTest, TonePortamentoGlidesWithoutRestartAndStopsOnTarget) {
   put(0, 0, 0, 49, 1, 0);
   put(0, 0, 1, 50, 0, 0, 4, 30);
@@ -220,6 +237,36 @@ TEST_F(PlayerTest, VolumeSlidesAndColumn) {
   EXPECT_EQ(m0().rightLevel, 64);
   runTicks(6);
   EXPECT_EQ(v0().volume, 0);
+}
+
+TEST_F(PlayerTest, CombinedSlidesWithAFineSlideParameter) {
+  // Effects 6 and 7 share the volume-slide parameter with 11, whose 255 bytes mark a fine
+  // slide (S3M K/L with an F nibble read that way). Speed 6, from volume 40:
+  // row | cell                         | volume after tick 0 | after ticks 1..5
+  //  0  | note, vol 40, 7 FF04 (-4)    | 36                  | 36
+  //  1  | 6 03FF (+3 once)             | 39                  | 39
+  //  2  | 7 0000 (remembered 03FF)     | 42                  | 42
+  //  3  | 7 0002 (-2 per tick)         | 42                  | 40 38 36 34 32
+  song.monoOutput = 1;
+  put(0, 0, 0, 49, 1, 41, 7, 0xFF04);
+  put(0, 0, 1, 0, 0, 0, 6, 0x03FF);
+  put(0, 0, 2, 0, 0, 0, 7, 0);
+  put(0, 0, 3, 0, 0, 0, 7, 0x0002);
+  restartSong();
+  const int afterRow[4] = {36, 39, 42, 42};
+  for (int row = 0; row < 3; ++row) {
+    runTicks(1);
+    EXPECT_EQ(v0().volume, afterRow[row]) << "row " << row;
+    runTicks(5);
+    EXPECT_EQ(v0().volume, afterRow[row]) << "row " << row << " ticks";
+    EXPECT_EQ(m0().leftLevel, afterRow[row]);
+  }
+  runTicks(1);
+  EXPECT_EQ(v0().volume, 42);
+  for (int t = 1; t < 6; ++t) {
+    runTicks(1);
+    EXPECT_EQ(v0().volume, 42 - 2 * t) << "tick " << t;
+  }
 }
 
 TEST_F(PlayerTest, PanningSetAndSlideStayInRange) {
@@ -437,6 +484,70 @@ TEST_F(SequenceTest, PatternDelaySkipsRowTicks) {
   std::vector<int> got;
   for (auto& r : visitedRows(11)) got.push_back(r.second);
   EXPECT_EQ(got, (std::vector<int>{0, 1, 2, 3}));  // row 1 lasts 3 × 2 ticks
+}
+
+TEST_F(SequenceTest, PositionCommandsDropAPendingBreak) {
+  // Speed 2. Pattern 0 breaks to row 40 on row 3. The listener moves the position while that
+  // row still plays (tick 1); the pattern entered later by the normal advance starts at row 0.
+  // tick | row read       | command
+  //  0   | (0,3) D40      |
+  //  1   | -              | setPlayPosition(1, 62) / skipToPreviousPattern
+  //  2   | (1,62) or (2,0) |
+  for (int command = 0; command < 2; ++command) {
+    buildSong(1, 3, {0, 1, 2});
+    song.initialSpeed = 2;
+    put(0, 0, 3, 0, 0, 0, 14, 40);
+    restartSong();
+    runTicks(6);  // rows 0..2
+    EXPECT_EQ(visitedRows(1), (Rows{{0, 3}}));
+    if (command == 0) {
+      setPlayPosition(1, 62);
+      EXPECT_EQ(visitedRows(6), (Rows{{1, 62}, {1, 63}, {2, 0}})) << "setPlayPosition";
+    } else {
+      skipToPreviousPattern();  // from entry 0: the last entry, from its start
+      Rows rows = visitedRows(130);
+      ASSERT_EQ(rows.size(), 65u);
+      EXPECT_EQ(rows.front(), (std::pair<int, int>{2, 0}));
+      EXPECT_EQ(rows.back(), (std::pair<int, int>{0, 0})) << "previous";
+    }
+  }
+}
+
+TEST_F(SequenceTest, PositionCommandsStartTheLoopsAfresh) {
+  // Speed 1. Pattern 0 sets a loop start on row 32 (E60) and loops once at row 33 (E61); the
+  // listener leaves in the middle of the loop, at row 32 of its second pass. Pattern 1 loops
+  // rows 0..2 twice (E62 on row 2, no E60: the pattern start).
+  // command                 | rows then read
+  // setPlayPosition(1, 0)   | 0 1 2 0 1 2 0 1 2 3
+  // skipToNextPattern       | the same
+  // skipToPreviousPattern   | (from entry 1: entry 0 from row 0, its loop runs from its start)
+  for (int command = 0; command < 3; ++command) {
+    buildSong(1, 2, {0, 1});
+    song.initialSpeed = 1;
+    put(0, 0, 32, 0, 0, 0, 15, 6 * 256 + 0);
+    put(0, 0, 33, 0, 0, 0, 15, 6 * 256 + 1);
+    put(1, 0, 2, 0, 0, 0, 15, 6 * 256 + 2);
+    restartSong();
+    runTicks(35);  // rows 0..33, then row 32 again: mid-loop
+    ASSERT_EQ(player.playingRow, 32);
+    if (command < 2) {
+      if (command == 0)
+        setPlayPosition(1, 0);
+      else
+        skipToNextPattern();
+      Rows rows = visitedRows(10);
+      EXPECT_EQ(rows, (Rows{{1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 0}, {1, 1}, {1, 2}, {1, 3}}));
+    } else {
+      setPlayPosition(1, 0);
+      skipToPreviousPattern();
+      Rows rows = visitedRows(36);
+      // Rows 0..33, then 32 and 33 once more: the loop plays twice, as on the first visit.
+      ASSERT_EQ(rows.size(), 36u);
+      EXPECT_EQ(rows[33], (std::pair<int, int>{0, 33}));
+      EXPECT_EQ(rows[34], (std::pair<int, int>{0, 32}));
+      EXPECT_EQ(rows[35], (std::pair<int, int>{0, 33}));
+    }
+  }
 }
 
 TEST_F(SequenceTest, PositionCommands) {
