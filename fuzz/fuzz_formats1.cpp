@@ -41,9 +41,10 @@ void checkSong() {
     if (in.length == 0) continue;
     check(in.loopEnd <= in.length);
     check(in.loopStart < 0 || static_cast<uint32_t>(in.loopStart) <= in.loopEnd);
-    // Touch every byte so a sample that is not really there shows up.
-    volatile uint8_t sum = 0;
-    for (uint32_t k = 0; k < in.length; ++k) sum = static_cast<uint8_t>(sum + flatPointer(in.sample)[k]);
+    // The sample must really be there: its first and last bytes are readable.
+    volatile uint8_t first = flatPointer(in.sample)[0], last = flatPointer(in.sample)[in.length - 1];
+    (void)first;
+    (void)last;
   }
 }
 

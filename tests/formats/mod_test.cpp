@@ -199,4 +199,16 @@ TEST_F(ModTest, TruncatedAndOversizedFiles) {
   EXPECT_EQ(song.sequenceLength, 1);
 }
 
+TEST_F(ModTest, RunningOutOfFlatMemoryIsCode128) {
+  // 31 samples of 128 KB do not fit a 256 KB arena and the conventional pool together.
+  heapShutdown();
+  setenv("KORVAN_XMS_KB", "256", 1);
+  ASSERT_EQ(heapInit(), kHeapOk);
+  ModFile m;
+  m.sampleHeaders.assign(31, {65535, 0, 1, 0, 64});
+  EXPECT_EQ(read(m), kReadNoMemory);
+  EXPECT_EQ(song.trackCount, 0);  // the song is cleared again
+  EXPECT_EQ(instrumentSlot(1).sample, 0u);
+}
+
 }  // namespace

@@ -165,6 +165,35 @@ TEST_F(CommandsTest, HelpAndVersion) {
   EXPECT_TRUE(std::regex_match(version.out, std::regex("korvan [0-9]+\\.[0-9]+\\.[0-9]+\n")));
 }
 
+// The program itself: main hands the modes over.
+TEST_F(CommandsTest, TheProgramRunsTheModes) {
+  const std::string korvan = std::string(KORVAN_BIN_DIR) + "/korvan";
+  ASSERT_EQ(newSong(2), 0);
+  std::strcpy(song.songName, "spawned");
+  ASSERT_EQ(writeKvs(path("p.kvs")), 0);
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::string expect;
+  } cases[] = {
+      {{korvan, "--info", path("p.kvs")}, 0, " Songname: spawned\n"},
+      {{korvan, "--info", path("none.kvs")}, 1, "Can't open " + path("none.kvs")},
+      {{korvan, "--convert", path("p.kvs"), path("p.s3m")}, 0, ""},
+      {{korvan, "--render", path("p.wav"), "--seconds", "0.5", path("p.s3m")}, 0, ""},
+      {{korvan, "--version"}, 0, "korvan "},
+  };
+  for (const Case& c : cases) {
+    std::string output;
+    int exitCode = -1;
+    platform::SpawnOptions options;
+    options.output = &output;
+    ASSERT_EQ(platform::spawnAndWait(c.args, exitCode, options), 0) << c.args[1];
+    EXPECT_EQ(exitCode, c.exit) << c.args[1] << output;
+    EXPECT_NE(output.find(c.expect), std::string::npos) << c.args[1] << output;
+  }
+  EXPECT_EQ(load("p.wav").size(), 44u + 22050 * 4);
+}
+
 // --- The corpus ----------------------------------------------------------------------------
 
 // Every file of the corpus goes through what --info runs (commandLoad, the box text, the
