@@ -97,6 +97,13 @@ TEST_F(TerminalSession, MenuByAltLetterAndQuitWithConfirmation) {
   ASSERT_TRUE(waitFor("Do you really want to quit?", false)) << screen();
   EXPECT_EQ(format("#{pane_dead}"), "0\n");
 
+  // A click on a title opens its menu (the terminal reports the mouse as SGR sequences).
+  keys({"-l", "\x1b[<0;36;1M"});
+  keys({"-l", "\x1b[<0;36;1m"});
+  ASSERT_TRUE(waitFor("About Korvan...")) << screen();
+  keys({"Escape"});
+  ASSERT_TRUE(waitFor("About Korvan...", false)) << screen();
+
   // Restore with a configuration that names a missing sound driver: the driver box, then the
   // desktop as it was, still usable.
   std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=missing.drv\n";
