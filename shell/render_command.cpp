@@ -12,7 +12,6 @@
 #include "engine/flat_heap.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
-#include "engine/player_internal.h"
 #include "engine/render.h"
 #include "engine/song.h"
 #include "formats/byte_order.h"
