@@ -71,7 +71,8 @@ int criticalCode(int err, bool writing) {
   }
 }
 
-// True when the hook asks for the failed call to be repeated. The hook may itself touch files
+// True when the hook asks for the failed call to be repeated. Ignore is never offered: DOS
+// then pretended the call had worked, and a failed read or write must not pass for a good one. The hook may itself touch files
 // (it never should, but a nested failure must not ask again), so nested calls fail at once.
 bool retryAfter(int err, const std::string& path, bool writing) {
   int code = criticalCode(err, writing);

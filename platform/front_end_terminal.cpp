@@ -340,7 +340,6 @@ class TerminalFrontEnd : public FrontEndDriver {
     shadow_.assign(size_t(screenColumns()) * screenRows(), 0);
     cursorShown_ = false;
     cursorShape_ = -1;
-    out_.clear();
     if (shown_.empty()) {
       shown_.resize(512);
       glyphChanged_.assign(512, false);
@@ -438,7 +437,6 @@ class TerminalFrontEnd : public FrontEndDriver {
   std::vector<uint32_t> shown_;
   std::vector<uint8_t> cached_;
   std::vector<bool> glyphChanged_;
-  std::string out_;
   int currentAttr_ = -1;
   uint32_t paletteGeneration_ = 0, fontGeneration_ = 0;
   bool cursorShown_ = false;

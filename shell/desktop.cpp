@@ -118,6 +118,8 @@ void setupFontAndColors() {
   platform::paletteSet(6, 63, 63, 0);
 }
 
+// The status line names the program and says how to reach the menus, which is what a first-time
+// user needs on an otherwise empty desktop.
 void drawDesktop() {
   int columns = platform::screenColumns(), rows = platform::screenRows();
   mouseHide();

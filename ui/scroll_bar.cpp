@@ -4,6 +4,8 @@
 #include "ui/colors.h"
 
 void CScrollBar::setRange(int n) {
+  // An emptied list would give a range of 0; it is held at 1, so the thumb stays at the top and
+  // the arithmetic never divides by zero.
   range = n > 0 ? n : 1;
   if (value >= range) value = range - 1;
   if (barFlags & 0x100) drawBar();

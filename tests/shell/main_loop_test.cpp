@@ -204,3 +204,27 @@ TEST_F(MainLoopTest, BetaWarning) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CommandLine, FirstModuleArgumentOnly) {
+  struct Case {
+    std::vector<const char*> args;
+    const char* module;
+  };
+  const std::vector<Case> cases = {
+      {{"korvan"}, nullptr},
+      {{"korvan", "a.mod"}, "a.mod"},
+      {{"korvan", "a.mod", "b.mod"}, "a.mod"},  // a second argument is ignored
+      {{"korvan", "--terminal", "x.kvs"}, "x.kvs"},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv;
+    for (const char* a : c.args) argv.push_back(const_cast<char*>(a));
+    const char* module = readCommandLine(int(argv.size()), argv.data());
+    if (c.module) EXPECT_STREQ(module, c.module);
+    else EXPECT_EQ(module, nullptr);
+  }
+}
+
+}  // namespace

@@ -97,6 +97,17 @@ TEST_F(TerminalSession, MenuByAltLetterAndQuitWithConfirmation) {
   ASSERT_TRUE(waitFor("Do you really want to quit?", false)) << screen();
   EXPECT_EQ(format("#{pane_dead}"), "0\n");
 
+  // Restore with a configuration that names a missing sound driver: the driver box, then the
+  // desktop as it was, still usable.
+  std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=missing.drv\n";
+  keys({"M-o"});
+  ASSERT_TRUE(waitFor("Save now")) << screen();
+  keys({"r"});
+  ASSERT_TRUE(waitFor("Initialization for missing.drv failed with error 1!")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("Sound Driver", false)) << screen();
+  EXPECT_EQ(screen(), desktop);
+
   keys({"M-f"});
   ASSERT_TRUE(waitFor("Dos shell")) << screen();
   keys({"q"});
