@@ -2,6 +2,7 @@
 // and checks that what a successful load leaves is a song the player can trust.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -13,9 +14,11 @@
 
 namespace {
 
-std::string scratchPath() {
-  static std::string path = "/dev/shm/korvan_fuzz_" + std::to_string(::getpid());
-  return path;
+// A plain array: the exit handler that removes the file runs after static strings are gone.
+char gScratch[64];
+const char* scratchPath() {
+  if (!gScratch[0]) std::snprintf(gScratch, sizeof gScratch, "/dev/shm/korvan_fuzz_%d", static_cast<int>(::getpid()));
+  return gScratch;
 }
 
 void check(bool ok) {
@@ -51,7 +54,8 @@ void checkSong() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  std::atexit([] { ::unlink(scratchPath().c_str()); });
+  scratchPath();
+  std::atexit([] { ::unlink(gScratch); });
   setenv("KORVAN_XMS_KB", "65536", 1);
   return heapInit() == kHeapOk ? 0 : 1;
 }

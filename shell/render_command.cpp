@@ -12,7 +12,6 @@
 #include "engine/flat_heap.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
-#include "engine/player_internal.h"
 #include "engine/render.h"
 #include "engine/song.h"
 #include "formats/byte_order.h"
@@ -224,7 +223,9 @@ int runRenderCommand(int argc, char** argv) {
       nextReport = written + 5ull * o.rate;
     }
   }
-  if (progress) std::fprintf(stderr, "\n");
+  if (progress)
+    std::fprintf(stderr, "\rRendering %s: %llu s\n", o.module.c_str(),
+                 static_cast<unsigned long long>(written / o.rate));
   const uint64_t bytes = written * frameBytes;
   bool ok = rc == 0 && bytes <= 0xFFFFFFFFull - 36 && wave.finish(static_cast<uint32_t>(bytes));
   clearSong();

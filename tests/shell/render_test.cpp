@@ -72,6 +72,20 @@ TEST(SongEndWatch, RowsThatEndTheSong) {
   song = saved;
 }
 
+TEST_F(RenderTest, LoopsThatNeverEndAreCut) {
+  // Row 1 loops back to row 0 whatever the count: two rows for ever. The watch lets a loop go
+  // back 256 times and then calls the song over.
+  buildSong(1);
+  setCell(patternTrack(0, 0), 1, -1, -1, -1, 15, 0x0601);
+  SongEndWatch w;
+  w.reset();
+  int rows = 0;
+  bool ended = false;
+  while (!ended && rows < 10000) ended = w.rowStarted(0, rows++ % 2);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(rows, 2 * 257 + 1);
+}
+
 TEST_F(RenderTest, StopsWhenTheSongHasPlayedOnce) {
   buildSong(2);
   ASSERT_EQ(writeKvs(path("s.kvs")), 0);
