@@ -12,26 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "tests/engine/engine_fixture.h"
 
 using Bytes = std::vector<uint8_t>;
 
-class FormatTest : public ::testing::Test {
+class FormatTest : public EngineTest {
  protected:
   void SetUp() override {
-    heapShutdown();
-    setenv("KORVAN_XMS_KB", "16384", 1);
-    ASSERT_EQ(heapInit(), kHeapOk);
-    song = Song{};
+    EngineTest::SetUp();
     static int serial = 0;
     dir_ = std::filesystem::temp_directory_path() /
            ("korvan_fmt_" + std::to_string(::getpid()) + "_" + std::to_string(serial++));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    clearSong();
-    heapShutdown();
+    EngineTest::TearDown();
     std::filesystem::remove_all(dir_);
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }

@@ -4,27 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
 #include "formats/recognize.h"
+#include "tests/engine/engine_fixture.h"
 #include "okt_fixture.h"
 
 namespace {
 
 using namespace tooltest;
 
-class ModReader : public ::testing::Test {
+class ModReader : public EngineTest {
  protected:
-  void SetUp() override {
-    heapShutdown();
-    setenv("KORVAN_XMS_KB", "16384", 1);
-    ASSERT_EQ(heapInit(), kHeapOk);
-    song = Song{};
-  }
-  void TearDown() override {
-    clearSong();
-    heapShutdown();
-  }
   // Converts `okt` (a path) with lyzconv and loads the MOD it wrote.
   int convertAndLoad(const std::string& okt) {
     RunResult r = runTool("lyzconv", {okt, "OUT"}, dir.path());
