@@ -1,12 +1,12 @@
 // The default audio device through SDL. The device is opened when the driver is loaded (as a
 // driver found its card then) and stays open, paused, until it is unloaded.
-#include <SDL.h>
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "platform/audio.h"
+#include "platform/sdl_library.h"
 
 namespace platform {
 
@@ -17,18 +17,21 @@ class SdlOutput final : public AudioOutput {
   explicit SdlOutput(const AudioFormat& format) : format_(format) {}
   ~SdlOutput() override {
     close();
-    if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (subsystem_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   int init() {
     // Probing a machine without a sound card makes the ALSA library print its complaints on the
     // console; the no-device result says all the program needs.
     snd_lib_error_set_handler(&quietAlsa);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return kBackEndNoDevice;
+    // Without the library there is no device this back end could reach.
+    sdl_ = sdlLibrary();
+    if (!sdl_) return kBackEndNoDevice;
+    if (sdl_->InitSubSystem(SDL_INIT_AUDIO) != 0) return kBackEndNoDevice;
     subsystem_ = true;
     // The dummy and disk drivers of SDL play into nothing a listener could hear: there is no
     // device then, and the user should pick the silent or WAVE driver instead.
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl_->GetCurrentAudioDriver();
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)
       return kBackEndNoDevice;
     return open();
@@ -46,23 +49,23 @@ class SdlOutput final : public AudioOutput {
     int rc = open();
     if (rc == 0 && wasRunning) {
       running_ = true;
-      SDL_PauseAudioDevice(device_, 0);
+      sdl_->PauseAudioDevice(device_, 0);
     }
     return rc;
   }
 
   int start(const AudioRing& ring) override {
     if (!device_) return kBackEndNoDevice;
-    SDL_PauseAudioDevice(device_, 1);
+    sdl_->PauseAudioDevice(device_, 1);
     player_.begin(ring, format_.frameBytes());
     running_ = true;
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->PauseAudioDevice(device_, 0);
     return 0;
   }
 
   void stop() override {
     // Pausing takes the device's lock, so the callback has finished when this returns.
-    if (device_) SDL_PauseAudioDevice(device_, 1);
+    if (device_) sdl_->PauseAudioDevice(device_, 1);
     running_ = false;
   }
 
@@ -87,16 +90,17 @@ class SdlOutput final : public AudioOutput {
     want.callback = &SdlOutput::callback;
     want.userdata = this;
     // No changes allowed: SDL converts to whatever the device really plays.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
     return device_ ? 0 : kBackEndNoDevice;
   }
 
   void close() {
-    if (device_) SDL_CloseAudioDevice(device_);
+    if (device_) sdl_->CloseAudioDevice(device_);
     device_ = 0;
     running_ = false;
   }
 
+  const SdlLibrary* sdl_ = nullptr;
   AudioFormat format_;
   BufferPlayer player_;
   SDL_AudioDeviceID device_ = 0;

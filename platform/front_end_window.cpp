@@ -1,8 +1,9 @@
 // The window front end: the text screen drawn with the 8 x 14 font into an SDL window, scaled by a
 // whole factor, with keys, mouse, Scroll Lock and a full-screen toggle (F11).
-#include <SDL.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/sdl_keys.h"
+#include "platform/sdl_library.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
 
@@ -33,35 +35,41 @@ uint32_t decodeUtf8(const char*& p) {
 class WindowFrontEnd : public FrontEndDriver {
  public:
   ~WindowFrontEnd() override {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (texture_) sdl_->DestroyTexture(texture_);
+    if (renderer_) sdl_->DestroyRenderer(renderer_);
+    if (window_) sdl_->DestroyWindow(window_);
+    if (videoStarted_) sdl_->QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool start(const char* title, std::string& error) {
-    // Termination signals end the program as usual (the terminal-restoring handlers and the
-    // default actions), instead of turning into a window-close request that may go unread.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Without a desktop to talk to there is nothing to probe (and the probing only prints noise).
-    const char* x = SDL_getenv("DISPLAY");
-    const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
-    const char* named = SDL_getenv("SDL_VIDEODRIVER");
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* named = std::getenv("SDL_VIDEODRIVER");
     if ((!x || !*x) && (!wayland || !*wayland) && (!named || !*named)) {
       error = "no display for a window";
       return false;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      error = std::string("no display for a window (") + SDL_GetError() + ")";
+    // A machine without the library has no window to offer either; the terminal takes over.
+    sdl_ = sdlLibrary();
+    if (!sdl_) {
+      error = "no display for a window (cannot load libSDL2-2.0.so.0)";
+      return false;
+    }
+    // Termination signals end the program as usual (the terminal-restoring handlers and the
+    // default actions), instead of turning into a window-close request that may go unread.
+    sdl_->SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (sdl_->InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = std::string("no display for a window (") + sdl_->GetError() + ")";
       return false;
     }
     videoStarted_ = true;
     // With no display SDL falls back to drivers that draw nowhere; that is no window for a user.
     // They are used only when asked for by name (SDL_VIDEODRIVER), as the tests do.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0) &&
-        !(asked && SDL_strcasecmp(asked, driver) == 0)) {
+    const char* driver = sdl_->GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+        !(asked && strcasecmp(asked, driver) == 0)) {
       error = "no display for a window";
       return false;
     }
@@ -76,22 +84,22 @@ class WindowFrontEnd : public FrontEndDriver {
     columns_ = screenColumns();
     rows_ = screenRows();
     int scale = fittingScale();
-    window_ = SDL_CreateWindow(title ? title : "korvan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window_ = sdl_->CreateWindow(title ? title : "korvan", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                pixelWidth() * scale, pixelHeight() * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
-      error = std::string("cannot open a window (") + SDL_GetError() + ")";
+      error = std::string("cannot open a window (") + sdl_->GetError() + ")";
       return false;
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_ || !makeTexture()) {
-      error = std::string("cannot draw into the window (") + SDL_GetError() + ")";
+      error = std::string("cannot draw into the window (") + sdl_->GetError() + ")";
       return false;
     }
-    SDL_ShowCursor(SDL_DISABLE);
-    SDL_StartTextInput();
-    setScrollLock(SDL_GetModState() & KMOD_SCROLL);
+    sdl_->ShowCursor(SDL_DISABLE);
+    sdl_->StartTextInput();
+    setScrollLock(sdl_->GetModState() & KMOD_SCROLL);
     setMouseButtonCount(3);
     present();
     return true;
@@ -100,10 +108,10 @@ class WindowFrontEnd : public FrontEndDriver {
   void pump() override {
     SDL_Event e;
     // Keys stay in SDL's queue while ours is full, so nothing typed is lost.
-    while (!keyQueueFull() && SDL_PollEvent(&e)) handle(e);
+    while (!keyQueueFull() && sdl_->PollEvent(&e)) handle(e);
   }
 
-  void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+  void wait(int milliseconds) override { sdl_->WaitEventTimeout(nullptr, milliseconds); }
 
   void present() override {
     if (screenColumns() != columns_ || screenRows() != rows_) {
@@ -111,8 +119,8 @@ class WindowFrontEnd : public FrontEndDriver {
       rows_ = screenRows();
       makeTexture();
       int scale = fittingScale();
-      if (!(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
-        SDL_SetWindowSize(window_, pixelWidth() * scale, pixelHeight() * scale);
+      if (!(sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
+        sdl_->SetWindowSize(window_, pixelWidth() * scale, pixelHeight() * scale);
     }
     bool changed = refreshGlyphCache() | refreshPalette();
     const TextCursor& cursor = cursorState();
@@ -142,22 +150,22 @@ class WindowFrontEnd : public FrontEndDriver {
     std::fill(glyphChanged_.begin(), glyphChanged_.end(), false);
     bool pointer = mousePointerVisible();
     if (pointer != pointerShown_) {
-      SDL_ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
+      sdl_->ShowCursor(pointer ? SDL_ENABLE : SDL_DISABLE);
       pointerShown_ = pointer;
     }
     if (!changed && !exposed_) return;
     exposed_ = false;
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), pixelWidth() * 4);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    sdl_->UpdateTexture(texture_, nullptr, pixels_.data(), pixelWidth() * 4);
+    sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    sdl_->RenderClear(renderer_);
+    sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_->RenderPresent(renderer_);
   }
 
   void warpPointer(int cellX, int cellY) override {
     int wx, wy;
-    SDL_RenderLogicalToWindow(renderer_, float(cellX * 8 + 4), float(cellY * 14 + 7), &wx, &wy);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    sdl_->RenderLogicalToWindow(renderer_, float(cellX * 8 + 4), float(cellY * 14 + 7), &wx, &wy);
+    sdl_->WarpMouseInWindow(window_, wx, wy);
   }
 
  private:
@@ -167,19 +175,19 @@ class WindowFrontEnd : public FrontEndDriver {
 
   int fittingScale() const {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    if (sdl_->GetDisplayUsableBounds(0, &usable) != 0) return 1;
     // Leave room for the window's decorations.
     int sx = usable.w / pixelWidth(), sy = (usable.h - 40) / pixelHeight();
     return std::max(1, std::min(sx, sy));
   }
 
   bool makeTexture() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+    if (texture_) sdl_->DestroyTexture(texture_);
+    texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  pixelWidth(), pixelHeight());
     if (!texture_) return false;
-    SDL_RenderSetLogicalSize(renderer_, pixelWidth(), pixelHeight());
-    SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+    sdl_->RenderSetLogicalSize(renderer_, pixelWidth(), pixelHeight());
+    sdl_->RenderSetIntegerScale(renderer_, SDL_TRUE);
     pixels_.assign(size_t(pixelWidth()) * pixelHeight(), 0xFF000000u);
     shadow_.assign(size_t(columns_) * rows_, 0);
     fullRedraw_ = true;
@@ -304,11 +312,12 @@ class WindowFrontEnd : public FrontEndDriver {
   }
 
   void toggleFullScreen() {
-    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    bool full = sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     exposed_ = true;
   }
 
+  const SdlLibrary* sdl_ = nullptr;  // set before any of the SDL objects below
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
