@@ -122,7 +122,10 @@ class WindowFrontEnd : public FrontEndDriver {
       if (!(sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP))
         sdl_->SetWindowSize(window_, pixelWidth() * scale, pixelHeight() * scale);
     }
-    bool changed = refreshGlyphCache() | refreshPalette();
+    // Both caches must be brought up to date, so neither call may be skipped.
+    bool glyphsChanged = refreshGlyphCache();
+    bool paletteChanged = refreshPalette();
+    bool changed = glyphsChanged || paletteChanged;
     const TextCursor& cursor = cursorState();
     bool blinkOn = (monotonicMilliseconds() / kBlinkMilliseconds) % 2 == 0;
     bool cursorVisible = cursor.on && blinkOn && cursor.startLine <= cursor.endLine;
