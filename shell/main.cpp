@@ -3,7 +3,6 @@
 
 #include "shell/commands.h"
 #include "shell/startup.h"
-#include "ui/demo.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ struct Mode {
 const Mode kModes[] = {
     {"--info", runInfoCommand},       {"--render", runRenderCommand},
     {"--convert", runConvertCommand}, {"--help", runHelpCommand},
-    {"--version", runVersionCommand}, {"--ui-demo", uiDemo},  // goes once the menu bar is in place
+    {"--version", runVersionCommand},
     {nullptr, nullptr},
 };
 
