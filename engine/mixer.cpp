@@ -54,16 +54,22 @@ void buildPairs(int channel, MixVoice& v) {
 }
 
 // The inner loop: no end test (the caller has worked out how many frames remain before it), one
-// byte fetch, one table lookup for both sides, one addition into the sums, one 48.16 addition.
+// byte fetch, one table lookup for both sides, one addition into the sums. The 48.16 position is
+// carried as a whole byte offset and a fraction in the top 16 bits of a 32-bit word, so that one
+// step is an addition whose carry goes straight into the offset (the same sum as the 48.16
+// addition, without the shift that would otherwise make the offset of every frame).
 inline void mixRun(int64_t* sums, uint32_t frames, const uint8_t* base, uint64_t& position, uint64_t step,
                    const int64_t* pairs) {
-  uint64_t p = position;
+  uint64_t at = position >> 16;
+  uint32_t fraction = uint32_t(position) << 16;
+  const uint32_t fractionStep = uint32_t(step) << 16;
+  const uint64_t whole = step >> 16;
 #pragma GCC unroll 4
   for (uint32_t i = 0; i < frames; ++i) {
-    sums[i] += pairs[base[p >> 16]];
-    p += step;
+    sums[i] += pairs[base[at]];
+    at += whole + __builtin_add_overflow(fraction, fractionStep, &fraction);
   }
-  position = p;
+  position = at << 16 | fraction >> 16;
 }
 
 // Frames until (and including) the frame after which the position has reached the end.
