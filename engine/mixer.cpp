@@ -64,7 +64,7 @@ inline void mixRun(int64_t* sums, uint32_t frames, const uint8_t* base, uint64_t
   uint32_t fraction = uint32_t(position) << 16;
   const uint32_t fractionStep = uint32_t(step) << 16;
   const uint64_t whole = step >> 16;
-#pragma GCC unroll 4
+#pragma GCC unroll 16
   for (uint32_t i = 0; i < frames; ++i) {
     sums[i] += pairs[base[at]];
     at += whole + __builtin_add_overflow(fraction, fractionStep, &fraction);
