@@ -4,6 +4,9 @@
 #include <array>
 #include <bit>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #include "engine/player.h"
@@ -165,6 +168,23 @@ void stage16Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
 template <int N>
 void stage16Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
   const SumWord* s = words(sums);
+#if defined(__SSE2__)
+  // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
+  // + 128), so a saturating pack of eight 32-bit values gives exactly their low 16 bits.
+  if (mixer.armedVoices <= N) {
+    const SumWord* from = s;
+    uint32_t left = 2 * n;
+    for (; left >= 16; left -= 16, from += 16, d += 32) {
+      alignas(16) int32_t w[16];
+      for (uint32_t j = 0; j < 16; ++j) w[j] = side(from, j) * 256 / N + 128;
+      const __m128i* v = reinterpret_cast<const __m128i*>(w);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packs_epi32(_mm_load_si128(v), _mm_load_si128(v + 1)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_packs_epi32(_mm_load_si128(v + 2), _mm_load_si128(v + 3)));
+    }
+    outputValues<int16_t>(left, d, [=](uint32_t j) { return int16_t(side(from, j) * 256 / N + 128); });
+    return;
+  }
+#endif
   outputValues<int16_t>(2 * n, d, [=](uint32_t i) { return int16_t(side(s, i) * 256 / N + 128); });
 }
 

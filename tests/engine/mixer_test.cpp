@@ -169,6 +169,24 @@ TEST_F(MixerTest, SixteenVoicesClipWithBoost64AndNotWithBoost4) {
   }
 }
 
+// More voices armed than the channel count divides by: the 16-bit value leaves 16 bits and keeps
+// its low 16 bits, in whole blocks and in the frames after them.
+TEST_F(MixerTest, SixteenBitValuesKeepTheirLowBitsWhenVoicesOutnumberChannels) {
+  selectOutputStage(true, true);
+  buildSong(4, 1, {0});
+  song.monoOutput = 1;
+  setSample(1, flat(2000, 127), 0, 2000);
+  for (int c = 0; c < 4; ++c) put(0, c, 0, 49, 1, 65);
+  freshPlayer();
+  int16_t first[2];
+  mixFrames(reinterpret_cast<uint8_t*>(first), 1);  // the tick starts all four notes
+  EXPECT_EQ(first[0], 32640);                       // 4 × 127 × 256 ÷ 4 + 128
+  song.channelCount = 1;
+  std::vector<int16_t> out(2 * 21);
+  mixFrames(reinterpret_cast<uint8_t*>(out.data()), 21);
+  for (int16_t w : out) EXPECT_EQ(w, -896);  // 4 × 127 × 256 + 128 = 130,176, less 2 × 65,536
+}
+
 TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
   selectOutputStage(false, true);
   std::vector<int> bytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
