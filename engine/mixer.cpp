@@ -203,7 +203,11 @@ int gFormat = 3;
 uint32_t gFrameBytes = 4;
 
 void mixChunk(uint8_t* destination, uint32_t frames) {
-  std::fill_n(gSums, frames, kBiasPair);
+  // Eight frames at a time, past `frames` up to a multiple of eight (the chunk is one): the store
+  // loop then has one test per eight frames.
+  static_assert(kChunk % 8 == 0);
+  for (uint32_t i = 0; i < frames; i += 8)
+    for (uint32_t j = 0; j < 8; ++j) gSums[i + j] = kBiasPair;
   for (int c = 0; c < mixer.armedVoices; ++c)
     if (mixVoices[c].active) mixVoice(c, mixVoices[c], frames);
   // A song without channels (a cleared one) divides by 1.
