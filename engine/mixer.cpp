@@ -174,12 +174,13 @@ void stage16Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
   if (mixer.armedVoices <= N) {
     const SumWord* from = s;
     uint32_t left = 2 * n;
-    for (; left >= 16; left -= 16, from += 16, d += 32) {
-      alignas(16) int32_t w[16];
-      for (uint32_t j = 0; j < 16; ++j) w[j] = side(from, j) * 256 / N + 128;
+    for (; left >= 32; left -= 32, from += 32, d += 64) {
+      alignas(16) int32_t w[32];
+      for (uint32_t j = 0; j < 32; ++j) w[j] = side(from, j) * 256 / N + 128;
       const __m128i* v = reinterpret_cast<const __m128i*>(w);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packs_epi32(_mm_load_si128(v), _mm_load_si128(v + 1)));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_packs_epi32(_mm_load_si128(v + 2), _mm_load_si128(v + 3)));
+      for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k),
+                         _mm_packs_epi32(_mm_load_si128(v + 2 * k), _mm_load_si128(v + 2 * k + 1)));
     }
     outputValues<int16_t>(left, d, [=](uint32_t j) { return int16_t(side(from, j) * 256 / N + 128); });
     return;
@@ -233,12 +234,14 @@ FlatAddress voicePosition(int channel) {
   return v.soundStart ? v.soundStart + uint32_t(v.position >> 16) : 0;
 }
 
+void startTick() {
+  mixer.tickFramesLeft = std::max<uint32_t>(player.samplesPerTick, 1);
+  playerTick();
+}
+
 void mixFrames(uint8_t* destination, uint32_t frames) {
   while (frames > 0) {
-    if (mixer.tickFramesLeft == 0) {
-      mixer.tickFramesLeft = std::max<uint32_t>(player.samplesPerTick, 1);
-      playerTick();
-    }
+    if (mixer.tickFramesLeft == 0) startTick();
     uint32_t n = std::min({frames, mixer.tickFramesLeft, kChunk});
     mixChunk(destination, n);
     destination += n * gFrameBytes;
