@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 
 #include "engine/player.h"
@@ -29,15 +33,19 @@ struct VolumeTableBuilder {
 constexpr uint32_t kChunk = 1024;
 
 // The running sums of one chunk. Both sides live in one 64-bit word, left + right × 2³²: the
-// packing is linear, so adding packed values adds both sums at once, and since each side stays
-// far inside ±2³¹ both come back exactly.
-int64_t gSums[kChunk];
+// packing is linear, so adding packed values adds both sums at once. Every side starts at kBias
+// and no voice sum moves it by more than 16 × 127, so each half stays a positive 32-bit number
+// and no borrow ever crosses from the left half into the right one: read as 32-bit words the
+// chunk is left, right, left, right... (little-endian), each kBias above the true sum. The output
+// stages then treat all sides alike in plain loops.
+constexpr int32_t kBias = 1 << 20;
+constexpr int64_t kBiasPair = int64_t(kBias) + (int64_t(kBias) << 32);
+static_assert(std::endian::native == std::endian::little, "the sums are read back as 32-bit halves");
+alignas(64) int64_t gSums[kChunk];
+using SumWord = uint32_t __attribute__((may_alias));
 // Per voice: the packed contributions of every sample byte at the voice's two levels, so that one
 // lookup serves both sides.
 int64_t gPairs[MAX_CHANNELS][256];
-
-inline int32_t leftOf(int64_t packed) { return int32_t(uint32_t(uint64_t(packed))); }
-inline int32_t rightOf(int64_t packed) { return int32_t((packed - leftOf(packed)) >> 32); }
 
 void buildPairs(int channel, MixVoice& v) {
   const int8_t* l = volumeTable[v.leftLevel];
@@ -49,16 +57,22 @@ void buildPairs(int channel, MixVoice& v) {
 }
 
 // The inner loop: no end test (the caller has worked out how many frames remain before it), one
-// byte fetch, one table lookup for both sides, one addition into the sums, one 48.16 addition.
+// byte fetch, one table lookup for both sides, one addition into the sums. The 48.16 position is
+// carried as a whole byte offset and a fraction in the top 16 bits of a 32-bit word, so that one
+// step is an addition whose carry goes straight into the offset (the same sum as the 48.16
+// addition, without the shift that would otherwise make the offset of every frame).
 inline void mixRun(int64_t* sums, uint32_t frames, const uint8_t* base, uint64_t& position, uint64_t step,
                    const int64_t* pairs) {
-  uint64_t p = position;
-#pragma GCC unroll 4
+  uint64_t at = position >> 16;
+  uint32_t fraction = uint32_t(position) << 16;
+  const uint32_t fractionStep = uint32_t(step) << 16;
+  const uint64_t whole = step >> 16;
+#pragma GCC unroll 16
   for (uint32_t i = 0; i < frames; ++i) {
-    sums[i] += pairs[base[p >> 16]];
-    p += step;
+    sums[i] += pairs[base[at]];
+    at += whole + __builtin_add_overflow(fraction, fractionStep, &fraction);
   }
-  position = p;
+  position = at << 16 | fraction >> 16;
 }
 
 // Frames until (and including) the frame after which the position has reached the end.
@@ -102,35 +116,77 @@ inline void putWord(uint8_t*& d, int v) {
   d += 2;
 }
 
-// The four output stages. Only the 8-bit mono stage applies the boost; the others scale by the
-// channel count N and cannot overflow. They are instantiated for every N, so that the division
-// (truncating toward zero, as written) becomes a multiplication by the compiler.
+// The true sum of a side.
+inline int side(const SumWord* s, uint32_t i) { return int(s[i]) - kBias; }
+
+// Writes value(0..count-1) as `Out` to d. The values are made in blocks of fixed length into a
+// local array, a loop the compiler turns into vector code at any optimisation level, and the
+// block is copied out whole; the few values after the last block are made one by one.
+template <typename Out, typename Value>
+inline void outputValues(uint32_t count, uint8_t* d, Value value) {
+  constexpr uint32_t kBlock = 32 / sizeof(Out);
+  uint32_t i = 0;
+  for (; i + kBlock <= count; i += kBlock) {
+    Out w[kBlock];
+    for (uint32_t j = 0; j < kBlock; ++j) w[j] = value(i + j);
+    std::memcpy(d + i * sizeof(Out), w, sizeof w);
+  }
+  for (; i < count; ++i) {
+    Out w = value(i);
+    std::memcpy(d + i * sizeof(Out), &w, sizeof w);
+  }
+}
+
+// The four output stages, over the sides of n frames. Only the 8-bit mono stage applies the
+// boost; the others scale by the channel count N and cannot overflow. They are instantiated for
+// every N, so that the division (truncating toward zero, as written) becomes shifts or a
+// multiplication by the compiler; a 16-bit value keeps only its low 16 bits, as a 16-bit register
+// would.
 using OutputStage = void (*)(const int64_t*, uint32_t, uint8_t*);
+inline const SumWord* words(const int64_t* sums) { return reinterpret_cast<const SumWord*>(sums); }
 
 void stage8Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
+  const SumWord* s = words(sums);
   const int boost = mixer.boost;
-  for (uint32_t i = 0; i < n; ++i) {
-    int lr = leftOf(sums[i]) + rightOf(sums[i]);
-    d[i] = clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
-  }
+  outputValues<uint8_t>(n, d, [=](uint32_t i) {
+    int lr = side(s, 2 * i) + side(s, 2 * i + 1);
+    return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
+  });
 }
 template <int N>
 void stage8Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
-  for (uint32_t i = 0; i < n; ++i) {
-    *d++ = clampByte(leftOf(sums[i]) * 4 / N + 128);
-    *d++ = clampByte(rightOf(sums[i]) * 4 / N + 128);
-  }
+  const SumWord* s = words(sums);
+  outputValues<uint8_t>(2 * n, d, [=](uint32_t i) { return clampByte(side(s, i) * 4 / N + 128); });
 }
 template <int N>
 void stage16Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
-  for (uint32_t i = 0; i < n; ++i) putWord(d, (leftOf(sums[i]) + rightOf(sums[i])) * 128 / N + 128);
+  const SumWord* s = words(sums);
+  outputValues<int16_t>(n, d, [=](uint32_t i) {
+    return int16_t((side(s, 2 * i) + side(s, 2 * i + 1)) * 128 / N + 128);
+  });
 }
 template <int N>
 void stage16Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
-  for (uint32_t i = 0; i < n; ++i) {
-    putWord(d, leftOf(sums[i]) * 256 / N + 128);
-    putWord(d, rightOf(sums[i]) * 256 / N + 128);
+  const SumWord* s = words(sums);
+#if defined(__SSE2__)
+  // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
+  // + 128), so a saturating pack of eight 32-bit values gives exactly their low 16 bits.
+  if (mixer.armedVoices <= N) {
+    const SumWord* from = s;
+    uint32_t left = 2 * n;
+    for (; left >= 32; left -= 32, from += 32, d += 64) {
+      alignas(16) int32_t w[32];
+      for (uint32_t j = 0; j < 32; ++j) w[j] = side(from, j) * 256 / N + 128;
+      const __m128i* v = reinterpret_cast<const __m128i*>(w);
+      for (int k = 0; k < 4; ++k)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k),
+                         _mm_packs_epi32(_mm_load_si128(v + 2 * k), _mm_load_si128(v + 2 * k + 1)));
+    }
+    outputValues<int16_t>(left, d, [=](uint32_t j) { return int16_t(side(from, j) * 256 / N + 128); });
+    return;
   }
+#endif
+  outputValues<int16_t>(2 * n, d, [=](uint32_t i) { return int16_t(side(s, i) * 256 / N + 128); });
 }
 
 // Stage by format (stereo + 2 × 16-bit) and channel count 1..16.
@@ -148,7 +204,11 @@ int gFormat = 3;
 uint32_t gFrameBytes = 4;
 
 void mixChunk(uint8_t* destination, uint32_t frames) {
-  std::memset(gSums, 0, frames * sizeof gSums[0]);
+  // Eight frames at a time, past `frames` up to a multiple of eight (the chunk is one): the store
+  // loop then has one test per eight frames.
+  static_assert(kChunk % 8 == 0);
+  for (uint32_t i = 0; i < frames; i += 8)
+    for (uint32_t j = 0; j < 8; ++j) gSums[i + j] = kBiasPair;
   for (int c = 0; c < mixer.armedVoices; ++c)
     if (mixVoices[c].active) mixVoice(c, mixVoices[c], frames);
   // A song without channels (a cleared one) divides by 1.
@@ -174,12 +234,14 @@ FlatAddress voicePosition(int channel) {
   return v.soundStart ? v.soundStart + uint32_t(v.position >> 16) : 0;
 }
 
+void startTick() {
+  mixer.tickFramesLeft = std::max<uint32_t>(player.samplesPerTick, 1);
+  playerTick();
+}
+
 void mixFrames(uint8_t* destination, uint32_t frames) {
   while (frames > 0) {
-    if (mixer.tickFramesLeft == 0) {
-      mixer.tickFramesLeft = std::max<uint32_t>(player.samplesPerTick, 1);
-      playerTick();
-    }
+    if (mixer.tickFramesLeft == 0) startTick();
     uint32_t n = std::min({frames, mixer.tickFramesLeft, kChunk});
     mixChunk(destination, n);
     destination += n * gFrameBytes;

@@ -48,6 +48,10 @@ void previewCallback();
 // The frames of mixCallback into any destination, ticks included. Audio callback safe.
 void mixFrames(uint8_t* destination, uint32_t frames);
 void previewFrames(uint8_t* destination, uint32_t frames);
+// The tick mixFrames plays when the current one has no frames left: the tick's length is taken
+// from the tempo before it, then the player reads the tick. For callers that watch the player
+// between ticks.
+void startTick();
 
 // Voices 0..channels-1 take part in mixing; the others are never mixed.
 void armVoices(int channels);

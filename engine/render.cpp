@@ -11,7 +11,9 @@ namespace {
 
 constexpr uint32_t kMaxFrameBytes = 4;
 FlatAddress gBlock = 0;  // the two buffers, allocated on first use and kept
-uint8_t gKept[kBufferFrames * kMaxFrameBytes];
+// The frames of the last buffer not yet handed out stay where the routine wrote them: the two
+// buffers are this file's own, and the next fill comes only after they have all been taken.
+FlatAddress gKeptFrom = 0;
 uint32_t gKeptBytes = 0, gKeptAt = 0;
 uint32_t gCurrent = 1;  // buffer filled last; the first call fills buffer 0
 
@@ -38,7 +40,7 @@ int renderFrames(uint8_t* destination, uint32_t frames, BufferFillRoutine routin
   uint64_t wanted = uint64_t(frames) * frameBytes;
   auto take = [&] {
     uint32_t n = uint32_t(std::min<uint64_t>(gKeptBytes, wanted));
-    std::memcpy(destination, gKept + gKeptAt, n);
+    if (n) std::memcpy(destination, flatPointer(gKeptFrom) + gKeptAt, n);
     destination += n;
     wanted -= n;
     gKeptAt += n;
@@ -57,7 +59,7 @@ int renderFrames(uint8_t* destination, uint32_t frames, BufferFillRoutine routin
     }
     gCurrent = outputBuffers.current;
     const uint32_t bytes = kBufferFrames * frameBytes;
-    std::memcpy(gKept, flatPointer(outputBuffers.buffer[outputBuffers.current]), bytes);
+    gKeptFrom = outputBuffers.buffer[outputBuffers.current];
     outputBuffers = saved;
     gKeptAt = 0;
     gKeptBytes = bytes;

@@ -101,12 +101,14 @@ void renderFill() {
   uint8_t* d = flatPointer(buffer);
   const uint32_t frameBytes = outputFrameBytes();
   for (uint32_t left = outputBuffers.frames; left > 0;) {
-    uint32_t n = mixer.tickFramesLeft ? std::min(left, mixer.tickFramesLeft) : 1;
     const bool tickNow = mixer.tickFramesLeft == 0;
     // What the tick starts from: a jump in the row it reads changes the position at once, so
     // the entry of that row is taken from before.
     const int entryBefore = player.sequencePosition, rowBefore = player.currentRow;
     const uint32_t rowsBefore = player.rowsRead;
+    // The tick mixFrames would start here, played first so that its frames are mixed in one go.
+    if (tickNow) startTick();
+    const uint32_t n = std::min(left, mixer.tickFramesLeft);
     mixFrames(d, n);
     if (tickNow && gEndFrame < 0) {
       bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == 254;

@@ -169,6 +169,24 @@ TEST_F(MixerTest, SixteenVoicesClipWithBoost64AndNotWithBoost4) {
   }
 }
 
+// More voices armed than the channel count divides by: the 16-bit value leaves 16 bits and keeps
+// its low 16 bits, in whole blocks and in the frames after them.
+TEST_F(MixerTest, SixteenBitValuesKeepTheirLowBitsWhenVoicesOutnumberChannels) {
+  selectOutputStage(true, true);
+  buildSong(4, 1, {0});
+  song.monoOutput = 1;
+  setSample(1, flat(2000, 127), 0, 2000);
+  for (int c = 0; c < 4; ++c) put(0, c, 0, 49, 1, 65);
+  freshPlayer();
+  int16_t first[2];
+  mixFrames(reinterpret_cast<uint8_t*>(first), 1);  // the tick starts all four notes
+  EXPECT_EQ(first[0], 32640);                       // 4 × 127 × 256 ÷ 4 + 128
+  song.channelCount = 1;
+  std::vector<int16_t> out(2 * 21);
+  mixFrames(reinterpret_cast<uint8_t*>(out.data()), 21);
+  for (int16_t w : out) EXPECT_EQ(w, -896);  // 4 × 127 × 256 + 128 = 130,176, less 2 × 65,536
+}
+
 TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
   selectOutputStage(false, true);
   std::vector<int> bytes = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -237,8 +255,13 @@ TEST_F(MixerTest, RenderGoesThroughBothBuffersLikeADriver) {
 TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
   std::mt19937 rng(1234);
   auto rnd = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-  for (int format = 0; format < 4; ++format) {
-    const int channels = format == 0 ? 16 : 4 + 4 * format;
+  // Every format, with channel counts whose division is a shift and counts whose division is a
+  // multiplication, so that each output stage meets negative sums of both kinds.
+  const struct {
+    int format, channels;
+  } runs[] = {{0, 16}, {1, 8}, {2, 12}, {3, 16}, {0, 6}, {1, 5}, {1, 3}, {2, 7}, {2, 4}, {3, 6}, {3, 3}, {3, 11}};
+  for (const auto& run : runs) {
+    const int format = run.format, channels = run.channels;
     buildSong(channels, 2, {0, 1});
     song.initialSpeed = 3;
     for (int c = 0; c < channels; ++c) song.panning[c] = {uint8_t(rnd(0, 64)), uint8_t(rnd(0, 64))};
@@ -266,14 +289,15 @@ TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
     std::vector<uint8_t> want = render(30000, true);
     size_t sounding = 0;
     for (size_t i = 0; i < want.size(); i += outputFrameBytes()) sounding += want[i] != want[0];
-    EXPECT_GT(sounding, want.size() / outputFrameBytes() / 2) << "the fixture song must sound";
+    EXPECT_GT(sounding, want.size() / outputFrameBytes() / 2) << "the fixture song must sound: format " << format << ", " << channels << " channels";
     freshPlayer();
     for (int c = 0; c < channels; c += 5) setChannelMute(c, false);
     std::vector<uint8_t> got = render(30000, false);
     ASSERT_EQ(got.size(), want.size());
     size_t first = 0;
     while (first < got.size() && got[first] == want[first]) ++first;
-    EXPECT_EQ(first, got.size()) << "format " << format << ": first difference at byte " << first;
+    EXPECT_EQ(first, got.size()) << "format " << format << ", " << channels << " channels: first difference at byte "
+                                 << first;
     for (int c = 0; c < 16; ++c) setChannelMute(c, true);
   }
 }
