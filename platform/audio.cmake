@@ -1,15 +1,8 @@
 # Audio output (SDL default device, WAVE writer, silent device) and MIDI input (none, RtMidi on
 # the ALSA sequencer).
-find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
-if(NOT TARGET PkgConfig::KORVAN_SDL2)
-  pkg_check_modules(KORVAN_SDL2 REQUIRED IMPORTED_TARGET sdl2)
-endif()
-if(NOT TARGET PkgConfig::KORVAN_RTMIDI)
-  pkg_check_modules(KORVAN_RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
-endif()
-if(NOT TARGET PkgConfig::KORVAN_ALSA)
-  pkg_check_modules(KORVAN_ALSA REQUIRED IMPORTED_TARGET alsa)
-endif()
+korvan_system_library(SDL2 sdl2)
+korvan_system_library(RTMIDI rtmidi)
+korvan_system_library(ALSA alsa)
 list(APPEND KORVAN_SOURCES audio.cpp audio_sdl.cpp midi.cpp)
 list(APPEND KORVAN_LIBS PkgConfig::KORVAN_RTMIDI PkgConfig::KORVAN_ALSA Threads::Threads)

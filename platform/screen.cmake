@@ -1,11 +1,6 @@
 # Text screen, keyboard, mouse and clock, with the window (SDL2), terminal and headless front ends.
-find_package(PkgConfig REQUIRED)
-if(NOT TARGET PkgConfig::KORVAN_SDL2)
-  pkg_check_modules(KORVAN_SDL2 REQUIRED IMPORTED_TARGET sdl2)
-endif()
-if(NOT TARGET PkgConfig::KORVAN_TERMKEY)
-  pkg_check_modules(KORVAN_TERMKEY REQUIRED IMPORTED_TARGET termkey)
-endif()
+korvan_system_library(SDL2 sdl2)
+korvan_system_library(TERMKEY termkey)
 find_package(ZLIB REQUIRED)
 list(APPEND KORVAN_SOURCES
   text_screen.cpp
