@@ -42,15 +42,48 @@ while i + 8 <= len(d):
 print(n / 176400)
 PY
 }
-# runs a command under /usr/bin/time; prints "cpu_seconds peak_kb". A program that renders a
-# song for ever is stopped after 120 s and at 1 GB of output, so the tmpfs never fills up.
+# measure [--peak] OUT COMMAND...: runs the command three times, each time with its output file OUT
+# (and any OUT.* beside it) removed first, as the first run found it, and prints "cpu_seconds
+# peak_kb rc" of its cheapest run. CPU time is user + system of the whole process from wait4, in
+# microseconds (/usr/bin/time rounds to 10 ms, more than a short song costs). With --peak a fourth
+# run under /usr/bin/time gives the peak resident memory: a child forked from Python itself would
+# count Python's pages from before the program replaced them. A program that renders a song for
+# ever is stopped after 120 s and at 1 GB of output, so the tmpfs never fills.
 measure() {
-  local log=$out/time.log
-  : > "$log"
-  ( ulimit -f 1048576; timeout 120 /usr/bin/time -f '%U %S %M' -o "$log" "$@" >/dev/null 2>&1 )
-  local rc=$?
-  awk -v rc=$rc 'NF >= 3 && $1 ~ /^[0-9.]+$/ {printf "%.4f %d %d\n", $1 + $2, $3, rc; found = 1}
-                 END {if (!found) print "0 0 " rc}' "$log"
+  python3 - "$@" <<'PY'
+import glob, os, resource, subprocess, sys, threading
+args = sys.argv[1:]
+want_peak = args[0] == "--peak"
+if want_peak:
+    args = args[1:]
+out, command = args[0], args[1:]
+
+def run(argv):
+    for old in glob.glob(out) + glob.glob(out + ".*"):
+        os.remove(old)
+    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL,
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 30, 1 << 30)))
+    timer = threading.Timer(120, p.kill)
+    timer.start()
+    _, status, ru = os.wait4(p.pid, 0)
+    timer.cancel()
+    p.returncode = os.waitstatus_to_exitcode(status)
+    return p.returncode, ru.ru_utime + ru.ru_stime
+
+best, peak, rc = None, 0, 0
+for _ in range(3):
+    rc, cpu = run(command)
+    if rc != 0:
+        break
+    best = cpu if best is None else min(best, cpu)
+if rc == 0 and want_peak:
+    log = out + ".peak"
+    if run(["/usr/bin/time", "-f", "%M", "-o", log] + command)[0] == 0:
+        peak = int(open(log).read().split()[-1])
+    os.remove(log)
+print("%.5f %d %d" % (best or 0, peak, rc))
+PY
 }
 per_second() { awk -v c="$1" -v s="$2" 'BEGIN { if (s > 0) printf "%.5f", c / s; else printf "-" }'; }
 
@@ -59,13 +92,13 @@ for m in "${modules[@]}"; do
   f=$corpus/$m
   [ -f "$f" ] || { printf '%-26s missing\n' "$m"; continue; }
   rm -f "$out"/*.wav
-  read -r kc kmem krc < <(measure "$korvan" --render "$out/k.wav" "$f")
+  read -r kc kmem krc < <(measure --peak "$out/k.wav" "$korvan" --render "$out/k.wav" "$f")
   ks=0; [ "$krc" = 0 ] && ks=$(audio_seconds "$out/k.wav")
-  read -r xc _ xrc < <(measure xmp -q --nocmd --norc -f 44100 -b 16 -i nearest -o "$out/x.wav" "$f")
+  read -r xc _ xrc < <(measure "$out/x.wav" xmp -q --nocmd --norc -f 44100 -b 16 -i nearest -o "$out/x.wav" "$f")
   xs=0; [ "$xrc" = 0 ] && xs=$(audio_seconds "$out/x.wav")
   rm -f "$out/x.wav"
   read -r sc _ src < <(HOME=$out/home SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-                       measure schismtracker --diskwrite="$out/s.wav" "$f")
+                       measure "$out/s.wav" schismtracker --diskwrite="$out/s.wav" "$f")
   ss=0; [ "$src" = 0 ] && ss=$(audio_seconds "$out/s.wav")
   rm -f "$out"/s.wav*
   kp=$(per_second "$kc" "$ks"); xp=$(per_second "$xc" "$xs"); sp=$(per_second "$sc" "$ss")

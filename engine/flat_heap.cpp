@@ -13,6 +13,10 @@ struct HeapState {
   uint32_t flags = 0;  // bit 0: ready
   uint32_t heapBase = 0;
   uint32_t heapSize = 0;
+  // A header with no free byte between any block before it and the next: allocation and the
+  // largest-gap search start there. A load appends block after block, and without it every
+  // allocation walked the whole chain twice.
+  uint32_t firstGap = 0;
 } gHeap;
 
 bool ready() { return gHeap.flags & 1; }
@@ -51,6 +55,7 @@ int heapInit() {
   gHeap.heapBase = (linear + 3) & ~3u;
   gHeap.heapSize = kb * 1024 - 16;
   writeHeader(gHeap.heapBase, kRootTag, kHeader, 0, 0);
+  gHeap.firstGap = gHeap.heapBase;
   gHeap.flags |= 1;
   return kHeapOk;
 }
@@ -64,22 +69,20 @@ FlatAddress heapAlloc(uint32_t size) {
   uint64_t need64 = ((uint64_t(size) + 3) & ~uint64_t{3}) + kHeader;
   if (need64 > gHeap.heapSize) return 0;
   uint32_t need = uint32_t(need64);
-  uint32_t b = gHeap.heapBase;
+  uint32_t b = gHeap.firstGap;
   for (;;) {
     uint32_t s = nextOf(b);
     uint32_t endOfB = b + sizeOf(b);
-    if (s == 0) {
-      if (heapEnd() - endOfB < need) return 0;
-      writeHeader(endOfB, kBlockTag, need, 0, b);
-      put32(b + 8, endOfB);
-      return endOfB + kHeader;
-    }
-    if (s - endOfB >= need) {
+    if (s == 0 ? heapEnd() - endOfB >= need : s - endOfB >= need) {
       writeHeader(endOfB, kBlockTag, need, s, b);
       put32(b + 8, endOfB);
-      put32(s + 12, endOfB);
+      if (s) put32(s + 12, endOfB);
+      // The new block closes the gap behind b; when b was the first with one, no gap lies
+      // before the new block either.
+      if (b == gHeap.firstGap) gHeap.firstGap = endOfB;
       return endOfB + kHeader;
     }
+    if (s == 0) return 0;
     b = s;
   }
 }
@@ -96,6 +99,7 @@ bool heapFree(FlatAddress address) {
   if (!inHeap(prev) || nextOf(prev) != h || (next && (!inHeap(next) || prevOf(next) != h))) return false;
   put32(prev + 8, next);
   if (next) put32(next + 12, prev);
+  if (prev < gHeap.firstGap) gHeap.firstGap = prev;  // the gap opens behind prev
   // The tag is overwritten so that freeing the same address twice cannot unlink a neighbour
   // that has changed since.
   std::memcpy(flatPointer(h), "FREE", 4);
@@ -105,7 +109,13 @@ bool heapFree(FlatAddress address) {
 bool heapLargestFree(uint32_t& bytes) {
   bytes = 0;
   if (!ready()) return false;
-  uint32_t b = gHeap.heapBase, best = 0;
+  // Every gap before the first-gap header is empty; that header itself must still be a block of
+  // the chain.
+  uint32_t b = gHeap.firstGap, best = 0;
+  if (b != gHeap.heapBase) {
+    uint32_t p = prevOf(b);
+    if (!tagIs(b, kBlockTag) || p < gHeap.heapBase || p >= b || nextOf(p) != b) return false;
+  }
   for (uint32_t guard = 0;; ++guard) {
     uint32_t s = nextOf(b);
     uint64_t endOfB = uint64_t(b) + sizeOf(b);

@@ -50,6 +50,9 @@ TEST_F(FlatHeapTest, FreedGapIsFirstFitForNextAllocation) {
   EXPECT_EQ(flatAlloc(500), c + 384 + 16);  // too big for the gap: goes to the tail
   EXPECT_EQ(flatAlloc(100), b);             // the lowest gap that fits wins
   EXPECT_EQ(flatAlloc(200), b + 100 + 16);  // what is left of it still serves
+  flatFree(a);                              // a gap in front of every other block
+  EXPECT_EQ(flatAlloc(384), a);
+  EXPECT_EQ(flatAlloc(32), b + 100 + 16 + 200 + 16);  // the rest of b's gap, before the tail
 }
 
 TEST_F(FlatHeapTest, FreeOfForeignOrTwiceFreedAddressChangesNothing) {
