@@ -42,7 +42,7 @@ while i + 8 <= len(d):
 print(n / 176400)
 PY
 }
-# measure [--peak] OUT COMMAND...: runs the command three times, each time with its output file OUT
+# measure [--peak] OUT COMMAND...: runs the command five times, each time with its output file OUT
 # (and any OUT.* beside it) removed first, as the first run found it, and prints "cpu_seconds
 # peak_kb rc" of its cheapest run. CPU time is user + system of the whole process from wait4, in
 # microseconds (/usr/bin/time rounds to 10 ms, more than a short song costs). With --peak a fourth
@@ -72,7 +72,7 @@ def run(argv):
     return p.returncode, ru.ru_utime + ru.ru_stime
 
 best, peak, rc = None, 0, 0
-for _ in range(3):
+for _ in range(5):
     rc, cpu = run(command)
     if rc != 0:
         break

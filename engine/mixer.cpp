@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 #include <cstring>
 
@@ -32,48 +31,158 @@ struct VolumeTableBuilder {
 // Frames mixed at a time; a tick longer than this is mixed in several pieces.
 constexpr uint32_t kChunk = 1024;
 
-// The running sums of one chunk. Both sides live in one 64-bit word, left + right × 2³²: the
-// packing is linear, so adding packed values adds both sums at once. Every side starts at kBias
-// and no voice sum moves it by more than 16 × 127, so each half stays a positive 32-bit number
-// and no borrow ever crosses from the left half into the right one: read as 32-bit words the
-// chunk is left, right, left, right... (little-endian), each kBias above the true sum. The output
-// stages then treat all sides alike in plain loops.
-constexpr int32_t kBias = 1 << 20;
-constexpr int64_t kBiasPair = int64_t(kBias) + (int64_t(kBias) << 32);
-static_assert(std::endian::native == std::endian::little, "the sums are read back as 32-bit halves");
-alignas(64) int64_t gSums[kChunk];
-using SumWord = uint32_t __attribute__((may_alias));
-// Per voice: the packed contributions of every sample byte at the voice's two levels, so that one
-// lookup serves both sides.
-int64_t gPairs[MAX_CHANNELS][256];
+// The running sums of one chunk, a row per side. No voice adds more than 127 either way and no
+// more than 16 voices play, so every sum fits 16 bits.
+static_assert(MAX_CHANNELS * 127 <= INT16_MAX);
+// A row is one block longer than the chunk: the last block of a run may store (unchanged) words
+// past the chunk's end.
+alignas(64) int16_t gLeft[kChunk + 16];
+alignas(64) int16_t gRight[kChunk + 16];
 
-void buildPairs(int channel, MixVoice& v) {
-  const int8_t* l = volumeTable[v.leftLevel];
-  const int8_t* r = volumeTable[v.rightLevel];
-  int64_t* pairs = gPairs[channel];
-  for (int b = 0; b < 256; ++b) pairs[b] = int64_t(l[b]) + int64_t(uint64_t(int64_t(r[b])) << 32);
-  v.builtLeft = v.leftLevel;
-  v.builtRight = v.rightLevel;
-}
-
-// The inner loop: no end test (the caller has worked out how many frames remain before it), one
-// byte fetch, one table lookup for both sides, one addition into the sums. The 48.16 position is
-// carried as a whole byte offset and a fraction in the top 16 bits of a 32-bit word, so that one
-// step is an addition whose carry goes straight into the offset (the same sum as the 48.16
-// addition, without the shift that would otherwise make the offset of every frame).
-inline void mixRun(int64_t* sums, uint32_t frames, const uint8_t* base, uint64_t& position, uint64_t step,
-                   const int64_t* pairs) {
+// The plain inner loop: no end test (the caller has worked out how many frames remain before
+// it), one byte fetch, a table lookup per side. The 48.16 position is carried as a whole byte
+// offset and a fraction in the top 16 bits of a 32-bit word, so that one step is an addition whose
+// carry goes straight into the offset (the same sum as the 48.16 addition, without the shift
+// that would otherwise make the offset of every frame).
+inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t* base, uint64_t& position,
+                   uint64_t step, const int8_t* leftTable, const int8_t* rightTable) {
   uint64_t at = position >> 16;
   uint32_t fraction = uint32_t(position) << 16;
   const uint32_t fractionStep = uint32_t(step) << 16;
   const uint64_t whole = step >> 16;
-#pragma GCC unroll 16
+#pragma GCC unroll 8
   for (uint32_t i = 0; i < frames; ++i) {
-    sums[i] += pairs[base[at]];
+    const uint8_t b = base[at];
+    left[i] = int16_t(left[i] + leftTable[b]);
+    right[i] = int16_t(right[i] + rightTable[b]);
     at += whole + __builtin_add_overflow(fraction, fractionStep, &fraction);
   }
   position = at << 16 | fraction >> 16;
 }
+
+// Blocks of 16 frames, for processors with 256-bit integer vectors. The block is cut into two or
+// four windows of eight or four frames, each read by one 16-byte load; a byte shuffle then
+// fetches the sixteen bytes. A window starts a fixed distance after the block's first byte: the
+// whole part D of the step times the window's first frame, the rest r of that product going into
+// the offsets. Every frame of a window must read a byte at most 15 past the window's start, so
+// 65,535 + r + (frames per window − 1) × step stays below 16 × 65,536, with r at most 65,535;
+// faster voices are mixed by the plain loop. The last frames of a run go through one block whose
+// surplus frames add nothing; its loads then reach up to kBlockReach bytes past the sample's end
+// (never used), and the memory regions are readable that far.
+constexpr uint64_t kTwoWindowStepMax = 131072;   // eight frames a window: 2 bytes a frame
+constexpr uint64_t kFourWindowStepMax = 305835;  // four frames a window: about 4.67
+constexpr uint32_t kBlockReach = uint32_t((12 * kFourWindowStepMax) >> 16) + 16;
+static_assert(platform::kReadSlack >= kBlockReach);
+using BlockMixer = void (*)(int16_t*, int16_t*, uint32_t, const uint8_t*, uint64_t&, uint32_t, int, int);
+
+#if defined(__x86_64__)
+// The 16 bytes at p in lane 0 and those at p + high in lane 1.
+__attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* p, uint32_t high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + high)), 1);
+}
+
+struct BlockShape {
+  // Lane 0 holds frames 0-7 of the block, lane 1 frames 8-15. A gives frames 0-3 (8-11), B frames
+  // 4-7 (12-15), each with its window's rest r, so that packing A with B after adding the
+  // fraction and dropping it puts the offsets of both lanes in frame order.
+  __m256i a, b;
+  uint32_t d4, d8, d12;  // window distances
+};
+
+template <int Windows>
+__attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
+  const uint32_t s4 = 4 * step, s8 = 8 * step, s12 = 12 * step;
+  const int r4 = int(s4 & 0xFFFF), r8 = int(s8 & 0xFFFF), r12 = int(s12 & 0xFFFF);
+  const int s = int(step);
+  BlockShape shape;
+  shape.a = _mm256_setr_epi32(0, s, 2 * s, 3 * s, r8, r8 + s, r8 + 2 * s, r8 + 3 * s);
+  const __m256i later = Windows == 2 ? _mm256_set1_epi32(int(s4)) : _mm256_setr_epi32(r4, r4, r4, r4, r12 - r8, r12 - r8, r12 - r8, r12 - r8);
+  shape.b = _mm256_add_epi32(shape.a, later);
+  shape.d4 = s4 >> 16;
+  shape.d8 = s8 >> 16;
+  shape.d12 = s12 >> 16;
+  return shape;
+}
+
+// The sixteen sample bytes of the block starting at p with the given fraction, sign-extended to
+// words (bytes from 128 on still one below the value they stand for).
+template <int Windows>
+__attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const uint8_t* p,
+                                                          uint32_t fraction) {
+  const __m256i f = _mm256_set1_epi32(int(fraction));
+  const __m256i offsets = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(f, shape.a), 16),
+                                              _mm256_srli_epi32(_mm256_add_epi32(f, shape.b), 16));
+  // Each byte lands in the high half of its word, the low half cleared.
+  const __m256i control = _mm256_or_si256(_mm256_slli_epi16(offsets, 8), _mm256_set1_epi16(0x0080));
+  __m256i bytes;
+  if constexpr (Windows == 2) {
+    bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), control);
+  } else {
+    // The first shuffle fills words 0-3 of each lane and the second words 4-7.
+    const __m256i firstHalf = _mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1);
+    const __m256i secondHalf = _mm256_setr_epi32(-1, -1, 0, 0, -1, -1, 0, 0);
+    bytes = _mm256_or_si256(_mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_or_si256(control, firstHalf)),
+                            _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
+                                                _mm256_or_si256(control, secondHalf)));
+  }
+  return _mm256_srai_epi16(bytes, 8);
+}
+
+// Adds the levels' shares of the bytes v to the sums at left and right. A byte v stands for s = v,
+// or v + 1 when negative (b − 255 for b from 128: −128 sounds as −127, −1 as 0); s × L ÷ 64
+// truncated toward zero is the sign of s times ⌊2|s| × 512L ÷ 65,536⌋, 512L at most 32,768 (an
+// unsigned 16-bit factor). |s| is v itself, or its complement when negative; v has the sign of s
+// wherever s is not 0, and where s is 0 the product is 0 anyway.
+__attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* right, __m256i v, __m256i leftFactor,
+                                                      __m256i rightFactor) {
+  const __m256i magnitude = _mm256_xor_si256(v, _mm256_srai_epi16(v, 15));
+  const __m256i twice = _mm256_add_epi16(magnitude, magnitude);
+  __m256i* l = reinterpret_cast<__m256i*>(left);
+  __m256i* r = reinterpret_cast<__m256i*>(right);
+  _mm256_storeu_si256(l, _mm256_add_epi16(_mm256_loadu_si256(l), _mm256_sign_epi16(_mm256_mulhi_epu16(twice, leftFactor), v)));
+  _mm256_storeu_si256(r, _mm256_add_epi16(_mm256_loadu_si256(r), _mm256_sign_epi16(_mm256_mulhi_epu16(twice, rightFactor), v)));
+}
+
+template <int Windows>
+__attribute__((target("avx2"))) void mixBlocksAvx2(int16_t* left, int16_t* right, uint32_t frames,
+                                                    const uint8_t* base, uint64_t& position, uint32_t step,
+                                                    int leftLevel, int rightLevel) {
+  static_assert(Windows == 2 || Windows == 4);
+  uint64_t at = position >> 16;
+  uint32_t fraction = uint32_t(position) & 0xFFFF;
+  const BlockShape shape = blockShape<Windows>(step);
+  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(leftLevel << 9)));
+  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(rightLevel << 9)));
+  const uint32_t blockStep = 16 * step;
+  for (; frames >= 16; frames -= 16, left += 16, right += 16) {
+    addShares(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
+    fraction += blockStep;
+    at += fraction >> 16;
+    fraction &= 0xFFFF;
+  }
+  if (frames > 0) {
+    static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - frames));
+    addShares(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask), leftFactor, rightFactor);
+    fraction += frames * step;
+    at += fraction >> 16;
+    fraction &= 0xFFFF;
+  }
+  position = at << 16 | fraction;
+}
+
+BlockMixer chooseBlockMixer(uint64_t step) {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+  }();
+  if (!avx2) return nullptr;
+  return step <= kTwoWindowStepMax ? mixBlocksAvx2<2> : step <= kFourWindowStepMax ? mixBlocksAvx2<4> : nullptr;
+}
+#else
+BlockMixer chooseBlockMixer(uint64_t) { return nullptr; }
+#endif
 
 // Frames until (and including) the frame after which the position has reached the end.
 inline uint32_t framesToEnd(const MixVoice& v) {
@@ -92,18 +201,23 @@ inline void reachEnd(MixVoice& v) {
     v.active = false;
 }
 
-void mixVoice(int channel, MixVoice& v, uint32_t frames) {
+void mixVoice(MixVoice& v, uint32_t frames) {
   const bool silent = !v.audible || (v.leftLevel == 0 && v.rightLevel == 0);
-  if (!silent && (v.builtLeft != v.leftLevel || v.builtRight != v.rightLevel)) buildPairs(channel, v);
+  const BlockMixer blocks = chooseBlockMixer(v.step);
   const uint8_t* base = flatPointer(v.soundStart);
   uint32_t done = 0;
   while (done < frames && v.active) {
     uint32_t k = framesToEnd(v);
     uint32_t run = std::min(k, frames - done);
-    if (silent)
+    if (silent) {
       v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
-    else
-      mixRun(gSums + done, run, base, v.position, v.step, gPairs[channel]);
+    } else {
+      if (blocks)
+        blocks(gLeft + done, gRight + done, run, base, v.position, uint32_t(v.step), v.leftLevel, v.rightLevel);
+      else
+        mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
+               volumeTable[v.rightLevel]);
+    }
     done += run;
     if (run == k) reachEnd(v);
   }
@@ -115,9 +229,6 @@ inline void putWord(uint8_t*& d, int v) {
   std::memcpy(d, &w, 2);
   d += 2;
 }
-
-// The true sum of a side.
-inline int side(const SumWord* s, uint32_t i) { return int(s[i]) - kBias; }
 
 // Writes value(0..count-1) as `Out` to d. The values are made in blocks of fixed length into a
 // local array, a loop the compiler turns into vector code at any optimisation level, and the
@@ -136,57 +247,76 @@ inline void outputValues(uint32_t count, uint8_t* d, Value value) {
     std::memcpy(d + i * sizeof(Out), &w, sizeof w);
   }
 }
+// The same for stereo frames: value(side, i) for the left (0) and right (1) side of frame i.
+template <typename Out, typename Value>
+inline void outputFrames(uint32_t frames, uint8_t* d, Value value) {
+  outputValues<Out>(2 * frames, d, [=](uint32_t i) { return value(i & 1, i >> 1); });
+}
 
-// The four output stages, over the sides of n frames. Only the 8-bit mono stage applies the
+// The four output stages, over the sums of n frames. Only the 8-bit mono stage applies the
 // boost; the others scale by the channel count N and cannot overflow. They are instantiated for
 // every N, so that the division (truncating toward zero, as written) becomes shifts or a
 // multiplication by the compiler; a 16-bit value keeps only its low 16 bits, as a 16-bit register
 // would.
-using OutputStage = void (*)(const int64_t*, uint32_t, uint8_t*);
-inline const SumWord* words(const int64_t* sums) { return reinterpret_cast<const SumWord*>(sums); }
+using OutputStage = void (*)(uint32_t, uint8_t*);
+inline int sumOf(int side, uint32_t i) { return side ? gRight[i] : gLeft[i]; }
 
-void stage8Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const SumWord* s = words(sums);
+void stage8Mono(uint32_t n, uint8_t* d) {
   const int boost = mixer.boost;
   outputValues<uint8_t>(n, d, [=](uint32_t i) {
-    int lr = side(s, 2 * i) + side(s, 2 * i + 1);
+    int lr = gLeft[i] + gRight[i];
     return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
   });
 }
 template <int N>
-void stage8Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const SumWord* s = words(sums);
-  outputValues<uint8_t>(2 * n, d, [=](uint32_t i) { return clampByte(side(s, i) * 4 / N + 128); });
+void stage8Stereo(uint32_t n, uint8_t* d) {
+  outputFrames<uint8_t>(n, d, [](int side, uint32_t i) { return clampByte(sumOf(side, i) * 4 / N + 128); });
 }
 template <int N>
-void stage16Mono(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const SumWord* s = words(sums);
-  outputValues<int16_t>(n, d, [=](uint32_t i) {
-    return int16_t((side(s, 2 * i) + side(s, 2 * i + 1)) * 128 / N + 128);
-  });
+void stage16Mono(uint32_t n, uint8_t* d) {
+  outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N + 128); });
 }
+#if defined(__SSE2__)
+// The sums of eight frames of one side, × 256 ÷ N + 128, as 16-bit words: exact while the value
+// fits 16 bits (the caller knows). For a power of two the quotient is a product. Otherwise it is a
+// single-precision division: |x × 256| < 2²⁰ is exact as a float, a quotient that is a whole
+// number comes out exact, and any other lies at least 1/N from one while the division is off by
+// at most half a unit in the last place (1/64 below 2¹⁹), so truncating gives the integer quotient.
 template <int N>
-void stage16Stereo(const int64_t* sums, uint32_t n, uint8_t* d) {
-  const SumWord* s = words(sums);
+inline __m128i scaledSide(const int16_t* sums) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
+  if constexpr ((N & (N - 1)) == 0) {
+    return _mm_add_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(256 / N)), _mm_set1_epi16(128));
+  } else {
+    const __m128 n = _mm_set1_ps(float(N));
+    const __m128i offset = _mm_set1_epi32(128);
+    auto quotient = [&](__m128i words) {  // words: the sums in the high halves
+      __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(words, 8));
+      return _mm_add_epi32(_mm_cvttps_epi32(_mm_div_ps(a, n)), offset);
+    };
+    return _mm_packs_epi32(quotient(_mm_unpacklo_epi16(_mm_setzero_si128(), x)),
+                           quotient(_mm_unpackhi_epi16(_mm_setzero_si128(), x)));
+  }
+}
+#endif
+
+template <int N>
+void stage16Stereo(uint32_t n, uint8_t* d) {
+  uint32_t i = 0;
 #if defined(__SSE2__)
   // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
-  // + 128), so a saturating pack of eight 32-bit values gives exactly their low 16 bits.
+  // + 128); the two sides are interleaved eight frames at a time.
   if (mixer.armedVoices <= N) {
-    const SumWord* from = s;
-    uint32_t left = 2 * n;
-    for (; left >= 32; left -= 32, from += 32, d += 64) {
-      alignas(16) int32_t w[32];
-      for (uint32_t j = 0; j < 32; ++j) w[j] = side(from, j) * 256 / N + 128;
-      const __m128i* v = reinterpret_cast<const __m128i*>(w);
-      for (int k = 0; k < 4; ++k)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16 * k),
-                         _mm_packs_epi32(_mm_load_si128(v + 2 * k), _mm_load_si128(v + 2 * k + 1)));
+    for (; i + 8 <= n; i += 8, d += 32) {
+      const __m128i l = scaledSide<N>(gLeft + i), r = scaledSide<N>(gRight + i);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(l, r));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_unpackhi_epi16(l, r));
     }
-    outputValues<int16_t>(left, d, [=](uint32_t j) { return int16_t(side(from, j) * 256 / N + 128); });
-    return;
   }
 #endif
-  outputValues<int16_t>(2 * n, d, [=](uint32_t i) { return int16_t(side(s, i) * 256 / N + 128); });
+  const int16_t* left = gLeft + i;
+  const int16_t* right = gRight + i;
+  outputFrames<int16_t>(n - i, d, [=](int side, uint32_t j) { return int16_t((side ? right[j] : left[j]) * 256 / N + 128); });
 }
 
 // Stage by format (stereo + 2 × 16-bit) and channel count 1..16.
@@ -204,16 +334,13 @@ int gFormat = 3;
 uint32_t gFrameBytes = 4;
 
 void mixChunk(uint8_t* destination, uint32_t frames) {
-  // Eight frames at a time, past `frames` up to a multiple of eight (the chunk is one): the store
-  // loop then has one test per eight frames.
-  static_assert(kChunk % 8 == 0);
-  for (uint32_t i = 0; i < frames; i += 8)
-    for (uint32_t j = 0; j < 8; ++j) gSums[i + j] = kBiasPair;
+  std::memset(gLeft, 0, frames * sizeof gLeft[0]);
+  std::memset(gRight, 0, frames * sizeof gRight[0]);
   for (int c = 0; c < mixer.armedVoices; ++c)
-    if (mixVoices[c].active) mixVoice(c, mixVoices[c], frames);
+    if (mixVoices[c].active) mixVoice(mixVoices[c], frames);
   // A song without channels (a cleared one) divides by 1.
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
-  kStages[gFormat][channels - 1](gSums, frames, destination);
+  kStages[gFormat][channels - 1](frames, destination);
 }
 
 uint64_t loopOffset(FlatAddress sampleStart, FlatAddress endAddress, FlatAddress loopStartAddress,

@@ -24,8 +24,6 @@ struct MixVoice {
   uint8_t leftLevel = 0, rightLevel = 0;
   bool active = false;
   bool audible = true;
-  // Levels the per-voice table was last built for (mixer-internal).
-  uint8_t builtLeft = 255, builtRight = 255;
 };
 
 extern MixVoice mixVoices[MAX_CHANNELS];

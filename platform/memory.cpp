@@ -17,6 +17,10 @@ uint8_t* gPoolBase = nullptr;
 namespace {
 
 size_t gArenaBytes = 0;
+// Both regions are mapped one page longer than they are, so that a read of up to kReadSlack bytes
+// from any byte of a region stays inside the mapping.
+constexpr size_t kReadSlackPage = 4096;
+static_assert(kReadSlack <= kReadSlackPage);
 
 // The pool is mapped on first use; its free space is kept as address -> length of each free run.
 std::map<uint32_t, uint32_t> gPoolFree;
@@ -24,7 +28,7 @@ std::map<uint32_t, uint32_t> gPoolUsed;
 
 bool poolReady() {
   if (detail::gPoolBase) return true;
-  void* p = mmap(nullptr, kPoolEnd - kPoolLinear, PROT_READ | PROT_WRITE,
+  void* p = mmap(nullptr, kPoolEnd - kPoolLinear + kReadSlackPage, PROT_READ | PROT_WRITE,
                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
   if (p == MAP_FAILED) return false;
   detail::gPoolBase = static_cast<uint8_t*>(p);
@@ -53,7 +57,7 @@ bool arenaOpen(uint32_t& linearOut, uint32_t& kbOut) {
   kbOut = 0;
   uint32_t kb = configuredKB();
   if (kb == 0) return false;
-  size_t bytes = static_cast<size_t>(kb) * 1024;
+  size_t bytes = static_cast<size_t>(kb) * 1024 + kReadSlackPage;
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                  -1, 0);
   if (p == MAP_FAILED) return false;

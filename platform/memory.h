@@ -10,6 +10,9 @@ namespace platform {
 inline constexpr uint32_t kPoolLinear = 0x10000;    // first byte of the conventional pool
 inline constexpr uint32_t kPoolEnd = 0xA0000;       // one past its last byte
 inline constexpr uint32_t kArenaLinear = 0x100000;  // where the arena's block is "locked"
+// Bytes past the end of either region that may be read (never written) without a fault: the
+// mixer loads sample bytes in blocks that can reach beyond a sample at the end of a region.
+inline constexpr uint32_t kReadSlack = 128;
 
 // Opens the arena with the size in KB named by KORVAN_XMS_KB (default 65536). The pages are
 // reserved, not touched: memory is used only where blocks are written. Returns false when the

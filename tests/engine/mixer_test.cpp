@@ -199,6 +199,44 @@ TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
   EXPECT_EQ(fetched, (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 4, 6, 7, 9, 4}));
 }
 
+// One voice against the arithmetic, at steps on both sides of the fastest the 16-frame blocks take
+// in two windows (131,072) and in four (305,835), at steps past those whose window rests are
+// large enough to overrun a window (139,263 and 327,679), at the slowest,, from the first fraction and the last, with loops shorter than a block's bytes, at levels from 0 to 64
+// on each side and with bytes of every value.
+TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
+  std::vector<int> bytes(700);
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = int((i * 37 + (i >> 3)) & 255);
+  const struct {
+    uint32_t step;
+    int32_t loopStart;
+    uint32_t loopEnd;
+  } cases[] = {{0, -1, 0},        {1, -1, 0},        {0x3333, 690, 700}, {0x10000, 100, 103}, {131072, 40, 700},
+               {139263, 40, 700}, {131072, 600, 607}, {0x2A3C1, -1, 0},  {0x0C51F, 5, 700},   {0xFFFF, 690, 700},
+               {305835, 3, 700},  {327679, 3, 700},  {305835, -1, 0},    {200000, 650, 699}};
+  for (const auto& c : cases)
+    for (uint64_t fraction : {0, 0xFFFF})
+    for (int level : {0, 1, 33, 63, 64}) {
+      for (bool reference : {true, false}) {
+        oneVoice(bytes, c.loopStart, c.loopStart >= 0 ? c.loopEnd : 0, c.step, uint8_t(level), uint8_t(64 - level));
+        mixVoices[0].position |= fraction;
+        std::vector<uint8_t> out(3000 * outputFrameBytes());
+        if (reference)
+          referenceMix(out.data(), 3000);
+        else
+          mixFrames(out.data(), 3000);  // in one piece: the first block starts at that fraction
+        static std::vector<uint8_t> want;
+        if (reference) {
+          want = out;
+          continue;
+        }
+        size_t first = 0;
+        while (first < out.size() && out[first] == want[first]) ++first;
+        EXPECT_EQ(first, out.size()) << "step " << c.step << ", fraction " << fraction << ", loop " << c.loopStart
+                                     << ", level " << level;
+      }
+    }
+}
+
 TEST_F(MixerTest, MutedVoiceReachesItsEndOnTheSameFrame) {
   for (bool audible : {true, false}) {
     oneVoice(flat(1000, 50), -1, 0, 0x2A3C1, 64, 64);  // about 2.64 bytes per frame
