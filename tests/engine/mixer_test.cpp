@@ -199,10 +199,11 @@ TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
   EXPECT_EQ(fetched, (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 4, 6, 7, 9, 4}));
 }
 
-// One voice against the arithmetic, at steps on both sides of the fastest the 16-frame blocks take
-// in two windows (131,072) and in four (305,835), at steps past those whose window rests are
-// large enough to overrun a window (139,263 and 327,679), at the slowest,, from the first fraction and the last, with loops shorter than a block's bytes, at levels from 0 to 64
-// on each side and with bytes of every value.
+// One voice against the arithmetic: at the fastest steps the 16-frame blocks take in two windows
+// (131,072) and in four (305,835); at steps past those whose window rests are large enough to
+// overrun a window (139,263 and 327,679); at the slowest; from the first fraction and the last;
+// with loops shorter than a block's bytes; at levels from 0 to 64 on each side and with bytes of
+// every value.
 TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   std::vector<int> bytes(700);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = int((i * 37 + (i >> 3)) & 255);
