@@ -60,6 +60,23 @@ inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t
   position = at << 16 | fraction >> 16;
 }
 
+// Frames until (and including) the frame after which the position has reached the end.
+inline uint32_t framesToEnd(const MixVoice& v) {
+  uint64_t endFixed = uint64_t(v.end) << 16;
+  if (v.position >= endFixed) return 1;
+  if (v.step == 0) return UINT32_MAX;
+  uint64_t k = (endFixed - v.position + v.step - 1) / v.step;
+  return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
+}
+
+// At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
+inline void reachEnd(MixVoice& v) {
+  if (v.loopStart >= 0)
+    v.position = (uint64_t(v.loopStart) << 16) | (v.position & 0xFFFF);
+  else
+    v.active = false;
+}
+
 // Blocks of 16 frames, for processors with 256-bit integer vectors. The block is cut into two or
 // four windows of eight or four frames, each read by one 16-byte load; a byte shuffle then
 // fetches the sixteen bytes. A window starts a fixed distance after the block's first byte: the
@@ -73,7 +90,7 @@ constexpr uint64_t kTwoWindowStepMax = 131072;   // eight frames a window: 2 byt
 constexpr uint64_t kFourWindowStepMax = 305835;  // four frames a window: about 4.67
 constexpr uint32_t kBlockReach = uint32_t((12 * kFourWindowStepMax) >> 16) + 16;
 static_assert(platform::kReadSlack >= kBlockReach);
-using BlockMixer = void (*)(int16_t*, int16_t*, uint32_t, const uint8_t*, uint64_t&, uint32_t, int, int);
+using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, MixVoice&);
 
 #if defined(__x86_64__)
 bool hasAvx2() {
@@ -157,85 +174,81 @@ __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* ri
   if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, rightFactor), v));
 }
 
+// A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
+// the next run, without returning (short loops make many runs).
 template <int Windows, int Sides>
-__attribute__((target("avx2"))) void mixBlocksAvx2(int16_t* left, int16_t* right, uint32_t frames,
-                                                    const uint8_t* base, uint64_t& position, uint32_t step,
-                                                    int leftLevel, int rightLevel) {
+__attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, MixVoice& v) {
   static_assert(Windows == 2 || Windows == 4);
-  uint64_t at = position >> 16;
-  uint32_t fraction = uint32_t(position) & 0xFFFF;
+  const uint32_t step = uint32_t(v.step);
+  const uint8_t* base = flatPointer(v.soundStart);
   const BlockShape shape = blockShape<Windows>(step);
-  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(leftLevel << 9)));
-  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(rightLevel << 9)));
+  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
+  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
   const uint32_t blockStep = 16 * step;
-  for (; frames >= 16; frames -= 16, left += 16, right += 16) {
-    addShares<Sides>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
-    fraction += blockStep;
-    at += fraction >> 16;
-    fraction &= 0xFFFF;
+  static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  while (frames > 0 && v.active) {
+    const uint32_t k = framesToEnd(v);
+    const bool reachesEnd = k <= frames;
+    uint32_t run = std::min(k, frames);
+    frames -= run;
+    uint64_t at = v.position >> 16;
+    uint32_t fraction = uint32_t(v.position) & 0xFFFF;
+    for (; run >= 16; run -= 16, left += 16, right += 16) {
+      addShares<Sides>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
+      fraction += blockStep;
+      at += fraction >> 16;
+      fraction &= 0xFFFF;
+    }
+    if (run > 0) {
+      const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
+      addShares<Sides>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask),
+                       leftFactor, rightFactor);
+      fraction += run * step;
+      at += fraction >> 16;
+      fraction &= 0xFFFF;
+      left += run;
+      right += run;
+    }
+    v.position = at << 16 | fraction;
+    if (reachesEnd) reachEnd(v);
   }
-  if (frames > 0) {
-    static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - frames));
-    addShares<Sides>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask), leftFactor, rightFactor);
-    fraction += frames * step;
-    at += fraction >> 16;
-    fraction &= 0xFFFF;
-  }
-  position = at << 16 | fraction;
 }
 
 template <int Windows>
-BlockMixer blockMixerFor(int leftLevel, int rightLevel) {
-  if (leftLevel == 0) return mixBlocksAvx2<Windows, 2>;
-  if (rightLevel == 0) return mixBlocksAvx2<Windows, 1>;
-  return mixBlocksAvx2<Windows, 3>;
+VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
+  if (leftLevel == 0) return mixVoiceBlocks<Windows, 2>;
+  if (rightLevel == 0) return mixVoiceBlocks<Windows, 1>;
+  return mixVoiceBlocks<Windows, 3>;
 }
 
-BlockMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
+VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
   if (!hasAvx2()) return nullptr;
   if (step <= kTwoWindowStepMax) return blockMixerFor<2>(leftLevel, rightLevel);
   if (step <= kFourWindowStepMax) return blockMixerFor<4>(leftLevel, rightLevel);
   return nullptr;
 }
 #else
-BlockMixer chooseBlockMixer(uint64_t, int, int) { return nullptr; }
+VoiceMixer chooseBlockMixer(uint64_t, int, int) { return nullptr; }
 #endif
-
-// Frames until (and including) the frame after which the position has reached the end.
-inline uint32_t framesToEnd(const MixVoice& v) {
-  uint64_t endFixed = uint64_t(v.end) << 16;
-  if (v.position >= endFixed) return 1;
-  if (v.step == 0) return UINT32_MAX;
-  uint64_t k = (endFixed - v.position + v.step - 1) / v.step;
-  return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
-}
-
-// At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
-inline void reachEnd(MixVoice& v) {
-  if (v.loopStart >= 0)
-    v.position = (uint64_t(v.loopStart) << 16) | (v.position & 0xFFFF);
-  else
-    v.active = false;
-}
 
 void mixVoice(MixVoice& v, uint32_t frames) {
   const bool silent = !v.audible || (v.leftLevel == 0 && v.rightLevel == 0);
-  const BlockMixer blocks = chooseBlockMixer(v.step, v.leftLevel, v.rightLevel);
+  if (!silent) {
+    if (VoiceMixer blocks = chooseBlockMixer(v.step, v.leftLevel, v.rightLevel)) {
+      blocks(gLeft, gRight, frames, v);
+      return;
+    }
+  }
   const uint8_t* base = flatPointer(v.soundStart);
   uint32_t done = 0;
   while (done < frames && v.active) {
     uint32_t k = framesToEnd(v);
     uint32_t run = std::min(k, frames - done);
-    if (silent) {
+    if (silent)
       v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
-    } else {
-      if (blocks)
-        blocks(gLeft + done, gRight + done, run, base, v.position, uint32_t(v.step), v.leftLevel, v.rightLevel);
-      else
-        mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
-               volumeTable[v.rightLevel]);
-    }
+    else
+      mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
+             volumeTable[v.rightLevel]);
     done += run;
     if (run == k) reachEnd(v);
   }
