@@ -93,12 +93,14 @@ static_assert(platform::kReadSlack >= kBlockReach);
 using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, MixVoice&);
 
 #if defined(__x86_64__)
+bool gVectorsOff = false;
+
 bool hasAvx2() {
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
   }();
-  return avx2;
+  return avx2 && !gVectorsOff;
 }
 
 // The 16 bytes at p in lane 0 and those at p + high in lane 1.
@@ -491,6 +493,14 @@ void previewCallback() {
   FlatAddress buffer = outputBuffers.buffer[outputBuffers.current];
   if (buffer == 0) return;
   previewFrames(flatPointer(buffer), outputBuffers.frames);
+}
+
+void setVectorMixing(bool on) {
+#if defined(__x86_64__)
+  gVectorsOff = !on;
+#else
+  (void)on;
+#endif
 }
 
 void armVoices(int channels) {
