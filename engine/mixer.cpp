@@ -109,26 +109,45 @@ __attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* p, uin
                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + high)), 1);
 }
 
+// Frame i of a block reads the byte (f + q_i) ÷ 65,536 past its window's start, f being the
+// block's fraction and q_i = (i − w) × step + r for the window's first frame w and its rest r. With
+// q_i = 65,536 H_i + L_i that is H_i, or H_i + 1 where f + L_i carries: where f > ~L_i, a signed
+// comparison once both sides have their top bit flipped. So each frame's shuffle control has two
+// forms, picked by one comparison per block. Lane 0 holds frames 0-7 of the block, lane 1 frames
+// 8-15; with four windows there are two shuffles, the first filling words 0-3 of each lane (windows
+// at frames 0 and 8) and the second words 4-7 (frames 4 and 12), each clearing the others.
 struct BlockShape {
-  // Lane 0 holds frames 0-7 of the block, lane 1 frames 8-15. A gives frames 0-3 (8-11), B frames
-  // 4-7 (12-15), each with its window's rest r, so that packing A with B after adding the
-  // fraction and dropping it puts the offsets of both lanes in frame order.
-  __m256i a, b;
-  uint32_t d4, d8, d12;  // window distances
+  __m256i threshold;           // ~L_i with the top bit flipped
+  __m256i first[2], second[2];  // shuffle controls without and with the carry
+  uint32_t d4, d8, d12;         // window distances: the whole part of the step times 4, 8, 12
 };
 
 template <int Windows>
 __attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
-  const uint32_t s4 = 4 * step, s8 = 8 * step, s12 = 12 * step;
-  const int r4 = int(s4 & 0xFFFF), r8 = int(s8 & 0xFFFF), r12 = int(s12 & 0xFFFF);
-  const int s = int(step);
+  constexpr int kFrames = 16 / Windows;  // frames a window
+  alignas(32) int16_t threshold[16], first[2][16], second[2][16];
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t w = uint32_t(i / kFrames * kFrames);
+    const uint32_t q = (uint32_t(i) - w) * step + ((w * step) & 0xFFFF);
+    const uint16_t high = uint16_t(q >> 16), low = uint16_t(q);
+    threshold[i] = int16_t(uint16_t(~low) ^ 0x8000);
+    // Each byte lands in the high half of its word, the low half cleared; 0x8080 clears both.
+    const bool inFirst = Windows == 2 || (i & 4) == 0;
+    for (int carry = 0; carry < 2; ++carry) {
+      const int16_t control = int16_t(uint16_t(((high + carry) << 8) | 0x80));
+      first[carry][i] = inFirst ? control : int16_t(uint16_t(0x8080));
+      second[carry][i] = inFirst ? int16_t(uint16_t(0x8080)) : control;
+    }
+  }
   BlockShape shape;
-  shape.a = _mm256_setr_epi32(0, s, 2 * s, 3 * s, r8, r8 + s, r8 + 2 * s, r8 + 3 * s);
-  const __m256i later = Windows == 2 ? _mm256_set1_epi32(int(s4)) : _mm256_setr_epi32(r4, r4, r4, r4, r12 - r8, r12 - r8, r12 - r8, r12 - r8);
-  shape.b = _mm256_add_epi32(shape.a, later);
-  shape.d4 = s4 >> 16;
-  shape.d8 = s8 >> 16;
-  shape.d12 = s12 >> 16;
+  shape.threshold = _mm256_load_si256(reinterpret_cast<const __m256i*>(threshold));
+  for (int carry = 0; carry < 2; ++carry) {
+    shape.first[carry] = _mm256_load_si256(reinterpret_cast<const __m256i*>(first[carry]));
+    shape.second[carry] = _mm256_load_si256(reinterpret_cast<const __m256i*>(second[carry]));
+  }
+  shape.d4 = (4 * step) >> 16;
+  shape.d8 = (8 * step) >> 16;
+  shape.d12 = (12 * step) >> 16;
   return shape;
 }
 
@@ -137,22 +156,11 @@ __attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
 template <int Windows>
 __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const uint8_t* p,
                                                           uint32_t fraction) {
-  const __m256i f = _mm256_set1_epi32(int(fraction));
-  const __m256i offsets = _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(f, shape.a), 16),
-                                              _mm256_srli_epi32(_mm256_add_epi32(f, shape.b), 16));
-  // Each byte lands in the high half of its word, the low half cleared.
-  const __m256i control = _mm256_or_si256(_mm256_slli_epi16(offsets, 8), _mm256_set1_epi16(0x0080));
-  __m256i bytes;
-  if constexpr (Windows == 2) {
-    bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), control);
-  } else {
-    // The first shuffle fills words 0-3 of each lane and the second words 4-7.
-    const __m256i firstHalf = _mm256_setr_epi32(0, 0, -1, -1, 0, 0, -1, -1);
-    const __m256i secondHalf = _mm256_setr_epi32(-1, -1, 0, 0, -1, -1, 0, 0);
-    bytes = _mm256_or_si256(_mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_or_si256(control, firstHalf)),
-                            _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
-                                                _mm256_or_si256(control, secondHalf)));
-  }
+  const __m256i carries = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(uint16_t(fraction ^ 0x8000))), shape.threshold);
+  __m256i bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
+  if constexpr (Windows == 4)
+    bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
+                                                       _mm256_blendv_epi8(shape.second[0], shape.second[1], carries)));
   return _mm256_srai_epi16(bytes, 8);
 }
 
@@ -167,9 +175,15 @@ __attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) 
 }
 
 // Sides: 1 left only, 2 right only, 3 both (a side at level 0 adds nothing).
-template <int Sides>
+// Whole: the one side mixed is at level 64, where the share is s itself.
+template <int Sides, bool Whole>
 __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* right, __m256i v, __m256i leftFactor,
                                                       __m256i rightFactor) {
+  if constexpr (Whole) {
+    static_assert(Sides != 3);
+    addTo(Sides == 1 ? left : right, _mm256_sub_epi16(v, _mm256_srai_epi16(v, 15)));
+    return;
+  }
   const __m256i magnitude = _mm256_xor_si256(v, _mm256_srai_epi16(v, 15));
   const __m256i twice = _mm256_add_epi16(magnitude, magnitude);
   if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, leftFactor), v));
@@ -178,7 +192,7 @@ __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* ri
 
 // A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
 // the next run, without returning (short loops make many runs).
-template <int Windows, int Sides>
+template <int Windows, int Sides, bool Whole>
 __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, MixVoice& v) {
   static_assert(Windows == 2 || Windows == 4);
   const uint32_t step = uint32_t(v.step);
@@ -196,14 +210,14 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     uint64_t at = v.position >> 16;
     uint32_t fraction = uint32_t(v.position) & 0xFFFF;
     for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
+      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
       fraction += blockStep;
       at += fraction >> 16;
       fraction &= 0xFFFF;
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask),
+      addShares<Sides, Whole>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask),
                        leftFactor, rightFactor);
       fraction += run * step;
       at += fraction >> 16;
@@ -218,9 +232,9 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
 
 template <int Windows>
 VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
-  if (leftLevel == 0) return mixVoiceBlocks<Windows, 2>;
-  if (rightLevel == 0) return mixVoiceBlocks<Windows, 1>;
-  return mixVoiceBlocks<Windows, 3>;
+  if (leftLevel == 0) return rightLevel == 64 ? mixVoiceBlocks<Windows, 2, true> : mixVoiceBlocks<Windows, 2, false>;
+  if (rightLevel == 0) return leftLevel == 64 ? mixVoiceBlocks<Windows, 1, true> : mixVoiceBlocks<Windows, 1, false>;
+  return mixVoiceBlocks<Windows, 3, false>;
 }
 
 VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
