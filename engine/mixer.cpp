@@ -90,7 +90,7 @@ constexpr uint64_t kTwoWindowStepMax = 131072;   // eight frames a window: 2 byt
 constexpr uint64_t kFourWindowStepMax = 305835;  // four frames a window: about 4.67
 constexpr uint32_t kBlockReach = uint32_t((12 * kFourWindowStepMax) >> 16) + 16;
 static_assert(platform::kReadSlack >= kBlockReach);
-using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, MixVoice&);
+using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, int);
 
 #if defined(__x86_64__)
 bool gVectorsOff = false;
@@ -192,12 +192,25 @@ __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* ri
 
 // A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
 // the next run, without returning (short loops make many runs).
+// The shape of each voice's blocks, kept while its step stays (most notes hold it for many ticks).
+struct KeptShape {
+  BlockShape shape;
+  uint64_t step = UINT64_MAX;
+};
+KeptShape gShapes[MAX_CHANNELS];
+
 template <int Windows, int Sides, bool Whole>
-__attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, MixVoice& v) {
+__attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, int channel) {
   static_assert(Windows == 2 || Windows == 4);
+  MixVoice& v = mixVoices[channel];
   const uint32_t step = uint32_t(v.step);
   const uint8_t* base = flatPointer(v.soundStart);
-  const BlockShape shape = blockShape<Windows>(step);
+  KeptShape& kept = gShapes[channel];
+  if (kept.step != v.step) {
+    kept.shape = blockShape<Windows>(step);
+    kept.step = v.step;
+  }
+  const BlockShape shape = kept.shape;
   const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
   const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
   const uint32_t blockStep = 16 * step;
@@ -247,11 +260,12 @@ VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
 VoiceMixer chooseBlockMixer(uint64_t, int, int) { return nullptr; }
 #endif
 
-void mixVoice(MixVoice& v, uint32_t frames) {
+void mixVoice(int channel, uint32_t frames) {
+  MixVoice& v = mixVoices[channel];
   const bool silent = !v.audible || (v.leftLevel == 0 && v.rightLevel == 0);
   if (!silent) {
     if (VoiceMixer blocks = chooseBlockMixer(v.step, v.leftLevel, v.rightLevel)) {
-      blocks(gLeft, gRight, frames, v);
+      blocks(gLeft, gRight, frames, channel);
       return;
     }
   }
@@ -420,7 +434,7 @@ void mixChunk(uint8_t* destination, uint32_t frames) {
   std::memset(gLeft, 0, frames * sizeof gLeft[0]);
   std::memset(gRight, 0, frames * sizeof gRight[0]);
   for (int c = 0; c < mixer.armedVoices; ++c)
-    if (mixVoices[c].active) mixVoice(mixVoices[c], frames);
+    if (mixVoices[c].active) mixVoice(c, frames);
   // A song without channels (a cleared one) divides by 1.
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
   kStages[gFormat][channels - 1](frames, destination);
