@@ -60,6 +60,23 @@ inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t
   position = at << 16 | fraction >> 16;
 }
 
+// Frames until (and including) the frame after which the position has reached the end.
+inline uint32_t framesToEnd(const MixVoice& v) {
+  uint64_t endFixed = uint64_t(v.end) << 16;
+  if (v.position >= endFixed) return 1;
+  if (v.step == 0) return UINT32_MAX;
+  uint64_t k = (endFixed - v.position + v.step - 1) / v.step;
+  return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
+}
+
+// At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
+inline void reachEnd(MixVoice& v) {
+  if (v.loopStart >= 0)
+    v.position = (uint64_t(v.loopStart) << 16) | (v.position & 0xFFFF);
+  else
+    v.active = false;
+}
+
 // Blocks of 16 frames, for processors with 256-bit integer vectors. The block is cut into two or
 // four windows of eight or four frames, each read by one 16-byte load; a byte shuffle then
 // fetches the sixteen bytes. A window starts a fixed distance after the block's first byte: the
@@ -73,9 +90,19 @@ constexpr uint64_t kTwoWindowStepMax = 131072;   // eight frames a window: 2 byt
 constexpr uint64_t kFourWindowStepMax = 305835;  // four frames a window: about 4.67
 constexpr uint32_t kBlockReach = uint32_t((12 * kFourWindowStepMax) >> 16) + 16;
 static_assert(platform::kReadSlack >= kBlockReach);
-using BlockMixer = void (*)(int16_t*, int16_t*, uint32_t, const uint8_t*, uint64_t&, uint32_t, int, int);
+using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, MixVoice&);
 
 #if defined(__x86_64__)
+bool gVectorsOff = false;
+
+bool hasAvx2() {
+  static const bool avx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+  }();
+  return avx2 && !gVectorsOff;
+}
+
 // The 16 bytes at p in lane 0 and those at p + high in lane 1.
 __attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* p, uint32_t high) {
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
@@ -134,90 +161,96 @@ __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shap
 // truncated toward zero is the sign of s times ⌊2|s| × 512L ÷ 65,536⌋, 512L at most 32,768 (an
 // unsigned 16-bit factor). |s| is v itself, or its complement when negative; v has the sign of s
 // wherever s is not 0, and where s is 0 the product is 0 anyway.
+__attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) {
+  __m256i* p = reinterpret_cast<__m256i*>(sums);
+  _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), share));
+}
+
+// Sides: 1 left only, 2 right only, 3 both (a side at level 0 adds nothing).
+template <int Sides>
 __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* right, __m256i v, __m256i leftFactor,
                                                       __m256i rightFactor) {
   const __m256i magnitude = _mm256_xor_si256(v, _mm256_srai_epi16(v, 15));
   const __m256i twice = _mm256_add_epi16(magnitude, magnitude);
-  __m256i* l = reinterpret_cast<__m256i*>(left);
-  __m256i* r = reinterpret_cast<__m256i*>(right);
-  _mm256_storeu_si256(l, _mm256_add_epi16(_mm256_loadu_si256(l), _mm256_sign_epi16(_mm256_mulhi_epu16(twice, leftFactor), v)));
-  _mm256_storeu_si256(r, _mm256_add_epi16(_mm256_loadu_si256(r), _mm256_sign_epi16(_mm256_mulhi_epu16(twice, rightFactor), v)));
+  if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, leftFactor), v));
+  if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, rightFactor), v));
+}
+
+// A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
+// the next run, without returning (short loops make many runs).
+template <int Windows, int Sides>
+__attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, MixVoice& v) {
+  static_assert(Windows == 2 || Windows == 4);
+  const uint32_t step = uint32_t(v.step);
+  const uint8_t* base = flatPointer(v.soundStart);
+  const BlockShape shape = blockShape<Windows>(step);
+  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
+  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
+  const uint32_t blockStep = 16 * step;
+  static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  while (frames > 0 && v.active) {
+    const uint32_t k = framesToEnd(v);
+    const bool reachesEnd = k <= frames;
+    uint32_t run = std::min(k, frames);
+    frames -= run;
+    uint64_t at = v.position >> 16;
+    uint32_t fraction = uint32_t(v.position) & 0xFFFF;
+    for (; run >= 16; run -= 16, left += 16, right += 16) {
+      addShares<Sides>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
+      fraction += blockStep;
+      at += fraction >> 16;
+      fraction &= 0xFFFF;
+    }
+    if (run > 0) {
+      const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
+      addShares<Sides>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask),
+                       leftFactor, rightFactor);
+      fraction += run * step;
+      at += fraction >> 16;
+      fraction &= 0xFFFF;
+      left += run;
+      right += run;
+    }
+    v.position = at << 16 | fraction;
+    if (reachesEnd) reachEnd(v);
+  }
 }
 
 template <int Windows>
-__attribute__((target("avx2"))) void mixBlocksAvx2(int16_t* left, int16_t* right, uint32_t frames,
-                                                    const uint8_t* base, uint64_t& position, uint32_t step,
-                                                    int leftLevel, int rightLevel) {
-  static_assert(Windows == 2 || Windows == 4);
-  uint64_t at = position >> 16;
-  uint32_t fraction = uint32_t(position) & 0xFFFF;
-  const BlockShape shape = blockShape<Windows>(step);
-  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(leftLevel << 9)));
-  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(rightLevel << 9)));
-  const uint32_t blockStep = 16 * step;
-  for (; frames >= 16; frames -= 16, left += 16, right += 16) {
-    addShares(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
-    fraction += blockStep;
-    at += fraction >> 16;
-    fraction &= 0xFFFF;
-  }
-  if (frames > 0) {
-    static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - frames));
-    addShares(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask), leftFactor, rightFactor);
-    fraction += frames * step;
-    at += fraction >> 16;
-    fraction &= 0xFFFF;
-  }
-  position = at << 16 | fraction;
+VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
+  if (leftLevel == 0) return mixVoiceBlocks<Windows, 2>;
+  if (rightLevel == 0) return mixVoiceBlocks<Windows, 1>;
+  return mixVoiceBlocks<Windows, 3>;
 }
 
-BlockMixer chooseBlockMixer(uint64_t step) {
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-  if (!avx2) return nullptr;
-  return step <= kTwoWindowStepMax ? mixBlocksAvx2<2> : step <= kFourWindowStepMax ? mixBlocksAvx2<4> : nullptr;
+VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
+  if (!hasAvx2()) return nullptr;
+  if (step <= kTwoWindowStepMax) return blockMixerFor<2>(leftLevel, rightLevel);
+  if (step <= kFourWindowStepMax) return blockMixerFor<4>(leftLevel, rightLevel);
+  return nullptr;
 }
 #else
-BlockMixer chooseBlockMixer(uint64_t) { return nullptr; }
+VoiceMixer chooseBlockMixer(uint64_t, int, int) { return nullptr; }
 #endif
-
-// Frames until (and including) the frame after which the position has reached the end.
-inline uint32_t framesToEnd(const MixVoice& v) {
-  uint64_t endFixed = uint64_t(v.end) << 16;
-  if (v.position >= endFixed) return 1;
-  if (v.step == 0) return UINT32_MAX;
-  uint64_t k = (endFixed - v.position + v.step - 1) / v.step;
-  return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
-}
-
-// At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
-inline void reachEnd(MixVoice& v) {
-  if (v.loopStart >= 0)
-    v.position = (uint64_t(v.loopStart) << 16) | (v.position & 0xFFFF);
-  else
-    v.active = false;
-}
 
 void mixVoice(MixVoice& v, uint32_t frames) {
   const bool silent = !v.audible || (v.leftLevel == 0 && v.rightLevel == 0);
-  const BlockMixer blocks = chooseBlockMixer(v.step);
+  if (!silent) {
+    if (VoiceMixer blocks = chooseBlockMixer(v.step, v.leftLevel, v.rightLevel)) {
+      blocks(gLeft, gRight, frames, v);
+      return;
+    }
+  }
   const uint8_t* base = flatPointer(v.soundStart);
   uint32_t done = 0;
   while (done < frames && v.active) {
     uint32_t k = framesToEnd(v);
     uint32_t run = std::min(k, frames - done);
-    if (silent) {
+    if (silent)
       v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
-    } else {
-      if (blocks)
-        blocks(gLeft + done, gRight + done, run, base, v.position, uint32_t(v.step), v.leftLevel, v.rightLevel);
-      else
-        mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
-               volumeTable[v.rightLevel]);
-    }
+    else
+      mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
+             volumeTable[v.rightLevel]);
     done += run;
     if (run == k) reachEnd(v);
   }
@@ -300,6 +333,36 @@ inline __m128i scaledSide(const int16_t* sums) {
 }
 #endif
 
+#if defined(__x86_64__)
+// The same for sixteen frames with 256-bit vectors, and the two sides interleaved into 64 bytes.
+template <int N>
+__attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums) {
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
+  if constexpr ((N & (N - 1)) == 0) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(256 / N)), _mm256_set1_epi16(128));
+  } else {
+    const __m256 n = _mm256_set1_ps(float(N));
+    const __m256i offset = _mm256_set1_epi32(128);
+    const __m256i lo = _mm256_srai_epi32(_mm256_unpacklo_epi16(_mm256_setzero_si256(), x), 8);
+    const __m256i hi = _mm256_srai_epi32(_mm256_unpackhi_epi16(_mm256_setzero_si256(), x), 8);
+    return _mm256_packs_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(lo), n)), offset),
+                              _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(hi), n)), offset));
+  }
+}
+template <int N>
+__attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16, d += 64) {
+    const __m256i l = scaledSide16<N>(gLeft + i), r = scaledSide16<N>(gRight + i);
+    // Within each lane: frames 0-3 and 4-7 (8-11 and 12-15 in lane 1).
+    const __m256i low = _mm256_unpacklo_epi16(l, r), high = _mm256_unpackhi_epi16(l, r);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return i;
+}
+#endif
+
 template <int N>
 void stage16Stereo(uint32_t n, uint8_t* d) {
   uint32_t i = 0;
@@ -307,6 +370,12 @@ void stage16Stereo(uint32_t n, uint8_t* d) {
   // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
   // + 128); the two sides are interleaved eight frames at a time.
   if (mixer.armedVoices <= N) {
+#if defined(__x86_64__)
+    if (hasAvx2()) {
+      i = stage16StereoAvx2<N>(n, d);
+      d += 4 * i;
+    }
+#endif
     for (; i + 8 <= n; i += 8, d += 32) {
       const __m128i l = scaledSide<N>(gLeft + i), r = scaledSide<N>(gRight + i);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_unpacklo_epi16(l, r));
@@ -424,6 +493,14 @@ void previewCallback() {
   FlatAddress buffer = outputBuffers.buffer[outputBuffers.current];
   if (buffer == 0) return;
   previewFrames(flatPointer(buffer), outputBuffers.frames);
+}
+
+void setVectorMixing(bool on) {
+#if defined(__x86_64__)
+  gVectorsOff = !on;
+#else
+  (void)on;
+#endif
 }
 
 void armVoices(int channels) {

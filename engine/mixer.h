@@ -51,6 +51,10 @@ void previewFrames(uint8_t* destination, uint32_t frames);
 // between ticks.
 void startTick();
 
+// Off: the plain loops mix every voice and output stage, as on a processor without 256-bit
+// integer vectors (the bytes are the same either way). On by default where there are such vectors.
+void setVectorMixing(bool on);
+
 // Voices 0..channels-1 take part in mixing; the others are never mixed.
 void armVoices(int channels);
 // Chooses the output stage and re-registers mixCallback with the driver. Returns the driver's

@@ -201,6 +201,11 @@ int fileDelete(const std::string& path) {
   return 0;
 }
 
+bool writesInPlace(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 int fileRename(const std::string& from, const std::string& to) {
   while (std::rename(from.c_str(), to.c_str()) != 0) {
     if (!retryAfter(errno, to, true)) return dosError(errno);

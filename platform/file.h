@@ -23,6 +23,9 @@ int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& positio
 int fileClose(FileHandle handle);
 int fileDelete(const std::string& path);
 int fileRename(const std::string& from, const std::string& to);
+// True when `path` names a device, a pipe or a socket: a save writes straight into it, since a
+// temporary file renamed over it would replace the device node itself (/dev/null, say).
+bool writesInPlace(const std::string& path);
 
 // A disk failure that a retry may cure (a write-protected or missing medium, a device I/O error)
 // is first offered to the critical-error hook, the way DOS offered it to its INT 24h handler: the

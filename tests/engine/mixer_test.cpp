@@ -199,10 +199,11 @@ TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
   EXPECT_EQ(fetched, (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 4, 6, 7, 9, 4}));
 }
 
-// One voice against the arithmetic, at steps on both sides of the fastest the 16-frame blocks take
-// in two windows (131,072) and in four (305,835), at steps past those whose window rests are
-// large enough to overrun a window (139,263 and 327,679), at the slowest,, from the first fraction and the last, with loops shorter than a block's bytes, at levels from 0 to 64
-// on each side and with bytes of every value.
+// One voice against the arithmetic: at the fastest steps the 16-frame blocks take in two windows
+// (131,072) and in four (305,835); at steps past those whose window rests are large enough to
+// overrun a window (139,263 and 327,679); at the slowest; from the first fraction and the last;
+// with loops shorter than a block's bytes; at levels from 0 to 64 on each side and with bytes of
+// every value.
 TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   std::vector<int> bytes(700);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = int((i * 37 + (i >> 3)) & 255);
@@ -213,10 +214,13 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   } cases[] = {{0, -1, 0},        {1, -1, 0},        {0x3333, 690, 700}, {0x10000, 100, 103}, {131072, 40, 700},
                {139263, 40, 700}, {131072, 600, 607}, {0x2A3C1, -1, 0},  {0x0C51F, 5, 700},   {0xFFFF, 690, 700},
                {305835, 3, 700},  {327679, 3, 700},  {305835, -1, 0},    {200000, 650, 699}};
-  for (const auto& c : cases)
+  for (int way = 0; way < 2 * int(std::size(cases)); ++way)
     for (uint64_t fraction : {0, 0xFFFF})
     for (int level : {0, 1, 33, 63, 64}) {
       for (bool reference : {true, false}) {
+        const auto& c = cases[way % std::size(cases)];
+        const bool vectors = way < int(std::size(cases));
+        setVectorMixing(vectors);
         oneVoice(bytes, c.loopStart, c.loopStart >= 0 ? c.loopEnd : 0, c.step, uint8_t(level), uint8_t(64 - level));
         mixVoices[0].position |= fraction;
         std::vector<uint8_t> out(3000 * outputFrameBytes());
@@ -232,9 +236,10 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
         size_t first = 0;
         while (first < out.size() && out[first] == want[first]) ++first;
         EXPECT_EQ(first, out.size()) << "step " << c.step << ", fraction " << fraction << ", loop " << c.loopStart
-                                     << ", level " << level;
+                                     << ", level " << level << ", vectors " << vectors;
       }
     }
+  setVectorMixing(true);
 }
 
 TEST_F(MixerTest, MutedVoiceReachesItsEndOnTheSameFrame) {
@@ -298,7 +303,12 @@ TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
   const struct {
     int format, channels;
   } runs[] = {{0, 16}, {1, 8}, {2, 12}, {3, 16}, {0, 6}, {1, 5}, {1, 3}, {2, 7}, {2, 4}, {3, 6}, {3, 3}, {3, 11}};
-  for (const auto& run : runs) {
+  // Every song twice: mixed with vectors, then by the plain loops.
+  for (size_t pass = 0; pass < 2 * std::size(runs); ++pass) {
+    const auto& run = runs[pass % std::size(runs)];
+    const bool vectors = pass < std::size(runs);
+    if (pass == std::size(runs)) rng.seed(1234);  // the same songs again
+    setVectorMixing(vectors);
     const int format = run.format, channels = run.channels;
     buildSong(channels, 2, {0, 1});
     song.initialSpeed = 3;
@@ -334,10 +344,11 @@ TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
     ASSERT_EQ(got.size(), want.size());
     size_t first = 0;
     while (first < got.size() && got[first] == want[first]) ++first;
-    EXPECT_EQ(first, got.size()) << "format " << format << ", " << channels << " channels: first difference at byte "
-                                 << first;
+    EXPECT_EQ(first, got.size()) << "format " << format << ", " << channels << " channels, vectors " << vectors
+                                 << ": first difference at byte " << first;
     for (int c = 0; c < 16; ++c) setChannelMute(c, true);
   }
+  setVectorMixing(true);
 }
 
 // Any cell bytes and any instrument header a reader might leave: the player keeps pitch, volume

@@ -1,5 +1,13 @@
 // korvan --render: where a song ends, and that the file holds what a driver would play.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
 
 #include "../formats/format_fixture.h"
 #include "engine/mixer.h"
@@ -134,6 +142,33 @@ TEST_F(RenderTest, BytesAreThoseOfTheDriversFillRoutine) {
   ASSERT_EQ(renderFrames(direct.data(), static_cast<uint32_t>(direct.size() / 4)), 0);
   EXPECT_TRUE(Bytes(wav.begin() + 44, wav.end()) == direct);
   pitchTableFree();
+}
+
+// A render into a device or a pipe writes straight into it: a temporary file renamed over it
+// would replace the node itself (as root, /dev/null became a plain file). A pipe cannot take the
+// header's final lengths, so that render fails, and the pipe stays a pipe.
+TEST_F(RenderTest, DevicesAndPipesAreWrittenInPlace) {
+  buildSong(1);
+  ASSERT_EQ(writeKvs(path("s.kvs")), 0);
+  const std::string pipe = path("out.pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  size_t received = 0;
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    std::ifstream in(pipe, std::ios::binary);
+    received = std::string(std::istreambuf_iterator<char>(in), {}).size();
+    done = true;
+  });
+  EXPECT_EQ(renderMode({"korvan", "--render", pipe, "--seconds", "0.5", path("s.kvs")}), 1);
+  // A reader still waiting for a writer (the render went elsewhere) gets one that writes nothing.
+  while (!done) {
+    if (int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
+    std::this_thread::yield();
+  }
+  reader.join();
+  EXPECT_EQ(received, 44u + 22050u * 4);
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_FALSE(std::filesystem::exists(pipe + ".korvan-save"));
 }
 
 TEST_F(RenderTest, BadArgumentsAndFailedLoads) {

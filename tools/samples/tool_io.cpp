@@ -97,7 +97,7 @@ OutputFile::~OutputFile() { discard(); }
 
 int OutputFile::create(const std::string& path) {
   target_ = path;
-  temp_ = path + ".tmp~";
+  temp_ = platform::writesInPlace(path) ? path : path + ".tmp~";
   pos_ = length_ = 0;
   ok_ = true;
   return platform::fileCreate(temp_, handle_);
@@ -131,6 +131,10 @@ int OutputFile::commit() {
   int rc = platform::fileClose(handle_);
   handle_ = platform::kNoFile;
   if (rc == 0 && !ok_) rc = 29;
+  if (temp_ == target_) {  // written in place (a device or a pipe): nothing to rename or delete
+    temp_.clear();
+    return rc;
+  }
   if (rc == 0) rc = platform::fileRename(temp_, target_);
   if (rc != 0) platform::fileDelete(temp_);
   temp_.clear();
@@ -142,7 +146,7 @@ void OutputFile::discard() {
     platform::fileClose(handle_);
     handle_ = platform::kNoFile;
   }
-  if (!temp_.empty()) {
+  if (!temp_.empty() && temp_ != target_) {
     platform::fileDelete(temp_);
     temp_.clear();
   }
