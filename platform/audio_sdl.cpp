@@ -1,6 +1,7 @@
 // The default audio device through SDL. The device is opened when the driver is loaded (as a
 // driver found its card then) and stays open, paused, until it is unloaded.
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstring>
@@ -23,7 +24,7 @@ class SdlOutput final : public AudioOutput {
   int init() {
     // Probing a machine without a sound card makes the ALSA library print its complaints on the
     // console; the no-device result says all the program needs.
-    snd_lib_error_set_handler(&quietAlsa);
+    quietenAlsa();
     // Without the library there is no device this back end could reach.
     sdl_ = sdlLibrary();
     if (!sdl_) return kBackEndNoDevice;
@@ -74,6 +75,21 @@ class SdlOutput final : public AudioOutput {
 
  private:
   static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+  // SDL loads the ALSA library itself when it probes for a device; it is loaded here first (the
+  // same instance SDL then gets), so that programs do not carry it from their start. Without it
+  // SDL cannot use ALSA either, and there is nothing to quieten.
+  static void quietenAlsa() {
+    static const bool done = [] {
+      void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+      if (!alsa) return false;
+      auto set = reinterpret_cast<decltype(&::snd_lib_error_set_handler)>(
+          dlsym(alsa, "snd_lib_error_set_handler"));
+      if (set) set(&quietAlsa);
+      return true;  // stays loaded, for SDL and for the handler it now holds
+    }();
+    (void)done;
+  }
 
   static void callback(void* self, Uint8* stream, int len) {
     auto* out = static_cast<SdlOutput*>(self);

@@ -1,8 +1,10 @@
 #include "platform/console_font.h"
 
+#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -148,26 +150,76 @@ uint32_t nearEquivalent(uint32_t codePoint) {
   }
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& data) {
-  // gzread reads plain files as they are, so one path serves both.
-  gzFile file = gzopen(path.c_str(), "rb");
+// The decompressor is loaded when a compressed font is first read, not at every program start:
+// only the front ends draw with the console font.
+struct ZlibLibrary {
+  decltype(&::gzopen) open;
+  decltype(&::gzread) read;
+  decltype(&::gzclose) close;
+};
+
+const ZlibLibrary* loadZlib() {
+  void* handle = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  static ZlibLibrary table;
+  table.open = reinterpret_cast<decltype(table.open)>(dlsym(handle, "gzopen"));
+  table.read = reinterpret_cast<decltype(table.read)>(dlsym(handle, "gzread"));
+  table.close = reinterpret_cast<decltype(table.close)>(dlsym(handle, "gzclose"));
+  if (!table.open || !table.read || !table.close) {
+    dlclose(handle);
+    return nullptr;
+  }
+  return &table;  // stays loaded until the program ends
+}
+
+const ZlibLibrary* zlib() {
+  static const ZlibLibrary* library = loadZlib();  // thread-safe first call
+  return library;
+}
+
+constexpr size_t kLargestFont = 8u << 20;  // no console font is this large
+
+bool readCompressed(const std::string& path, std::vector<uint8_t>& data) {
+  const ZlibLibrary* z = zlib();
+  if (!z) return false;  // a compressed font cannot be read without it
+  gzFile file = z->open(path.c_str(), "rb");
   if (!file) return false;
-  data.clear();
   uint8_t chunk[16384];
   for (;;) {
-    int got = gzread(file, chunk, sizeof chunk);
+    int got = z->read(file, chunk, sizeof chunk);
     if (got < 0) {
-      gzclose(file);
+      z->close(file);
       return false;
     }
     if (got == 0) break;
     data.insert(data.end(), chunk, chunk + got);
-    if (data.size() > (8u << 20)) {  // no console font is this large
-      gzclose(file);
+    if (data.size() > kLargestFont) {
+      z->close(file);
       return false;
     }
   }
-  gzclose(file);
+  z->close(file);
+  return true;
+}
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& data) {
+  data.clear();
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  uint8_t chunk[16384];
+  bool ok = true;
+  for (;;) {
+    size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    data.insert(data.end(), chunk, chunk + got);
+    if (data.size() > kLargestFont || (got < sizeof chunk && std::ferror(file))) ok = false;
+    if (!ok || got < sizeof chunk) break;
+  }
+  std::fclose(file);
+  if (!ok) return false;
+  if (data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B) {  // the gzip signature
+    data.clear();
+    return readCompressed(path, data);
+  }
   return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -164,7 +165,7 @@ bool terminalTakesTrueColour() {
 
 class TerminalFrontEnd : public FrontEndDriver {
  public:
-  TerminalFrontEnd() : input_(std::getenv("TERM")) {}
+  TerminalFrontEnd() = default;
   ~TerminalFrontEnd() override {
     restoreTerminal();
     removeHandlers();
@@ -180,7 +181,13 @@ class TerminalFrontEnd : public FrontEndDriver {
       error = "the terminal type (TERM) does not support a full-screen program";
       return false;
     }
-    if (!input_.ready()) {
+    // The key decoder is loaded only here, once the front end is known to have a terminal.
+    if (!TerminalInput::decoderAvailable()) {
+      error = "cannot load the terminal key decoder (libtermkey.so.1)";
+      return false;
+    }
+    input_.emplace(term);
+    if (!input_->ready()) {
       error = "cannot decode keys for this terminal type";
       return false;
     }
@@ -213,7 +220,7 @@ class TerminalFrontEnd : public FrontEndDriver {
     for (;;) {
       ssize_t n = read(gInputFd, bytes, sizeof bytes);
       if (n > 0) {
-        input_.feed(bytes, size_t(n));
+        input_->feed(bytes, size_t(n));
         lastInput_ = nowMs();
         if (size_t(n) < sizeof bytes) break;
         continue;
@@ -221,9 +228,9 @@ class TerminalFrontEnd : public FrontEndDriver {
       if (n == 0 && !isatty(gInputFd)) requestQuit();  // the terminal went away
       break;
     }
-    bool flush = input_.hasPending() && nowMs() - lastInput_ >= uint64_t(input_.pendingWait());
+    bool flush = input_->hasPending() && nowMs() - lastInput_ >= uint64_t(input_->pendingWait());
     std::vector<TerminalInputItem> items;
-    input_.take(items, flush);
+    input_->take(items, flush);
     waiting_.insert(waiting_.end(), items.begin(), items.end());
     // Keys wait here while the key queue is full (a paste), and what came after them waits too,
     // so that nothing is lost and the order stays.
@@ -237,7 +244,7 @@ class TerminalFrontEnd : public FrontEndDriver {
   void wait(int milliseconds) override {
     if (!waiting_.empty() && !keyQueueFull()) return;
     pollfd p{gInputFd, POLLIN, 0};
-    if (input_.hasPending()) milliseconds = std::min(milliseconds, input_.pendingWait());
+    if (input_->hasPending()) milliseconds = std::min(milliseconds, input_->pendingWait());
     poll(&p, 1, milliseconds);
   }
 
@@ -426,7 +433,7 @@ class TerminalFrontEnd : public FrontEndDriver {
     }
   }
 
-  TerminalInput input_;
+  std::optional<TerminalInput> input_;  // made by start()
   std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;
   bool trueColour_ = false;

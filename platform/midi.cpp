@@ -1,13 +1,21 @@
 #include "platform/midi.h"
 
-#include <RtMidi.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/paths.h"
+#include "platform/rtmidi_module.h"
+
+#ifndef KORVAN_MODULEDIR
+#define KORVAN_MODULEDIR "/usr/local/lib/korvan"
+#endif
+#ifndef KORVAN_MODULEDIR_FROM_BIN
+#define KORVAN_MODULEDIR_FROM_BIN "../lib/korvan"
+#endif
 
 namespace platform {
 
@@ -18,61 +26,34 @@ class NoMidi final : public MidiInput {
   void setHandler(MidiMessageHandler) override {}
 };
 
-class RtMidiInput final : public MidiInput {
- public:
-  ~RtMidiInput() override {
-    setHandler(nullptr);
-    // Closing the ports stops their threads before the objects go.
-    for (auto& in : inputs_) in->closePort();
+// The module is looked for beside the running program (the build tree keeps it there), then in
+// the installed module folder: first as seen from the program's own bin folder, so that an
+// installed tree that was moved still finds its own, then where it was meant to be installed. A
+// module that is there but cannot be loaded (RtMidi missing) is passed over for the next one.
+RtMidiFactory loadRtMidiFactory() {
+  std::vector<std::string> folders;
+  std::string exe = executableDirectory();
+  if (!exe.empty()) {
+    folders.push_back(exe);
+    folders.push_back(exe + "/" KORVAN_MODULEDIR_FROM_BIN);
   }
-
-  int init() {
-    // Without the sequencer device there is nothing to open; asking the library anyway only
-    // fills the console with its complaints.
-    if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return kBackEndNoDevice;
-    try {
-      auto virt = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "korvan");
-      virt->setErrorCallback(&RtMidiInput::quiet, nullptr);
-      virt->openVirtualPort("korvan");
-      virt->setCallback(&RtMidiInput::received, this);
-      unsigned ports = virt->getPortCount();
-      inputs_.push_back(std::move(virt));
-      for (unsigned i = 0; i < ports; ++i) {
-        auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "korvan");
-        in->setErrorCallback(&RtMidiInput::quiet, nullptr);
-        in->openPort(i, "korvan in");
-        if (!in->isPortOpen()) continue;  // a port that went away or refuses us is skipped
-        in->setCallback(&RtMidiInput::received, this);
-        inputs_.push_back(std::move(in));
-      }
-    } catch (const RtMidiError&) {
-      return kBackEndNoDevice;  // no sequencer (no /dev/snd/seq)
-    }
-    return 0;
+  folders.push_back(KORVAN_MODULEDIR);
+  for (const std::string& folder : folders) {
+    std::string path = folder + "/" + kRtMidiModuleName;
+    if (::access(path.c_str(), R_OK) != 0) continue;
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) continue;
+    auto factory = reinterpret_cast<RtMidiFactory>(dlsym(handle, kRtMidiFactoryName));
+    if (factory) return factory;  // stays loaded: its inputs and their threads run its code
+    dlclose(handle);
   }
+  return nullptr;
+}
 
-  void setHandler(MidiMessageHandler handler) override {
-    // The delivery lock makes sure no call of the old handler is still running afterwards.
-    std::lock_guard<std::mutex> lock(delivery_);
-    handler_ = handler;
-  }
-
- private:
-  static void quiet(RtMidiError::Type, const std::string&, void*) {}
-
-  static void received(double, std::vector<unsigned char>* message, void* self) {
-    auto* me = static_cast<RtMidiInput*>(self);
-    if (!message || message->empty() || message->size() > 3) return;  // system exclusive and the like
-    uint8_t bytes[3] = {0, 0, 0};
-    for (size_t i = 0; i < message->size(); ++i) bytes[i] = (*message)[i];
-    std::lock_guard<std::mutex> lock(me->delivery_);
-    if (me->handler_) me->handler_(bytes);
-  }
-
-  std::vector<std::unique_ptr<RtMidiIn>> inputs_;
-  std::mutex delivery_;
-  MidiMessageHandler handler_ = nullptr;
-};
+RtMidiFactory rtMidiFactory() {
+  static const RtMidiFactory factory = loadRtMidiFactory();  // thread-safe first call
+  return factory;
+}
 
 }  // namespace
 
@@ -83,9 +64,12 @@ int openMidiInput(const std::string& backEnd, std::unique_ptr<MidiInput>& out) {
     return 0;
   }
   if (backEnd == "rtmidi") {
-    auto in = std::make_unique<RtMidiInput>();
-    if (int rc = in->init()) return rc;
-    out = std::move(in);
+    // Without the module (or RtMidi) there is no device to open, as without a sequencer.
+    RtMidiFactory factory = rtMidiFactory();
+    if (!factory) return kBackEndNoDevice;
+    MidiInput* in = nullptr;
+    if (int rc = factory(&in)) return rc;
+    out.reset(in);
     return 0;
   }
   return kBackEndUnknown;

@@ -18,8 +18,10 @@ class MidiInput {
 };
 
 // Back ends by the name a driver file gives: "none" (never delivers anything) and "rtmidi"
-// (every readable port of the ALSA sequencer, plus a virtual input port named "korvan").
-// Returns 0 and the input, or kBackEndUnknown / kBackEndNoDevice of platform/audio.h.
+// (every readable port of the ALSA sequencer, plus a virtual input port named "korvan"; it lives
+// in the module korvan-rtmidi.so, loaded by the first request, see rtmidi_module.h).
+// Returns 0 and the input, or kBackEndUnknown / kBackEndNoDevice of platform/audio.h (also when
+// the module or RtMidi cannot be loaded).
 int openMidiInput(const std::string& backEnd, std::unique_ptr<MidiInput>& out);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/terminal_keys.h"
 
+#include <dlfcn.h>
 #include <termkey.h>
 
 #include <cstdlib>
@@ -10,7 +11,52 @@ namespace platform {
 
 namespace {
 
+// The key decoder is loaded on first use rather than at program start: with the terminal type
+// database it needs it is a good part of the loader's work at every start, and only the terminal
+// front end (and its tests) decode keys.
+#define KORVAN_TERMKEY_FUNCTIONS(X) \
+  X(new_abstract)                   \
+  X(destroy)                        \
+  X(getkey)                         \
+  X(getkey_force)                   \
+  X(push_bytes)                     \
+  X(get_waittime)
+
+struct TermKeyLibrary {
+#define KORVAN_TERMKEY_POINTER(name) decltype(&::termkey_##name) name;
+  KORVAN_TERMKEY_FUNCTIONS(KORVAN_TERMKEY_POINTER)
+#undef KORVAN_TERMKEY_POINTER
+};
+
+const TermKeyLibrary* loadTermKey() {
+  // The runtime package's name for it; it stays loaded until the program ends.
+  void* handle = dlopen("libtermkey.so.1", RTLD_NOW | RTLD_LOCAL);
+  if (!handle) return nullptr;
+  static TermKeyLibrary table;
+  bool complete = true;
+#define KORVAN_TERMKEY_LOOKUP(name)                                                       \
+  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "termkey_" #name)); \
+  complete = complete && table.name != nullptr;
+  KORVAN_TERMKEY_FUNCTIONS(KORVAN_TERMKEY_LOOKUP)
+#undef KORVAN_TERMKEY_LOOKUP
+  if (!complete) {
+    dlclose(handle);
+    return nullptr;
+  }
+  return &table;
+}
+
+const TermKeyLibrary* termKey() {
+  static const TermKeyLibrary* library = loadTermKey();  // thread-safe first call
+  return library;
+}
+
 TermKey* tk(void* p) { return static_cast<TermKey*>(p); }
+
+void* newDecoder(const char* term, int flags) {
+  const TermKeyLibrary* lib = termKey();
+  return lib ? lib->new_abstract(term, flags) : nullptr;
+}
 
 KeyModifiers modsOf(int m) {
   KeyModifiers mods;
@@ -93,14 +139,17 @@ bool translate(const TermKeyKey& k, TerminalInputItem& item) {
 
 }  // namespace
 
+bool TerminalInput::decoderAvailable() { return termKey() != nullptr; }
+
 TerminalInput::TerminalInput(const char* term)
-    : termkey_(termkey_new_abstract(term && *term ? term : "xterm",
-                                    TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_CTRLC)) {
-  if (!termkey_ && term) termkey_ = termkey_new_abstract("xterm", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP);
+    : termkey_(newDecoder(term && *term ? term : "xterm",
+                          TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP | TERMKEY_FLAG_CTRLC)) {
+  if (!termkey_ && term) termkey_ = newDecoder("xterm", TERMKEY_FLAG_UTF8 | TERMKEY_FLAG_CONVERTKP);
 }
 
+// termkey_ is only ever set when the library loaded.
 TerminalInput::~TerminalInput() {
-  if (termkey_) termkey_destroy(tk(termkey_));
+  if (termkey_) termKey()->destroy(tk(termkey_));
 }
 
 void TerminalInput::feed(const char* bytes, size_t length) {
@@ -144,13 +193,13 @@ void TerminalInput::drainKeys(std::vector<TerminalInputItem>& out, bool flushPen
   TermKeyKey key;
   pending_ = false;
   for (;;) {
-    TermKeyResult r = termkey_getkey(tk(termkey_), &key);
+    TermKeyResult r = termKey()->getkey(tk(termkey_), &key);
     if (r == TERMKEY_RES_AGAIN) {
       if (!flushPending) {
         pending_ = true;
         return;
       }
-      r = termkey_getkey_force(tk(termkey_), &key);
+      r = termKey()->getkey_force(tk(termkey_), &key);
     }
     if (r != TERMKEY_RES_KEY) return;
     TerminalInputItem item;
@@ -167,7 +216,7 @@ void TerminalInput::take(std::vector<TerminalInputItem>& out, bool flushPending)
   std::string keys;
   auto passKeys = [&] {
     if (keys.empty()) return;
-    termkey_push_bytes(tk(termkey_), keys.data(), keys.size());
+    termKey()->push_bytes(tk(termkey_), keys.data(), keys.size());
     keys.clear();
     drainKeys(out, false);
   };
@@ -194,10 +243,10 @@ void TerminalInput::take(std::vector<TerminalInputItem>& out, bool flushPending)
     keys += buffer_[i++];
   }
   buffer_.erase(0, i);
-  if (!keys.empty()) termkey_push_bytes(tk(termkey_), keys.data(), keys.size());
+  if (!keys.empty()) termKey()->push_bytes(tk(termkey_), keys.data(), keys.size());
   drainKeys(out, flushPending);
 }
 
-int TerminalInput::pendingWait() const { return termkey_ ? termkey_get_waittime(tk(termkey_)) : 50; }
+int TerminalInput::pendingWait() const { return termkey_ ? termKey()->get_waittime(tk(termkey_)) : 50; }
 
 }  // namespace platform

@@ -29,6 +29,9 @@ class TerminalInput {
   TerminalInput(const TerminalInput&) = delete;
   TerminalInput& operator=(const TerminalInput&) = delete;
   bool ready() const { return termkey_ != nullptr; }
+  // Whether the key decoder library (libtermkey, loaded on first use) is there at all; without
+  // it no TerminalInput is ever ready.
+  static bool decoderAvailable();
 
   // Takes bytes read from the terminal. SGR mouse reports are taken out here; the rest goes to
   // the key decoder.

@@ -1,5 +1,7 @@
 # Text screen, console font, key translation of both front ends, mouse driver and clock.
-korvan_test(screen_test SOURCES screen_test.cpp LIBS korvan_platform)
+# The test writes its compressed font fixture with zlib itself; the reader loads zlib on its own.
+find_package(ZLIB REQUIRED)
+korvan_test(screen_test SOURCES screen_test.cpp LIBS korvan_platform ZLIB::ZLIB)
 korvan_test(terminal_keys_test SOURCES terminal_keys_test.cpp LIBS korvan_platform)
 korvan_test(window_front_end_test SOURCES window_front_end_test.cpp LIBS korvan_platform)
 add_executable(terminal_probe terminal_probe.cpp)

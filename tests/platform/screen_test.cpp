@@ -61,6 +61,7 @@ TEST(ConsoleFont, DamagedFilesAreRefused) {
       {"not a font", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'}},
       {"psf2 lying count", {0x72, 0xB5, 0x4A, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 0, 0, 0, 0,
                             0xFF, 0xFF, 0xFF, 0x7F, 14, 0, 0, 0, 14, 0, 0, 0, 8, 0, 0, 0}},
+      {"damaged gzip", {0x1F, 0x8B, 0x08, 0, 0, 0, 0, 0, 0, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}},
   };
   for (const Case& c : cases) {
     auto path = dir / c.name;
@@ -91,6 +92,13 @@ TEST(ConsoleFont, DamagedFilesAreRefused) {
   uint8_t set[256][14];
   ASSERT_TRUE(buildCp437Set(font, set));
   EXPECT_EQ(set[0x80][0], 0x42);
+  // The same font uncompressed reads alike.
+  auto plain = dir / "small.psf";
+  std::ofstream(plain, std::ios::binary).write(reinterpret_cast<const char*>(psf.data()), std::streamsize(psf.size()));
+  ConsoleFont plainFont;
+  ASSERT_TRUE(loadConsoleFont(plain.string(), plainFont));
+  EXPECT_EQ(plainFont.glyphs, font.glyphs);
+  EXPECT_EQ(plainFont.unicode, font.unicode);
   std::filesystem::remove_all(dir);
 }
 

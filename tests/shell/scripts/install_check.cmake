@@ -1,5 +1,6 @@
 # Installs the build into a fresh prefix and starts the installed korvan from an empty
-# directory: it must find its driver files under <prefix>/share/korvan.
+# directory: it must find its driver files under <prefix>/share/korvan, and the RtMidi module
+# under <prefix>/lib/korvan.
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/run")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/prefix"
@@ -7,7 +8,8 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-foreach(f bin/korvan share/korvan/speaker.drv share/korvan/nomidi.drv share/korvan/wavefile.drv)
+foreach(f bin/korvan share/korvan/speaker.drv share/korvan/nomidi.drv share/korvan/wavefile.drv
+    lib/korvan/korvan-rtmidi.so)
   if(NOT EXISTS "${WORK}/prefix/${f}")
     message(FATAL_ERROR "not installed: ${f}")
   endif()
@@ -16,7 +18,6 @@ endforeach()
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
   SDL_AUDIODRIVER=dummy "${WORK}/prefix/bin/korvan"
   WORKING_DIRECTORY "${WORK}/run" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-file(REMOVE_RECURSE "${WORK}")
 if(NOT rc EQUAL 4)
   message(FATAL_ERROR "installed korvan exited with ${rc}:\n${out}")
 endif()
@@ -24,3 +25,14 @@ endif()
 if(NOT out MATCHES "speaker.drv failed with error 6" OR out MATCHES "nomidi.drv failed")
   message(FATAL_ERROR "installed korvan did not find its drivers:\n${out}")
 endif()
+# With the RtMidi driver chosen, the installed korvan loads the installed module (the loader's
+# own report says from where; without a sequencer the driver then fails with error 6 all the same).
+file(WRITE "${WORK}/run/KORVAN.INI" "[MIDI]\nDriver=alsamidi.drv\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+  SDL_AUDIODRIVER=dummy LD_DEBUG=files "${WORK}/prefix/bin/korvan"
+  WORKING_DIRECTORY "${WORK}/run" OUTPUT_VARIABLE out ERROR_VARIABLE loader RESULT_VARIABLE rc)
+string(FIND "${loader}" "file=${WORK}/prefix/bin/../lib/korvan/korvan-rtmidi.so [0];  dynamically loaded" at)
+if(NOT rc EQUAL 4 OR at EQUAL -1)
+  message(FATAL_ERROR "installed korvan did not load its RtMidi module (exit ${rc}):\n${out}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
