@@ -362,6 +362,17 @@ inline __m128i scaledSide(const int16_t* sums) {
 #endif
 
 #if defined(__x86_64__)
+// a ÷ N + 128 truncated toward zero for |a| < 2¹⁹ and N no power of two, by a product instead of
+// the slow division: |a| = kN + m (m < N) gives (|a| + ½) × (1/N) = k + (m + ½)/N, at least ½/N
+// from either whole number, while the two roundings (of 1/N and of the product, each at most 2⁻²⁴
+// relative) move it by less than 2¹⁹/N × 2⁻²³ = ¹⁄₁₆N. |a| + ½ is exact as a float.
+template <int N>
+__attribute__((target("avx2"))) inline __m256i quotient8(__m256i a) {
+  const __m256 product = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_abs_epi32(a)), _mm256_set1_ps(0.5f)),
+                                       _mm256_set1_ps(1.0f / float(N)));
+  return _mm256_add_epi32(_mm256_sign_epi32(_mm256_cvttps_epi32(product), a), _mm256_set1_epi32(128));
+}
+
 // The same for sixteen frames with 256-bit vectors, and the two sides interleaved into 64 bytes.
 template <int N>
 __attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums) {
@@ -369,12 +380,9 @@ __attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums)
   if constexpr ((N & (N - 1)) == 0) {
     return _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(256 / N)), _mm256_set1_epi16(128));
   } else {
-    const __m256 n = _mm256_set1_ps(float(N));
-    const __m256i offset = _mm256_set1_epi32(128);
     const __m256i lo = _mm256_srai_epi32(_mm256_unpacklo_epi16(_mm256_setzero_si256(), x), 8);
     const __m256i hi = _mm256_srai_epi32(_mm256_unpackhi_epi16(_mm256_setzero_si256(), x), 8);
-    return _mm256_packs_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(lo), n)), offset),
-                              _mm256_add_epi32(_mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(hi), n)), offset));
+    return _mm256_packs_epi32(quotient8<N>(lo), quotient8<N>(hi));
   }
 }
 template <int N>
