@@ -1,12 +1,13 @@
 #include "platform/console_font.h"
 
-#include <dlfcn.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/shared_library.h"
 
 namespace platform {
 
@@ -159,17 +160,12 @@ struct ZlibLibrary {
 };
 
 const ZlibLibrary* loadZlib() {
-  void* handle = dlopen("libz.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
   static ZlibLibrary table;
-  table.open = reinterpret_cast<decltype(table.open)>(dlsym(handle, "gzopen"));
-  table.read = reinterpret_cast<decltype(table.read)>(dlsym(handle, "gzread"));
-  table.close = reinterpret_cast<decltype(table.close)>(dlsym(handle, "gzclose"));
-  if (!table.open || !table.read || !table.close) {
-    dlclose(handle);
-    return nullptr;
-  }
-  return &table;  // stays loaded until the program ends
+  const bool complete = openLibrary("libz.so.1", [](void* handle) {
+    return librarySymbol(handle, "gzopen", table.open) && librarySymbol(handle, "gzread", table.read) &&
+           librarySymbol(handle, "gzclose", table.close);
+  });
+  return complete ? &table : nullptr;
 }
 
 const ZlibLibrary* zlib() {

@@ -1,27 +1,21 @@
 #include "platform/sdl_library.h"
 
-#include <dlfcn.h>
+#include "platform/shared_library.h"
 
 namespace platform {
 
 namespace {
 
 const SdlLibrary* load() {
-  // The name of the runtime package's library, the one the -dev package's link would pick too.
-  void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
   static SdlLibrary table;
-  bool complete = true;
-#define KORVAN_SDL_LOOKUP(name)                                                         \
-  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "SDL_" #name)); \
-  complete = complete && table.name != nullptr;
-  KORVAN_SDL_FUNCTIONS(KORVAN_SDL_LOOKUP)
+  const bool complete = openLibrary("libSDL2-2.0.so.0", [](void* handle) {
+    bool all = true;
+#define KORVAN_SDL_LOOKUP(name) all = librarySymbol(handle, "SDL_" #name, table.name) && all;
+    KORVAN_SDL_FUNCTIONS(KORVAN_SDL_LOOKUP)
 #undef KORVAN_SDL_LOOKUP
-  if (!complete) {
-    dlclose(handle);
-    return nullptr;
-  }
-  return &table;
+    return all;
+  });
+  return complete ? &table : nullptr;
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "platform/terminal_keys.h"
 
-#include <dlfcn.h>
 #include <termkey.h>
 
 #include <cstdlib>
 
 #include "platform/keyboard.h"
+#include "platform/shared_library.h"
 
 namespace platform {
 
@@ -29,21 +29,15 @@ struct TermKeyLibrary {
 };
 
 const TermKeyLibrary* loadTermKey() {
-  // The runtime package's name for it; it stays loaded until the program ends.
-  void* handle = dlopen("libtermkey.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!handle) return nullptr;
   static TermKeyLibrary table;
-  bool complete = true;
-#define KORVAN_TERMKEY_LOOKUP(name)                                                       \
-  table.name = reinterpret_cast<decltype(table.name)>(dlsym(handle, "termkey_" #name)); \
-  complete = complete && table.name != nullptr;
-  KORVAN_TERMKEY_FUNCTIONS(KORVAN_TERMKEY_LOOKUP)
+  const bool complete = openLibrary("libtermkey.so.1", [](void* handle) {
+    bool all = true;
+#define KORVAN_TERMKEY_LOOKUP(name) all = librarySymbol(handle, "termkey_" #name, table.name) && all;
+    KORVAN_TERMKEY_FUNCTIONS(KORVAN_TERMKEY_LOOKUP)
 #undef KORVAN_TERMKEY_LOOKUP
-  if (!complete) {
-    dlclose(handle);
-    return nullptr;
-  }
-  return &table;
+    return all;
+  });
+  return complete ? &table : nullptr;
 }
 
 const TermKeyLibrary* termKey() {
