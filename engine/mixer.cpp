@@ -362,29 +362,30 @@ inline __m128i scaledSide(const int16_t* sums) {
 #endif
 
 #if defined(__x86_64__)
-// a ÷ N + 128 truncated toward zero for |a| < 2¹⁹ and N no power of two, by a product instead of
-// the slow division: |a| = kN + m (m < N) gives (|a| + ½) × (1/N) = k + (m + ½)/N, at least ½/N
-// from either whole number, while the two roundings (of 1/N and of the product, each at most 2⁻²⁴
-// relative) move it by less than 2¹⁹/N × 2⁻²³ = ¹⁄₁₆N. |a| + ½ is exact as a float.
-template <int N>
-__attribute__((target("avx2"))) inline __m256i quotient8(__m256i a) {
-  const __m256 product = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(_mm256_abs_epi32(a)), _mm256_set1_ps(0.5f)),
-                                       _mm256_set1_ps(1.0f / float(N)));
-  return _mm256_add_epi32(_mm256_sign_epi32(_mm256_cvttps_epi32(product), a), _mm256_set1_epi32(128));
-}
-
-// The same for sixteen frames with 256-bit vectors, and the two sides interleaved into 64 bytes.
+// The sums of sixteen frames of one side × 256 ÷ N + 128, truncated toward zero, as 16-bit words,
+// for sums of at most 127 × N either way (no more voices than channels). 256 ÷ N = A + F with A
+// whole; F is taken as B ÷ 65,536 rounded up, B below 65,536. Then ⌊|x| × A + |x| × B ÷ 65,536⌋ is
+// at least the true ⌊|x| × 256 ÷ N⌋ and at most |x| ÷ 65,536 (below 1/32) above the true value,
+// whose fraction is a multiple of 1/N at most 1 − 1/N: the same whole number. |x| × A stays below
+// 32,768.
 template <int N>
 __attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums) {
+  constexpr int kWhole = 256 / N;
+  constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(256 % N) + N - 1) / N);
+  static_assert(kFraction < 65536);
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
-  if constexpr ((N & (N - 1)) == 0) {
-    return _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(256 / N)), _mm256_set1_epi16(128));
+  const __m256i offset = _mm256_set1_epi16(128);
+  if constexpr (kFraction == 0) {
+    return _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(kWhole)), offset);
   } else {
-    const __m256i lo = _mm256_srai_epi32(_mm256_unpacklo_epi16(_mm256_setzero_si256(), x), 8);
-    const __m256i hi = _mm256_srai_epi32(_mm256_unpackhi_epi16(_mm256_setzero_si256(), x), 8);
-    return _mm256_packs_epi32(quotient8<N>(lo), quotient8<N>(hi));
+    const __m256i magnitude = _mm256_abs_epi16(x);
+    const __m256i quotient =
+        _mm256_add_epi16(_mm256_mullo_epi16(magnitude, _mm256_set1_epi16(kWhole)),
+                         _mm256_mulhi_epu16(magnitude, _mm256_set1_epi16(int16_t(uint16_t(kFraction)))));
+    return _mm256_add_epi16(_mm256_sign_epi16(quotient, x), offset);
   }
 }
+// Sixteen frames at a time, the two sides interleaved into 64 bytes; returns the frames done.
 template <int N>
 __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
   uint32_t i = 0;
