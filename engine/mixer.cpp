@@ -319,23 +319,27 @@ inline void outputFrames(uint32_t frames, uint8_t* d, Value value) {
 // every N, so that the division (truncating toward zero, as written) becomes shifts or a
 // multiplication by the compiler; a 16-bit value keeps only its low 16 bits, as a 16-bit register
 // would.
-using OutputStage = void (*)(uint32_t, uint8_t*);
+// A stage returns how many of the first frames' sums it has cleared as it read them.
+using OutputStage = uint32_t (*)(uint32_t, uint8_t*);
 inline int sumOf(int side, uint32_t i) { return side ? gRight[i] : gLeft[i]; }
 
-void stage8Mono(uint32_t n, uint8_t* d) {
+uint32_t stage8Mono(uint32_t n, uint8_t* d) {
   const int boost = mixer.boost;
   outputValues<uint8_t>(n, d, [=](uint32_t i) {
     int lr = gLeft[i] + gRight[i];
     return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
   });
+  return 0;
 }
 template <int N>
-void stage8Stereo(uint32_t n, uint8_t* d) {
+uint32_t stage8Stereo(uint32_t n, uint8_t* d) {
   outputFrames<uint8_t>(n, d, [](int side, uint32_t i) { return clampByte(sumOf(side, i) * 4 / N + 128); });
+  return 0;
 }
 template <int N>
-void stage16Mono(uint32_t n, uint8_t* d) {
+uint32_t stage16Mono(uint32_t n, uint8_t* d) {
   outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N + 128); });
+  return 0;
 }
 #if defined(__SSE2__)
 // The sums of eight frames of one side, × 256 ÷ N + 128, as 16-bit words: exact while the value
@@ -385,12 +389,15 @@ __attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums)
     return _mm256_add_epi16(_mm256_sign_epi16(quotient, x), offset);
   }
 }
-// Sixteen frames at a time, the two sides interleaved into 64 bytes; returns the frames done.
+// Sixteen frames at a time, the two sides interleaved into 64 bytes, the sums cleared behind;
+// returns the frames done.
 template <int N>
 __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
   uint32_t i = 0;
   for (; i + 16 <= n; i += 16, d += 64) {
     const __m256i l = scaledSide16<N>(gLeft + i), r = scaledSide16<N>(gRight + i);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
     // Within each lane: frames 0-3 and 4-7 (8-11 and 12-15 in lane 1).
     const __m256i low = _mm256_unpacklo_epi16(l, r), high = _mm256_unpackhi_epi16(l, r);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(low, high, 0x20));
@@ -401,15 +408,15 @@ __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* 
 #endif
 
 template <int N>
-void stage16Stereo(uint32_t n, uint8_t* d) {
-  uint32_t i = 0;
+uint32_t stage16Stereo(uint32_t n, uint8_t* d) {
+  uint32_t i = 0, cleared = 0;
 #if defined(__SSE2__)
   // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
   // + 128); the two sides are interleaved eight frames at a time.
   if (mixer.armedVoices <= N) {
 #if defined(__x86_64__)
     if (hasAvx2()) {
-      i = stage16StereoAvx2<N>(n, d);
+      i = cleared = stage16StereoAvx2<N>(n, d);
       d += 4 * i;
     }
 #endif
@@ -423,6 +430,7 @@ void stage16Stereo(uint32_t n, uint8_t* d) {
   const int16_t* left = gLeft + i;
   const int16_t* right = gRight + i;
   outputFrames<int16_t>(n - i, d, [=](int side, uint32_t j) { return int16_t((side ? right[j] : left[j]) * 256 / N + 128); });
+  return cleared;
 }
 
 // Stage by format (stereo + 2 × 16-bit) and channel count 1..16.
@@ -439,14 +447,17 @@ constexpr auto kStages = makeStages(std::make_integer_sequence<int, MAX_CHANNELS
 int gFormat = 3;
 uint32_t gFrameBytes = 4;
 
+// The sums are all 0 when a chunk starts: they are cleared after the output stage has read them
+// (the stage may clear them itself as it goes). A block that reaches past the chunk's end adds 0
+// there.
 void mixChunk(uint8_t* destination, uint32_t frames) {
-  std::memset(gLeft, 0, frames * sizeof gLeft[0]);
-  std::memset(gRight, 0, frames * sizeof gRight[0]);
   for (int c = 0; c < mixer.armedVoices; ++c)
     if (mixVoices[c].active) mixVoice(c, frames);
   // A song without channels (a cleared one) divides by 1.
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
-  kStages[gFormat][channels - 1](frames, destination);
+  const uint32_t cleared = kStages[gFormat][channels - 1](frames, destination);
+  std::memset(gLeft + cleared, 0, (frames - cleared) * sizeof gLeft[0]);
+  std::memset(gRight + cleared, 0, (frames - cleared) * sizeof gRight[0]);
 }
 
 uint64_t loopOffset(FlatAddress sampleStart, FlatAddress endAddress, FlatAddress loopStartAddress,
