@@ -26,7 +26,7 @@ mkdir -p "$out/home/.schism"
 printf '[Mixer Settings]\ninterpolation_mode=0\n' > "$out/home/.schism/config"
 
 # measure KORVAN MODULE: renders the module with korvan and the two peers, $BENCH_ROUNDS rounds
-# (default 7) of one run each, the programs taking turns so that a busy spell of the machine falls on all of them alike,
+# (default 9) of one run each, the programs taking turns so that a busy spell of the machine falls on all of them alike,
 # and prints "cpu seconds rc" per program (korvan, xmp, schism) and korvan's peak resident memory
 # in KB. CPU time is user + system of the whole process from wait4, in microseconds (/usr/bin/time
 # rounds to 10 ms, more than a short song costs), the cheapest of the rounds; seconds are those of
@@ -77,7 +77,7 @@ def audio_seconds(wav):
 best = {name: None for name, *_ in programs}
 rc = {name: 0 for name, *_ in programs}
 seconds = {name: 0 for name, *_ in programs}
-for _ in range(int(os.environ.get("BENCH_ROUNDS", "7"))):
+for _ in range(int(os.environ.get("BENCH_ROUNDS", "9"))):
     for name, wav, argv, env in programs:
         if rc[name] != 0:
             continue
