@@ -29,7 +29,7 @@ struct VolumeTableBuilder {
 } volumeTableBuilder;
 
 // Frames mixed at a time; a tick longer than this is mixed in several pieces.
-constexpr uint32_t kChunk = 1024;
+constexpr uint32_t kChunk = 2048;
 
 // The running sums of one chunk, a row per side. No voice adds more than 127 either way and no
 // more than 16 voices play, so every sum fits 16 bits.

@@ -10,6 +10,9 @@
 namespace {
 
 constexpr uint32_t kMaxFrameBytes = 4;
+// The render's two buffers are its own, twice a driver's: a tick that a buffer's end cuts is
+// mixed in two pieces, and every piece costs each voice its set-up.
+constexpr uint32_t kRenderFrames = 2 * kBufferFrames;
 FlatAddress gBlock = 0;  // the two buffers, allocated on first use and kept
 // The frames of the last buffer not yet handed out stay where the routine wrote them: the two
 // buffers are this file's own, and the next fill comes only after they have all been taken.
@@ -33,7 +36,7 @@ int renderFrames(uint8_t* destination, uint32_t frames, BufferFillRoutine routin
   if (soundOutputRunning()) return kRenderOutputRunning;
   if (!routine) routine = mixCallback;
   if (gBlock == 0) {
-    gBlock = flatAlloc(2 * kBufferFrames * kMaxFrameBytes);
+    gBlock = flatAlloc(2 * kRenderFrames * kMaxFrameBytes);
     if (gBlock == 0) return kSongNoMemory;
   }
   const uint32_t frameBytes = outputFrameBytes();
@@ -50,15 +53,15 @@ int renderFrames(uint8_t* destination, uint32_t frames, BufferFillRoutine routin
   while (wanted > 0) {
     const OutputBuffers saved = outputBuffers;
     outputBuffers.buffer[0] = gBlock;
-    outputBuffers.buffer[1] = gBlock + kBufferFrames * kMaxFrameBytes;
-    outputBuffers.frames = kBufferFrames;
+    outputBuffers.buffer[1] = gBlock + kRenderFrames * kMaxFrameBytes;
+    outputBuffers.frames = kRenderFrames;
     outputBuffers.current = gCurrent;
     {
       AudioLock lock;
       routine();
     }
     gCurrent = outputBuffers.current;
-    const uint32_t bytes = kBufferFrames * frameBytes;
+    const uint32_t bytes = kRenderFrames * frameBytes;
     gKeptFrom = outputBuffers.buffer[outputBuffers.current];
     outputBuffers = saved;
     gKeptAt = 0;
