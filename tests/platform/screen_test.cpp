@@ -14,6 +14,7 @@
 #include "platform/mouse.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/text_screen.h"
+#include "mouse_calls.h"
 
 namespace platform {
 namespace {
@@ -146,14 +147,8 @@ TEST(TerminalGlyphs, RewrittenGlyphsBecomeNearCharacters) {
   EXPECT_EQ(nearestCharacterOf(dots), 0x2800u + 0x01 + 0x80);
 }
 
-struct Call {
-  unsigned condition, buttons;
-  int px, py;
-};
-std::vector<Call> gCalls;
-void record(void*, unsigned condition, unsigned buttons, int px, int py) {
-  gCalls.push_back({condition, buttons, px, py});
-}
+using testing_mouse::gCalls;
+using testing_mouse::record;
 
 TEST(MouseDriver, HandlerGetsConditionsInPixelsOfEightPerCell) {
   screenSetMode(132, 34);

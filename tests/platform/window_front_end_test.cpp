@@ -12,18 +12,13 @@
 #include "platform/mouse.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
+#include "mouse_calls.h"
 
 namespace platform {
 namespace {
 
-struct Call {
-  unsigned condition, buttons;
-  int px, py;
-};
-std::vector<Call> gCalls;
-void record(void*, unsigned condition, unsigned buttons, int px, int py) {
-  gCalls.push_back({condition, buttons, px, py});
-}
+using testing_mouse::gCalls;
+using testing_mouse::record;
 
 class WindowFrontEnd : public ::testing::Test {
  protected:
