@@ -205,6 +205,7 @@ int runRenderCommand(int argc, char** argv) {
   const uint32_t frameBytes = outputFrameBytes();
   const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
   const bool progress = ::isatty(2) == 1;
+  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less.
   constexpr uint32_t kPiece = 65536;
   std::vector<uint8_t> piece(kPiece * frameBytes);
   uint64_t written = 0;
