@@ -7,6 +7,8 @@
 #include "engine/player.h"
 
 Song song;
+bool songModified = false;
+std::string songFileName;
 
 const char* songResultText(int code) {
   switch (code) {

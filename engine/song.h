@@ -106,6 +106,13 @@ struct Song {
 
 extern Song song;
 
+// The unsaved-changes flag and the song's file, kept beside the song for the whole run. Every
+// change an editor, a tool or a dialog makes to the song sets `songModified`; a successful Open,
+// New and Save clear it, and the file commands ask before they give up a modified song.
+extern bool songModified;
+// The current file name (a path; empty when the song has no file).
+extern std::string songFileName;
+
 // --- Whole song ---------------------------------------------------------------------------
 // Frees every sample and track, resets every slot and table, silences the voices.
 void clearSong();

@@ -7,9 +7,6 @@
 #include "ui/dos_services.h"
 #include "ui/message_box.h"
 
-bool songModified = false;
-std::string songFileName;
-
 bool askSaveChanges() {
   if (!songModified) return true;
   std::string text = std::string(fileNameOf(songFileName)) + " not saved, save now ?";
