@@ -5,10 +5,12 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
+#include "engine/sound_driver.h"
 
 Song song;
 bool songModified = false;
 std::string songFileName;
+uint32_t songClearCount = 0;
 
 const char* songResultText(int code) {
   switch (code) {
@@ -24,6 +26,12 @@ namespace {
 
 bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
 bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
+
+// Operations that free or move tracks or samples must not race the audio callback that reads
+// them: the output stops first (a song or a preview alike).
+void stopPlaybackForChange() {
+  if (soundOutputRunning()) stopOutput();
+}
 
 // Frees a slot's sample after making sure no voice still plays or names it.
 void freeSample(Instrument& in) {
@@ -51,6 +59,8 @@ bool clampRange(int& first, int& count) {
 }  // namespace
 
 void clearSong() {
+  stopPlaybackForChange();
+  ++songClearCount;
   silenceVoices();
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   song.trackCount = 0;
@@ -171,6 +181,7 @@ int readRows(int track, int firstRow, int count, platform::FileHandle file) {
 }
 
 void optimizeTracks() {
+  stopPlaybackForChange();
   const int entries = song.channelCount * song.patternCount;
   for (int i = 0; i < song.trackCount - 1; ++i) {
     for (int j = i + 1; j < song.trackCount;) {
@@ -220,6 +231,7 @@ int setChannelCount(int channels) {
   if (channels < 1 || channels > MAX_CHANNELS) return kSongBadArgument;
   const int old = song.channelCount, n = channels, patterns = song.patternCount;
   if (patterns * n > kPatternTableSize) return kSongTableFull;
+  if (n != old) stopPlaybackForChange();  // the same count moves nothing
   uint16_t* t = song.patternTable;
   if (old == 0) {
     std::fill(t, t + kPatternTableSize, 0);
@@ -242,6 +254,7 @@ int setChannelCount(int channels) {
 int makeDistinctTracks() {
   const int entries = song.channelCount * song.patternCount;
   if (entries > kPatternTableSize || entries + 1 > kMaxTracks) return kSongTableFull;
+  stopPlaybackForChange();
   if (song.trackCount == 0)
     if (int rc = createTrack()) return rc;
   // Tracks beyond 0 are replaced by fresh blank ones, one per pattern channel.
@@ -274,6 +287,7 @@ void setRowHighlight(int measure) {
 
 int allocateInstrumentSample(int slot, uint32_t length) {
   if (!validSlot(slot)) return kSongBadArgument;
+  stopPlaybackForChange();
   Instrument& in = instrumentSlot(slot);
   freeSample(in);
   in.length = 0;
@@ -299,6 +313,7 @@ void storeFileName(char (&dest)[13], const std::string& path) {
 int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uint8_t volume,
                          int32_t loopStart, uint32_t loopEnd) {
   if (!validSlot(slot)) return kSongBadArgument;
+  stopPlaybackForChange();
   Instrument& in = instrumentSlot(slot);
   storeFileName(in.fileName, path);
   in.c2Rate = c2Rate;
@@ -355,6 +370,7 @@ int saveInstrumentSample(int slot, const std::string& path) {
 
 void deleteInstrument(int slot) {
   if (!validSlot(slot)) return;
+  stopPlaybackForChange();
   resetSlot(instrumentSlot(slot), -1);
 }
 
