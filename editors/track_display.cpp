@@ -8,7 +8,6 @@
 #include "engine/sound_driver.h"
 #include "ui/screen.h"
 
-uint8_t windowChannelMap[MAX_CHANNELS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 uint8_t channelAudible = 0xFF;
 
 namespace {
@@ -211,7 +210,7 @@ void drawSequenceList(int entry) {
       fillArea(2, y, 13, y, attr, ' ');
       continue;
     }
-    char text[13];
+    char text[24];
     std::snprintf(text, sizeof text, " %03d \xCD\x10 %03d ", position, song.sequence[position]);
     writeText(2, y, attr, text, 12);
   }

@@ -5,15 +5,14 @@
 // between the two (row, tracks, sequence entry, pattern) comes in as arguments.
 #include <cstdint>
 
+#include "editors/editor_state.h"  // windowChannelMap
 #include "engine/song.h"
 
 inline constexpr int kTrackWindows = 8;      // windows shown at once
 inline constexpr int kCellTextLength = 15;   // characters of one track cell
 inline constexpr uint8_t kEmptyFieldDot = 20;  // the custom glyph that marks empty fields
 
-// The channel each track window shows; the first eight entries are on screen. 0..15 at start;
-// the editors rotate it when a song has more than eight channels.
-extern uint8_t windowChannelMap[MAX_CHANNELS];
+// windowChannelMap (editor_state.h) names the channel of each window; the first eight are shown.
 // Bit c set: channel c (0..7) is audible. Channels 8..15 cannot be muted and are always audible.
 extern uint8_t channelAudible;
 bool channelIsAudible(int channel);
