@@ -6,6 +6,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
+#include "engine/undo_journal.h"
 
 Song song;
 bool songModified = false;
@@ -61,6 +62,8 @@ bool clampRange(int& first, int& count) {
 void clearSong() {
   stopPlaybackForChange();
   ++songClearCount;
+  // New, Open and every reader start here: no step of the old song may be undone into the new.
+  undoClear();
   silenceVoices();
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   song.trackCount = 0;

@@ -118,7 +118,8 @@ extern std::string songFileName;
 extern uint32_t songClearCount;
 
 // --- Whole song ---------------------------------------------------------------------------
-// Frees every sample and track, resets every slot and table, silences the voices.
+// Frees every sample and track, resets every slot and table, silences the voices and empties
+// the undo journal (New and Open start here).
 void clearSong();
 // clearSong, a blank track 0, one sequence entry naming pattern 0 (all channels track 0),
 // then the player is reset to the song start. 0, kSongNoMemory or kSongBadArgument.
