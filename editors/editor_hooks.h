@@ -1,7 +1,6 @@
 #pragma once
 // Operations the track editor's keys open that live in other rooms: the block and clipboard
-// operations, the block and tools menus, the edit settings dialog and the instrument selection
-// list. Whoever builds one sets its entry (the shell at start-up, or the module itself when it is
+// operations, the block and tools menus and the edit settings dialog. Whoever builds one sets its entry (the shell at start-up, or the module itself when it is
 // linked); an entry left empty makes its keys do nothing.
 #include "editors/editor_state.h"
 
@@ -15,9 +14,6 @@ struct TrackEditorHooks {
   void (*toolsMenu)(EditorState& state) = nullptr;
   // F9: the edit settings dialog.
   void (*editSettings)() = nullptr;
-  // F5 and Alt-L in the instrument column: the instrument selection list; returns the chosen slot
-  // (1 and up) or 0 for Escape. With `library` set, the list can open the instrument library.
-  int (*selectInstrument)(bool library) = nullptr;
 };
 
 TrackEditorHooks& trackEditorHooks();

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "config/options.h"
-#include "editors/editor_hooks.h"
 #include "editors/editor_keys.h"
 #include "editors/value_list.h"
 #include "engine/player.h"
+#include "instruments/instrument_list.h"
 
 using namespace editkey;
 
@@ -171,8 +171,7 @@ TrackStep numberColumnKey(EditorState& s, const NumberField& f, int key) {
       return {};
     case kAltL:
       if (f.volume) return {0, KeyUse::unknown};
-      if (trackEditorHooks().selectInstrument)
-        if (int slot = trackEditorHooks().selectInstrument(false); slot > 0 && slot <= f.maximum) writeNumber(s, f, slot);
+      if (int slot = selectInstrument(false); slot > 0 && slot <= f.maximum) writeNumber(s, f, slot);
       return {};
     case kCtrlA: (f.volume ? s.assistVolume : s.assistInstrument) = f.value; return {};
     case kBackspace: s.digit = std::max(s.digit - 1, 0); return {};

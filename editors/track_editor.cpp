@@ -10,6 +10,7 @@
 #include "editors/value_list.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
+#include "instruments/instrument_list.h"
 #include "platform/text_screen.h"
 
 using namespace editkey;
@@ -218,9 +219,7 @@ void realtimeRecording(EditorState& s) {
   s.realtime = false;
 }
 
-void selectActiveInstrument(EditorState& s) {
-  if (trackEditorHooks().selectInstrument) s.activeInstrument = trackEditorHooks().selectInstrument(true);
-}
+void selectActiveInstrument(EditorState& s) { s.activeInstrument = selectInstrument(true); }
 
 int openBlockMenu(EditorState& s) { return trackEditorHooks().blockMenu ? trackEditorHooks().blockMenu(s) : 0; }
 
