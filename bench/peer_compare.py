@@ -40,7 +40,8 @@ def run(argv, timeout=600):
 
 
 def envelope(path):
-    """RMS of every 100 ms of the first SECONDS of a 16-bit WAVE file (mono or the mean)."""
+    """RMS of every 100 ms of the first SECONDS of a 16-bit WAVE file, about the block's mean (a
+    constant offset is no sound)."""
     try:
         with wave.open(path, "rb") as w:
             channels, width = w.getnchannels(), w.getsampwidth()
@@ -56,7 +57,8 @@ def envelope(path):
     out = []
     for i in range(0, len(a) - step + 1, step):
         block = a[i:i + step]
-        out.append(math.sqrt(sum(v * v for v in block) / len(block)))
+        mean = sum(block) / len(block)
+        out.append(math.sqrt(max(0.0, sum(v * v for v in block) / len(block) - mean * mean)))
     return out
 
 
@@ -71,7 +73,7 @@ def correlation(x, y):
     syy = sum((b - my) ** 2 for b in y)
     if sxx == 0 or syy == 0:
         # A constant envelope on both sides (silence, a drone) is a match; on one side only, none.
-        return 1.0 if sxx == syy and abs(mx - my) <= 0.1 * max(mx, my, 1) else 0.0
+        return 1.0 if sxx == syy and abs(mx - my) <= 0.1 * max(mx, my, 16) else 0.0
     return sxy / math.sqrt(sxx * syy)
 
 
