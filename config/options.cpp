@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "config/config_file.h"
 #include "ui/classlib/profile.h"
 
 namespace config {
@@ -9,6 +10,27 @@ namespace config {
 Options options;
 
 namespace {
+
+// Where the options of this run come from and go to.
+ConfigFileLocation gLocation;
+bool gLocated = false;
+
+const ConfigFileLocation& optionsLocation() {
+  if (!gLocated) {
+    gLocation = locateConfigFile(kOptionsFile);
+    gLocated = true;
+  }
+  return gLocation;
+}
+
+// A buffer length that is none of the choices becomes the nearest choice below it (the
+// shortest one for anything shorter).
+int bufferFramesChoice(int n) {
+  int best = kBufferFramesChoices[0];
+  for (int choice : kBufferFramesChoices)
+    if (n >= choice) best = choice;
+  return best;
+}
 
 enum class Kind { number, boolean, text };
 
@@ -67,7 +89,10 @@ const std::vector<Key>& keys() {
       number("Sound", "Samplerate", &Options::Samplerate, kSamplerateMin, kSamplerateMax, Range::clamp),
       number("Sound", "Boost", &Options::Boost, kBoostMin, kBoostMax, Range::clamp),
       boolean("Sound", "ForceMono", &Options::ForceMono),
+      number("Sound", "BufferFrames", &Options::BufferFrames, kBufferFramesChoices[0],
+             kBufferFramesDefault, Range::clamp),
       text("MIDI", "Driver", &Options::MidiDriver),
+      text("MIDI", "InputPort", &Options::MidiPort),
       text("Directories", "Song", &Options::SongDirectory),
       text("Directories", "Instrument", &Options::InstrumentDirectory),
       number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, 1, 3),
@@ -108,9 +133,17 @@ Options defaultOptions(OptionsProgram program) {
 }
 
 int loadOptions(Options& into, OptionsProgram program, const char* path) {
+  std::string file;
+  if (path) {
+    file = path;
+  } else {
+    gLocated = false;
+    file = optionsLocation().readPath;
+  }
   const Options defaults = defaultOptions(program);
   Options loaded = defaults;
-  CProfile profile(path);
+  // Nothing anywhere reads as a missing file.
+  CProfile profile(file.empty() ? kOptionsFile : file.c_str());
   for (const Key& key : keys()) {
     if (!handled(key, program)) continue;
     switch (key.kind) {
@@ -140,14 +173,15 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
       }
     }
   }
+  loaded.BufferFrames = bufferFramesChoice(loaded.BufferFrames);
   into = loaded;
   return profile.openError();
 }
 
-int saveOptions(const Options& from, OptionsProgram program, const char* path) {
-  CProfile profile(path);
-  if (profile.openError() != 0 && profile.openError() != kProfileFileNotFound)
-    return profile.openError();
+namespace {
+
+// Sets every key of the table in the profile.
+void writeKeys(CProfile& profile, const Options& from, OptionsProgram program) {
   for (const Key& key : keys()) {
     if (!handled(key, program)) continue;
     switch (key.kind) {
@@ -164,7 +198,37 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path) {
       }
     }
   }
-  int error = profile.save();
+}
+
+}  // namespace
+
+int saveOptions(const Options& from, OptionsProgram program, const char* path) {
+  ConfigFileLocation where;
+  if (path) {
+    where.readPath = where.savePath = path;
+  } else {
+    where = optionsLocation();
+    if (where.savePath.empty()) return kProfilePathNotFound;
+  }
+  // A first save elsewhere starts from the whole file that was read (the installed defaults).
+  bool elsewhere = !where.readPath.empty() && where.readPath != where.savePath;
+  CProfile profile(elsewhere ? where.readPath.c_str() : where.savePath.c_str());
+  if (profile.openError() != 0 && profile.openError() != kProfileFileNotFound) {
+    profile.discardChanges();
+    return profile.openError();
+  }
+  writeKeys(profile, from, program);
+  int error = 0;
+  if (elsewhere) {
+    error = prepareConfigSave(where) ? kProfilePathNotFound : profile.saveAs(where.savePath.c_str());
+    // Saved there from now on: the next load finds it in its place.
+    if (!error && !path) {
+      gLocation.place = ConfigPlace::userDirectory;
+      gLocation.readPath = where.savePath;
+    }
+  } else {
+    error = profile.save();
+  }
   if (error) {
     // Nothing more to write: a failed save must not be retried by the destructor.
     profile.discardChanges();
@@ -176,9 +240,15 @@ int loadOptions(OptionsProgram program, const char* path) { return loadOptions(o
 
 int saveOptions(OptionsProgram program, const char* path) { return saveOptions(options, program, path); }
 
+std::string optionsReadPath() { return optionsLocation().readPath; }
+
+std::string optionsSavePath() { return optionsLocation().savePath; }
+
 std::vector<std::string> driverList(const char* section, const char* path) {
   std::vector<std::string> names;
-  CProfile profile(path);
+  std::string file = path ? std::string(path) : optionsLocation().readPath;
+  if (file.empty()) return names;
+  CProfile profile(file.c_str());
   if (profile.selectSection(section)) {
     std::string name;
     while (profile.nextKey(name)) names.push_back(name);

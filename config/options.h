@@ -28,6 +28,11 @@ inline constexpr int kSamplerateMax = 65535;
 inline constexpr int kBoostMin = 4;
 inline constexpr int kBoostMax = 256;
 
+// Frames per output buffer: the longest is the classic one, the shorter ones are for playing
+// live (a note is heard sooner by the difference).
+inline constexpr int kBufferFramesDefault = 1024;
+inline constexpr int kBufferFramesChoices[] = {128, 256, 512, 1024};
+
 // Fields are named after their keys; the two Driver keys and the directories carry their
 // section in the name, the Playback keys drop the blank of "show Volume" and its kin.
 struct Options {
@@ -43,8 +48,11 @@ struct Options {
   int Samplerate = 22050;
   int Boost = 64;
   bool ForceMono = false;
+  int BufferFrames = kBufferFramesDefault;
   // [MIDI]
   std::string MidiDriver = "nomidi.drv";
+  // The one sequencer port MIDI input listens to, by name; empty for all ports.
+  std::string MidiPort;
   // [Directories]
   std::string SongDirectory = ".";
   std::string InstrumentDirectory = ".";
@@ -81,16 +89,26 @@ extern Options options;
 // for its key give that key's default (a sample rate or boost outside its range is brought to
 // the nearest bound). Returns 0, or the error number of the failed open (a missing file gives
 // the defaults and 2).
-int loadOptions(Options& into, OptionsProgram program, const char* path = kOptionsFile);
+//
+// Without a path KORVAN.INI is looked up (config_file.h: the current directory, the user's
+// configuration directory, the installed defaults) and the place is remembered; a save without a
+// path goes where that lookup says. With a path, that file is read and written.
+int loadOptions(Options& into, OptionsProgram program, const char* path = nullptr);
 // Writes every key from `from` and saves the file; comments, blank lines, unknown keys and the
 // order of the file stay. Returns 0 or the error number of the save.
-int saveOptions(const Options& from, OptionsProgram program, const char* path = kOptionsFile);
+int saveOptions(const Options& from, OptionsProgram program, const char* path = nullptr);
 
 // The same on the global record.
-int loadOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = kOptionsFile);
-int saveOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = kOptionsFile);
+int loadOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
+int saveOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 
-// The driver files listed in [SoundDrivers] or [MidiDrivers], in file order.
-std::vector<std::string> driverList(const char* section, const char* path = kOptionsFile);
+// The file the last load without a path read (empty when it read none), and the one a save
+// without a path writes.
+std::string optionsReadPath();
+std::string optionsSavePath();
+
+// The driver files listed in [SoundDrivers] or [MidiDrivers], in file order; from the file the
+// options come from when no path is given.
+std::vector<std::string> driverList(const char* section, const char* path = nullptr);
 
 }  // namespace config

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/file.h"
@@ -36,6 +38,12 @@ std::string findDataFile(const std::string& name) {
   if (name.empty()) return name;
   std::string here = resolveCaseInsensitive(name);
   if (isFile(here) || name.find('/') != std::string::npos) return here;
+  std::string installed = findInstalledFile(name);
+  return installed.empty() ? name : installed;
+}
+
+std::string findInstalledFile(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
   std::vector<std::string> folders;
   std::string exe = executableDirectory();
   if (!exe.empty()) {
@@ -47,7 +55,26 @@ std::string findDataFile(const std::string& name) {
     std::string candidate = resolveCaseInsensitive(folder + "/" + name);
     if (isFile(candidate)) return candidate;
   }
-  return name;
+  return {};
+}
+
+std::string userConfigDirectory() {
+  // A relative XDG_CONFIG_HOME is to be ignored, as the base directory rules say.
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/korvan";
+  const char* home = std::getenv("HOME");
+  if (home && home[0] == '/') return std::string(home) + "/.config/korvan";
+  return {};
+}
+
+int makeDirectories(const std::string& path) {
+  if (path.empty()) return 3;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : 3;
+  size_t slash = path.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && makeDirectories(path.substr(0, slash)) != 0) return 3;
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return 3;
+  return 0;
 }
 
 }  // namespace platform

@@ -13,4 +13,15 @@ std::string executableDirectory();
 // "/" is only looked up as given. When nothing exists, `name` itself.
 std::string findDataFile(const std::string& name);
 
+// The installed copy of a data file: beside the program, else in the installed data folder;
+// empty when there is none. Unlike findDataFile the current directory is not looked at.
+std::string findInstalledFile(const std::string& name);
+
+// Where a user's own configuration lives: $XDG_CONFIG_HOME/korvan when that variable holds an
+// absolute path, else $HOME/.config/korvan; empty when neither can be told.
+std::string userConfigDirectory();
+
+// Creates a directory and every missing one above it (0700 for new ones). 0, or 3 when it cannot.
+int makeDirectories(const std::string& path);
+
 }  // namespace platform

@@ -38,8 +38,8 @@ class OptionsFile : public testing::Test {
 // Every key a save writes into an empty file, in the order it appends them.
 const char* const kAllTrackerDefaults =
     "[Video]\nAX=127\nBX=49\nCX=51\nDX=50\nUseMouse=true\nMouseButtonSwap=false\n"
-    "[Sound]\nDriver=speaker.drv\nSamplerate=22050\nBoost=64\nForceMono=false\n"
-    "[MIDI]\nDriver=nomidi.drv\n"
+    "[Sound]\nDriver=speaker.drv\nSamplerate=22050\nBoost=64\nForceMono=false\nBufferFrames=1024\n"
+    "[MIDI]\nDriver=nomidi.drv\nInputPort=\n"
     "[Directories]\nSong=.\nInstrument=.\n"
     "[Edit]\nNewNoteInstMode=2\nPlayInstOnEdit=false\nNewNoteEffectMode=1\nAutoFeedMode=1\n"
     "RealtimeRecordMode=1\nRealtimeVelocity=false\nInstructionAssistFlags=24\nMeasure=4\n"
@@ -95,7 +95,7 @@ TEST_F(OptionsFile, CommentsAndUnknownKeysStayInPlace) {
   std::string text = readFile(path);
   EXPECT_EQ(text.substr(0, text.find("[Other]")),
             "; my settings\n[Sound]\n; the card\nDriver=wave.drv\t; recording\nVendorKey=7\nBoost=100\n"
-            "Samplerate=22050\nForceMono=false\n");
+            "Samplerate=22050\nForceMono=false\nBufferFrames=1024\n");
   EXPECT_NE(text.find("[Other]\nX=1\n[Video]\n"), std::string::npos);
 }
 
@@ -106,6 +106,8 @@ TEST_F(OptionsFile, EveryChangedValueSurvivesARoundTrip) {
     o.UseMouse = false; o.MouseButtonSwap = true;
     o.SoundDriver = "wave.drv"; o.Samplerate = 44100; o.Boost = 256; o.ForceMono = !o.ForceMono;
     o.MidiDriver = "rtmidi.drv";
+    o.MidiPort = "Keys:Keys MIDI 1 24:0";
+    o.BufferFrames = 256;
     o.SongDirectory = "/home/me/songs with blanks"; o.InstrumentDirectory = "../samples";
     o.NewNoteInstMode = 3; o.PlayInstOnEdit = true; o.NewNoteEffectMode = 4; o.AutoFeedMode = 4;
     o.RealtimeRecordMode = 2; o.InstructionAssistFlags = 0; o.Measure = 0;
@@ -184,6 +186,10 @@ TEST_F(OptionsFile, InvalidValuesGiveDefaultsOrTheNearestBound) {
       {"[Edit]\nMeasure=-3", &Options::Measure, 4},
       {"[Edit]\nMeasure=", &Options::Measure, 4},
       {"[Edit]\nMeasure", &Options::Measure, 4},
+      {"[Sound]\nBufferFrames=256", &Options::BufferFrames, 256},
+      {"[Sound]\nBufferFrames=64", &Options::BufferFrames, 128},
+      {"[Sound]\nBufferFrames=300", &Options::BufferFrames, 256},
+      {"[Sound]\nBufferFrames=4096", &Options::BufferFrames, 1024},
   };
   for (const Case& c : cases) {
     ini(std::string(c.line) + "\n");

@@ -30,7 +30,9 @@ class MainLoopTest : public Headless {
     ASSERT_NE(mkdtemp(templ), nullptr);
     dir = templ;
     old = fs::current_path();
-    fs::current_path(dir);  // KORVAN.INI is written to the current directory
+    fs::current_path(dir);
+    // Without a KORVAN.INI here the options go to the user's configuration directory.
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     config::options = config::defaultOptions(config::OptionsProgram::tracker);
     songModified = false;
     songFileName.clear();
@@ -65,7 +67,7 @@ TEST_F(MainLoopTest, QuitAsksAndLeavesCleanly) {
   // The screen is handed back in the 25-line mode, and the options were saved.
   EXPECT_EQ(platform::screenColumns(), 80);
   EXPECT_EQ(platform::screenRows(), 25);
-  EXPECT_TRUE(fs::exists(dir / "KORVAN.INI"));
+  EXPECT_TRUE(fs::exists(dir / "korvan/KORVAN.INI"));
 }
 
 TEST_F(MainLoopTest, UnsavedChangesAskTheSaveQuestion) {
@@ -100,7 +102,7 @@ TEST_F(MainLoopTest, AutoSaveFlipsFlagAndCheckMark) {
   });
   then([] { key('y'); });
   EXPECT_EQ(mainLoop(), 1);
-  EXPECT_FALSE(fs::exists(dir / "KORVAN.INI"));  // nothing saved on the way out
+  EXPECT_FALSE(fs::exists(dir / "korvan/KORVAN.INI"));  // nothing saved on the way out
 }
 
 TEST_F(MainLoopTest, EveryMenuCommandReachesItsHandler) {
@@ -185,9 +187,9 @@ TEST_F(MainLoopTest, RestoreReappliesAndPutsTheScreenBack) {
 
 TEST_F(MainLoopTest, SaveNowWritesOrSaysWhyNot) {
   EXPECT_EQ(dispatchCommand(cmSaveNow), 0);
-  EXPECT_TRUE(fs::is_regular_file(dir / "KORVAN.INI"));
-  fs::remove(dir / "KORVAN.INI");
-  fs::create_directory(dir / "KORVAN.INI");  // cannot be written as a file
+  EXPECT_TRUE(fs::is_regular_file(dir / "korvan/KORVAN.INI"));
+  fs::remove(dir / "korvan/KORVAN.INI");
+  fs::create_directory(dir / "korvan/KORVAN.INI");  // cannot be written as a file
   then([] {
     EXPECT_EQ(textAt(12, 12, 20), "Can't write KORVAN.I");
     key(K::kEnter);

@@ -408,6 +408,17 @@ int CProfile::writeTo(const std::string& path) const {
   return 0;
 }
 
+int CProfile::saveAs(const char* fileName) {
+  if (!fileName || !*fileName) return kProfileAccessDenied;
+  // A file that could not be read was not loaded whole: copying it would lose the rest.
+  if (unsafeToSave_) return kProfileAccessDenied;
+  fileName_ = CString(fileName);
+  path_ = resolveName(fileName);
+  unsafeToSave_ = false;
+  modified_ = 1;
+  return save();
+}
+
 int CProfile::save() {
   if (!modified_) return 0;
   if (path_.empty() || unsafeToSave_) return kProfileAccessDenied;

@@ -77,6 +77,10 @@ class CProfile : public CObject {
   // Writes the file when modified (through a temporary file renamed over the old one) and
   // returns 0, or the error number, leaving the profile modified.
   int save();
+  // Writes the whole profile (modified or not) to another file, which it is then the profile of:
+  // how a first save starts from a file read elsewhere (the installed defaults) and keeps all of
+  // it. Returns 0 or the error number.
+  int saveAs(const char* fileName);
   // Forgets that anything was set, so that destruction writes nothing.
   void discardChanges() { modified_ = 0; }
 
