@@ -10,6 +10,7 @@
 #include "shell/desktop.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
+#include "shell/play_screen.h"
 #include "ui/critical_error.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -152,6 +153,7 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  installPlayScreen();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });
