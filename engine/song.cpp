@@ -5,6 +5,7 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
+#include "engine/undo_journal.h"
 
 Song song;
 bool songModified = false;
@@ -51,6 +52,8 @@ bool clampRange(int& first, int& count) {
 }  // namespace
 
 void clearSong() {
+  // New, Open and every reader start here: no step of the old song may be undone into the new.
+  undoClear();
   silenceVoices();
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   song.trackCount = 0;

@@ -114,7 +114,8 @@ extern bool songModified;
 extern std::string songFileName;
 
 // --- Whole song ---------------------------------------------------------------------------
-// Frees every sample and track, resets every slot and table, silences the voices.
+// Frees every sample and track, resets every slot and table, silences the voices and empties
+// the undo journal (New and Open start here).
 void clearSong();
 // clearSong, a blank track 0, one sequence entry naming pattern 0 (all channels track 0),
 // then the player is reset to the song start. 0, kSongNoMemory or kSongBadArgument.

@@ -8,6 +8,7 @@
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
 #include "shell/desktop.h"
+#include "shell/instrument_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/play_screen.h"
@@ -154,6 +155,7 @@ int runTracker(int argc, char** argv) {
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
   installPlayScreen();
+  installInstrumentCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });
