@@ -8,6 +8,7 @@
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
 #include "shell/desktop.h"
+#include "shell/instrument_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "ui/critical_error.h"
@@ -152,6 +153,7 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  installInstrumentCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });

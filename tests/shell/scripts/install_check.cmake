@@ -8,7 +8,7 @@ execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK
 if(rc)
   message(FATAL_ERROR "install failed: ${rc}")
 endif()
-foreach(f bin/korvan share/korvan/speaker.drv share/korvan/nomidi.drv share/korvan/wavefile.drv
+foreach(f bin/korvan share/korvan/korvan.hlp share/korvan/speaker.drv share/korvan/nomidi.drv share/korvan/wavefile.drv
     lib/korvan/korvan-rtmidi.so)
   if(NOT EXISTS "${WORK}/prefix/${f}")
     message(FATAL_ERROR "not installed: ${f}")
