@@ -13,6 +13,7 @@
 #include "shell/settings_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
+#include "shell/play_screen.h"
 #include "ui/critical_error.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -157,6 +158,7 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  installPlayScreen();
   installInstrumentCommands();
   installSettingsCommands();
   setRestoreHandler(restoreOptions);
