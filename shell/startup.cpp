@@ -11,6 +11,7 @@
 #include "shell/instrument_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
+#include "shell/play_screen.h"
 #include "ui/critical_error.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -153,6 +154,7 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  installPlayScreen();
   installInstrumentCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
