@@ -2,6 +2,7 @@
 
 #include "config/options.h"
 #include "editors/block.h"
+#include "editors/popup_menu.h"
 #include "editors/value_list.h"
 #include "instruments/instrument_list.h"
 #include "platform/keyboard.h"
@@ -110,19 +111,10 @@ void channelTool(EditorState& s) {
 }  // namespace
 
 int areaMenu(const EditorState& s) {
-  CPullDown menu(1930);
-  menu.addItem(0, "Area to apply tool", miDisabled);
-  menu.addItem(0, "", miSeparator);
-  menu.addItem(int(ToolArea::block), "~B~lock", blockMarked(s) ? 0 : miDisabled);
-  menu.addItem(int(ToolArea::track), "~T~rack");
-  menu.addItem(int(ToolArea::pattern), "~P~attern");
-  menu.addItem(int(ToolArea::song), "~S~ong");
-  menu.lastIndex = blockMarked(s) ? 2 : 3;
-  menu.x = 52;
-  menu.y = 8;
-  const int chosen = menu.run();
-  menu.hide();
-  return menu.result == 0 ? chosen : 0;
+  return popupMenu("Area to apply tool", {{int(ToolArea::block), "~B~lock", blockMarked(s) ? 0 : miDisabled},
+                                          {int(ToolArea::track), "~T~rack"},
+                                          {int(ToolArea::pattern), "~P~attern"},
+                                          {int(ToolArea::song), "~S~ong"}});
 }
 
 int notePrompt(const char* text, int offset) {
