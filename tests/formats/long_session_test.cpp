@@ -45,8 +45,8 @@ std::vector<std::string> corpusFiles() {
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer keeps freed memory in quarantine (256 MB of it by default), and resident memory
-// grows until the quarantine is full; a small one keeps the figures and the machine sane.
-extern "C" const char* __asan_default_options() { return "quarantine_size_mb=8"; }
+// grows until the quarantine is full; none keeps the figures meaningful.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=0"; }
 #endif
 
 namespace {
