@@ -9,6 +9,7 @@
 #include "platform/memory.h"
 #include "platform/midi.h"
 #include "shell/desktop.h"
+#include "shell/edit_commands.h"
 #include "shell/instrument_commands.h"
 #include "shell/settings_commands.h"
 #include "shell/main_loop.h"
@@ -160,6 +161,7 @@ int runTracker(int argc, char** argv) {
   buildMainMenu();
   installPlayScreen();
   installInstrumentCommands();
+  installEditCommands();
   installSettingsCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
