@@ -265,3 +265,20 @@ TEST_F(SoundDialog, MidiDialogListsDriversAndSaysWhenThereIsNoSequencer) {
 }
 
 }  // namespace
+
+namespace {
+
+// A click moves the focus from the list into the field and places the cursor there; the keys
+// that follow are typed into the field (the press reaches it before its release).
+TEST_F(SoundDialog, ClickOnTheRateFieldThenType) {
+  then([] { click(45, 9); });
+  then([] {
+    key(0x4700);  // Home
+    for (int i = 0; i < 5; ++i) key(0x5300);  // Del
+    type("11025\r");
+  });
+  EXPECT_EQ(config::soundSettingsDialog(0), 0);
+  EXPECT_EQ(config::options.Samplerate, 11025);
+}
+
+}  // namespace
