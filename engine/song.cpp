@@ -5,11 +5,13 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
+#include "engine/sound_driver.h"
 #include "engine/undo_journal.h"
 
 Song song;
 bool songModified = false;
 std::string songFileName;
+uint32_t songClearCount = 0;
 
 const char* songResultText(int code) {
   switch (code) {
@@ -25,6 +27,12 @@ namespace {
 
 bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
 bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
+
+// Operations that free or move tracks or samples must not race the audio callback that reads
+// them: the output stops first (a song or a preview alike).
+void stopPlaybackForChange() {
+  if (soundOutputRunning()) stopOutput();
+}
 
 // Frees a slot's sample after making sure no voice still plays or names it.
 void freeSample(Instrument& in) {
@@ -52,6 +60,8 @@ bool clampRange(int& first, int& count) {
 }  // namespace
 
 void clearSong() {
+  stopPlaybackForChange();
+  ++songClearCount;
   // New, Open and every reader start here: no step of the old song may be undone into the new.
   undoClear();
   silenceVoices();
@@ -115,6 +125,16 @@ TrackCell getCell(int track, int row) {
   return cells[row];
 }
 
+void sanitizeCell(TrackCell& cell) {
+  if (cell.note > 96 && cell.note != kNoteKeyOff) cell.note = 0;
+  if (cell.instrument > kInstrumentCount) cell.instrument = 0;
+  if (cell.volume > 65) cell.volume = 65;
+  if (cell.effect > 23) {
+    cell.effect = 0;
+    cell.setParameter(0);
+  }
+}
+
 void setCell(int track, int row, int note, int instrument, int volume, int effect, int32_t parameter) {
   TrackCell* cells = trackCells(track);
   if (!cells || !validRow(row)) return;
@@ -174,6 +194,7 @@ int readRows(int track, int firstRow, int count, platform::FileHandle file) {
 }
 
 void optimizeTracks() {
+  stopPlaybackForChange();
   const int entries = song.channelCount * song.patternCount;
   for (int i = 0; i < song.trackCount - 1; ++i) {
     for (int j = i + 1; j < song.trackCount;) {
@@ -223,6 +244,7 @@ int setChannelCount(int channels) {
   if (channels < 1 || channels > MAX_CHANNELS) return kSongBadArgument;
   const int old = song.channelCount, n = channels, patterns = song.patternCount;
   if (patterns * n > kPatternTableSize) return kSongTableFull;
+  if (n != old) stopPlaybackForChange();  // the same count moves nothing
   uint16_t* t = song.patternTable;
   if (old == 0) {
     std::fill(t, t + kPatternTableSize, 0);
@@ -245,6 +267,7 @@ int setChannelCount(int channels) {
 int makeDistinctTracks() {
   const int entries = song.channelCount * song.patternCount;
   if (entries > kPatternTableSize || entries + 1 > kMaxTracks) return kSongTableFull;
+  stopPlaybackForChange();
   if (song.trackCount == 0)
     if (int rc = createTrack()) return rc;
   // Tracks beyond 0 are replaced by fresh blank ones, one per pattern channel.
@@ -277,6 +300,7 @@ void setRowHighlight(int measure) {
 
 int allocateInstrumentSample(int slot, uint32_t length) {
   if (!validSlot(slot)) return kSongBadArgument;
+  stopPlaybackForChange();
   Instrument& in = instrumentSlot(slot);
   freeSample(in);
   in.length = 0;
@@ -325,6 +349,7 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
     flatFree(data);
     return kSongFileError;
   }
+  stopPlaybackForChange();
   Instrument& in = instrumentSlot(slot);
   freeSample(in);
   in.sample = data;
@@ -362,6 +387,7 @@ int saveInstrumentSample(int slot, const std::string& path) {
 
 void deleteInstrument(int slot) {
   if (!validSlot(slot)) return;
+  stopPlaybackForChange();
   resetSlot(instrumentSlot(slot), -1);
 }
 

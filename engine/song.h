@@ -7,9 +7,10 @@
 //
 // The player reads this model from the audio callback. Operations that free or move tracks or
 // samples (clearSong, optimizeTracks, deleteInstrument, loadInstrumentSample, setChannelCount,
-// allocateInstrumentSample) must run with playback stopped; cell writes may happen at any time.
-// Those that free or move tracks and samples also make the voices forget them, taking the audio
-// lock for it: never call them while holding that lock.
+// allocateInstrumentSample, makeDistinctTracks) run with playback stopped: each stops the sound
+// output itself when it runs (a song or a preview); cell writes may happen at any time. They also
+// make the voices forget what they free, taking the audio lock for it, and stopping waits for the
+// audio thread: never call them while holding that lock.
 #include <cstdint>
 #include <string>
 
@@ -112,6 +113,9 @@ extern Song song;
 extern bool songModified;
 // The current file name (a path; empty when the song has no file).
 extern std::string songFileName;
+// Counts the calls of clearSong, so that a watcher can tell a song replaced as a whole (Open,
+// New) from one that was edited.
+extern uint32_t songClearCount;
 
 // --- Whole song ---------------------------------------------------------------------------
 // Frees every sample and track, resets every slot and table, silences the voices and empties
@@ -128,6 +132,10 @@ int createTrack();
 TrackCell* trackCells(int track);
 // A cell; an empty cell for a track or row that does not exist.
 TrackCell getCell(int track, int row);
+// Brings a cell from outside (a file) into what the model allows: a note beyond 96 other than
+// key-off and an instrument beyond 64 become empty, a volume beyond 64 becomes 64, an unknown
+// effect becomes none with parameter 0.
+void sanitizeCell(TrackCell& cell);
 // Writes the fields given as 0 or more (negative = unchanged). Nothing happens for a track or
 // row that does not exist.
 void setCell(int track, int row, int note, int instrument, int volume, int effect, int32_t parameter);
