@@ -5,6 +5,7 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
+#include "engine/undo_journal.h"
 
 Song song;
 bool songModified = false;
@@ -51,6 +52,8 @@ bool clampRange(int& first, int& count) {
 }  // namespace
 
 void clearSong() {
+  // New, Open and every reader start here: no step of the old song may be undone into the new.
+  undoClear();
   silenceVoices();
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   song.trackCount = 0;
@@ -110,6 +113,16 @@ TrackCell getCell(int track, int row) {
   TrackCell* cells = trackCells(track);
   if (!cells || !validRow(row)) return TrackCell{};
   return cells[row];
+}
+
+void sanitizeCell(TrackCell& cell) {
+  if (cell.note > 96 && cell.note != kNoteKeyOff) cell.note = 0;
+  if (cell.instrument > kInstrumentCount) cell.instrument = 0;
+  if (cell.volume > 65) cell.volume = 65;
+  if (cell.effect > 23) {
+    cell.effect = 0;
+    cell.setParameter(0);
+  }
 }
 
 void setCell(int track, int row, int note, int instrument, int volume, int effect, int32_t parameter) {

@@ -114,7 +114,8 @@ extern bool songModified;
 extern std::string songFileName;
 
 // --- Whole song ---------------------------------------------------------------------------
-// Frees every sample and track, resets every slot and table, silences the voices.
+// Frees every sample and track, resets every slot and table, silences the voices and empties
+// the undo journal (New and Open start here).
 void clearSong();
 // clearSong, a blank track 0, one sequence entry naming pattern 0 (all channels track 0),
 // then the player is reset to the song start. 0, kSongNoMemory or kSongBadArgument.
@@ -127,6 +128,10 @@ int createTrack();
 TrackCell* trackCells(int track);
 // A cell; an empty cell for a track or row that does not exist.
 TrackCell getCell(int track, int row);
+// Brings a cell from outside (a file) into what the model allows: a note beyond 96 other than
+// key-off and an instrument beyond 64 become empty, a volume beyond 64 becomes 64, an unknown
+// effect becomes none with parameter 0.
+void sanitizeCell(TrackCell& cell);
 // Writes the fields given as 0 or more (negative = unchanged). Nothing happens for a track or
 // row that does not exist.
 void setCell(int track, int row, int note, int instrument, int volume, int effect, int32_t parameter);

@@ -139,18 +139,6 @@ int readInstruments(ChunkReader& outer, const KvsLoad& load) {
   return 0;
 }
 
-// Cells hold only what the model allows; anything else in a damaged file becomes empty so the
-// player and the editors never see it.
-void sanitizeCell(TrackCell& cell) {
-  if (cell.note > 96 && cell.note != kNoteKeyOff) cell.note = 0;
-  if (cell.instrument > kInstrumentCount) cell.instrument = 0;
-  if (cell.volume > 65) cell.volume = 65;
-  if (cell.effect > 23) {
-    cell.effect = 0;
-    cell.setParameter(0);
-  }
-}
-
 int readTracks(ChunkReader& outer, KvsLoad& load) {
   ChunkReader c(&outer);
   int t = 0;

@@ -65,6 +65,7 @@ int InstrumentList::selectedSlot() const {
 }
 
 bool InstrumentList::selectSlot(int slot) {
+  refresh();
   int line = lineOf(slot);
   if (line < 0 || line >= box.count()) return false;
   return box.goToLine(line) != 0;

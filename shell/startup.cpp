@@ -10,6 +10,7 @@
 #include "shell/desktop.h"
 #include "shell/file_commands.h"
 #include "shell/info_commands.h"
+#include "shell/instrument_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "ui/critical_error.h"
@@ -172,6 +173,7 @@ int runTracker(int argc, char** argv) {
   buildMainMenu();
   registerFileCommands();
   registerInfoCommands();
+  installInstrumentCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });

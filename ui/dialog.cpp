@@ -79,7 +79,9 @@ int CFocusLoop::run() {
     if (item.cancel && result == rcAccept) result = rcCancel;
     if (afterRun) afterRun(focus_, result);
     if (result == rcAccept || result == rcCancel) return result;
-    if (!context_.eventPending()) continue;
+    // Only an event a control handed back is the loop's: a key still waiting in the keyboard
+    // queue belongs to the next run of a control (typed ahead after a list moved its cursor).
+    if (context_.queued() == 0) continue;
     Event e;
     context_.getEvent(e);
     if (e.target > 0) {

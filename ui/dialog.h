@@ -43,6 +43,8 @@ class CFocusLoop {
   int focusIndex() const { return focus_; }
   void setFocusIndex(int index);
   int indexOf(int16_t id) const;
+  // The control at an index, for a dialog that wraps what a standard control's run does.
+  FocusItem& item(int index) { return items_[size_t(index)]; }
   int itemCount() const { return int(items_.size()); }
 
  private:

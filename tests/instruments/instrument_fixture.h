@@ -6,6 +6,7 @@
 #include "engine/flat_heap.h"
 #include "engine/song.h"
 #include "instruments/instrument_list.h"
+#include "ui/event.h"
 #include "tests/ui/ui_test_support.h"
 
 class InstrumentScreen : public uitest::Headless {

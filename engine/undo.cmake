@@ -1,0 +1,2 @@
+# The undo journal beside the song model.
+list(APPEND KORVAN_SOURCES undo_journal.cpp)

@@ -1,0 +1,45 @@
+#include "instruments/dialog_fields.h"
+
+#include <cctype>
+
+#include "platform/keyboard.h"
+#include "ui/message_box.h"
+#include "ui/screen.h"
+
+bool parseDecimal(const char* text, uint32_t& value) {
+  if (!text) return false;
+  while (*text == ' ') ++text;
+  uint64_t v = 0;
+  int digits = 0;
+  for (; std::isdigit(static_cast<unsigned char>(*text)); ++text) {
+    if (++digits > 10) return false;
+    v = v * 10 + uint64_t(*text - '0');
+  }
+  while (*text == ' ') ++text;
+  if (digits == 0 || *text != 0 || v > 0xFFFFFFFFu) return false;
+  value = uint32_t(v);
+  return true;
+}
+
+void illegalInput(const char* text) { msgBox(text, " Illegal Input ", mbOk, 20, 5); }
+
+void keepFocus(CEventContext& context) {
+  Event e;
+  while (context.queued() > 0) context.getEvent(e);
+}
+
+uint16_t hotKeyCode(const std::string& label) {
+  char c = hotKeyOf(label);
+  if (c >= '0' && c <= '9') return platform::altDigitCode(c);
+  return altKeyOf(c);
+}
+
+void addActionButton(CFocusLoop& loop, CButton& button, std::function<void()> action) {
+  FocusItem& item = loop.item(loop.addButton(button));
+  item.run = [&button, action = std::move(action)] {
+    int r = button.run();
+    if (r != rcAccept) return r;
+    action();
+    return int(rcRunning);
+  };
+}

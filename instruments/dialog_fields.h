@@ -1,0 +1,21 @@
+#pragma once
+// What the instrument dialogs share about their fields and buttons.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/controls.h"
+#include "ui/dialog.h"
+#include "ui/event.h"
+
+// A decimal number from the text of an input line (blanks around it allowed); false for
+// anything else, an empty text included.
+bool parseDecimal(const char* text, uint32_t& value);
+// The " Illegal Input " message box of the instrument dialogs.
+void illegalInput(const char* text);
+// Drops what ended a field's run (a Tab, a click elsewhere), so that the focus stays on it.
+void keepFocus(CEventContext& context);
+// The Alt code of a label's hot key, letters and digits alike ("C-~2~ Speed").
+uint16_t hotKeyCode(const std::string& label);
+// Adds a button that acts inside the dialog: pressing it runs the action and the dialog goes on.
+void addActionButton(CFocusLoop& loop, CButton& button, std::function<void()> action);

@@ -1,0 +1,9 @@
+#include "shell/instrument_commands.h"
+
+#include "instruments/instrument_settings.h"
+#include "shell/main_loop.h"
+#include "shell/main_menu.h"
+
+void installInstrumentCommands() {
+  setCommandHandler(cmInstrumentSettings, [](int) { instrumentSettingsDialog(); });
+}

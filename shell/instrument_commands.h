@@ -1,0 +1,3 @@
+#pragma once
+// The Instrument menu's Settings and Library commands.
+void installInstrumentCommands();

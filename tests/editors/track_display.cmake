@@ -1,0 +1,1 @@
+korvan_test(editors_track_display_test SOURCES track_display_test.cpp LIBS korvan_editors)
