@@ -130,7 +130,7 @@ const char* CFileDialog::run(int runMode, const char* title) {
         nameLabel.clearFocus();
         lastField = 0;
         if (name.result == 0) {
-          int answer = resolveName(nameBuffer_.data(), pattern, mode, result);
+          int answer = resolveName(typedFileName(nameBuffer_.data()), pattern, mode, result);
           if (answer == rnNewFile) {
             runResult = 0;
           } else if (answer == rnExisting) {

@@ -185,3 +185,21 @@ std::string fileNameGlyphs(std::string_view name) {
   for (size_t i = 0; i < name.size();) shown += glyphOf(decodeUtf8At(name, i));
   return shown;
 }
+
+std::string typedFileName(std::string_view typed) {
+  std::string bytes;
+  bytes.reserve(typed.size());
+  for (size_t i = 0; i < typed.size();) {
+    size_t start = i;
+    long cp = decodeUtf8At(typed, i);
+    if (cp >= 0) {
+      bytes.append(typed.substr(start, i - start));
+      continue;
+    }
+    uint32_t u = platform::cp437ToUnicode(static_cast<uint8_t>(typed[start]));
+    if (u < 0x80) bytes += char(u ? u : '?');
+    else if (u < 0x800) bytes += {char(0xC0 | (u >> 6)), char(0x80 | (u & 0x3F))};
+    else bytes += {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
+  }
+  return bytes;
+}

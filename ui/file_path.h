@@ -41,3 +41,7 @@ void listForPattern(const std::string& pattern, std::vector<std::string>& files,
 // accent, "-" for a dash, quotes for curly quotes), else as "?"; bytes that are no UTF-8 show
 // as "?" one by one. The name itself is never changed: opening and saving use the bytes.
 std::string fileNameGlyphs(std::string_view name);
+
+// What the user typed into a name line, as file name bytes: the screen's keys are code page 437,
+// so a typed "\x81" is the UTF-8 "ü"; UTF-8 already there (a name chosen before) stays as it is.
+std::string typedFileName(std::string_view typed);

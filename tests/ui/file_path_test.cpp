@@ -123,3 +123,15 @@ TEST(FileNameGlyphs, NearestCodePageGlyphOrPlaceholder) {
   };
   for (const Case& c : cases) EXPECT_EQ(fileNameGlyphs(c.bytes), c.shown) << c.bytes;
 }
+
+TEST(TypedFileName, CodePageKeysBecomeUtf8AndUtf8Stays) {
+  struct Case {
+    const char *typed, *bytes;
+  } cases[] = {
+      {"plain.kvs", "plain.kvs"},
+      {"M\x81ller.kvs", "M\xC3\xBCller.kvs"},                       // typed ü
+      {"M\xC3\xBCller \xE2\x80\x93 a.kvs", "M\xC3\xBCller \xE2\x80\x93 a.kvs"},  // chosen before
+      {"\xE1\x9B", "\xC3\x9F\xC2\xA2"},                             // ß and ¢ typed
+  };
+  for (const Case& c : cases) EXPECT_EQ(typedFileName(c.typed), c.bytes) << c.typed;
+}
