@@ -9,10 +9,7 @@
 
 #include "config/options.h"
 #include "editors/editor_state.h"
-#if __has_include("editors/value_list.h")
 #include "editors/value_list.h"
-#define KORVAN_HAVE_VALUE_LIST 1
-#endif
 #include "engine/player.h"
 #include "engine/song.h"
 #include "engine/sound_driver.h"
@@ -201,7 +198,6 @@ void onCommand(int id) {
 
 void setSongViewsRedraw(SongViewsRedraw redraw) { gSongViewsRedraw = redraw; }
 
-#ifdef KORVAN_HAVE_VALUE_LIST
 namespace {
 // The channel question: a count from 1 to 16, or 0 when the user leaves it with Esc.
 int askChannelCount() {
@@ -239,9 +235,6 @@ void newSongCommand() {
   enableSongCommands(true);
   songReplaced(true);
 }
-#else
-void newSongCommand() {}
-#endif
 
 void openSongCommand(const char* given) {
   std::string path;

@@ -4,11 +4,7 @@
 #include <string>
 #include <vector>
 
-#if __has_include("editors/value_list.h")
 #include "editors/value_list.h"
-#else
-static int valueList(const char*) { return 0; }
-#endif
 #include "engine/flat_heap.h"
 #include "engine/song.h"
 #include "platform/memory.h"

@@ -13,6 +13,7 @@
 #include "shell/instrument_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
+#include "shell/play_screen.h"
 #include "ui/critical_error.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -173,6 +174,7 @@ int runTracker(int argc, char** argv) {
   buildMainMenu();
   registerFileCommands();
   registerInfoCommands();
+  installPlayScreen();
   installInstrumentCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);

@@ -235,8 +235,9 @@ TEST_F(CommandsTest, InfoModeOnTheCorpusFolders) {
   if (files.empty()) GTEST_SKIP() << "no corpus at " << KORVAN_CORPUS;
   for (const fs::path& f : files) {
     Outcome r = run(runInfoCommand, {"korvan", "--info", f.string()});
+    // STX files sit beside the STM ones and are refused by name.
     bool wellFormed = f.string().find("/malformed/") == std::string::npos &&
-                      f.string().find("corrupt") == std::string::npos;
+                      f.string().find("corrupt") == std::string::npos && f.extension() != ".stx";
     if (wellFormed) {
       EXPECT_EQ(r.code, 0) << f << r.err;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "config/options.h"
+#include "editors/value_list.h"
 #include "engine/flat_heap.h"
 #include "engine/song.h"
 #include "formats/readers.h"
@@ -100,14 +101,14 @@ TEST_F(FileCommandsTest, OpensEveryFormatWithTheSongMenusOn) {
   int opened = 0;
   for (const char* folder : {"mod", "s3m", "stm", "mtm", "669", "okt", "med"}) {
     for (const fs::path& file : corpusFiles(folder)) {
-      if (file.extension() == ".s3m-corrupted") continue;
+      if (loadModuleFile(file.string()) != 0) continue;  // refused: the readers' tests say why
+      clearSong();
       songModified = true;  // answered No: the song in memory is given up
       then([] {
         ASSERT_GE(rowWith("not saved, save now ?"), 0);
         key('n');
       });
       openSongCommand(file.c_str());
-      if (songFileName.empty()) continue;  // a corpus file this reader refuses: its own tests say
       EXPECT_EQ(songFileName, file.string());
       EXPECT_FALSE(songModified);
       EXPECT_TRUE(songMenusEnabled()) << file;
@@ -302,6 +303,46 @@ TEST_F(FileCommandsTest, TheShellGetsTheScreenAndGivesItBack) {
   unsetenv("SHELL");
 }
 
+TEST_F(FileCommandsTest, NewAsksForTheChannelsAndQuitThenAsksToSave) {
+  then([] {
+    EXPECT_GE(rowWith("How many channels do you want (1-16) ? "), 0);
+    key(K::kEscape);  // Esc cancels New
+  });
+  dispatchCommand(cmNew);
+  EXPECT_FALSE(songMenusEnabled());
+  EXPECT_EQ(song.channelCount, 0);
+  then([] {
+    typeText("17");
+    key(K::kEnter);
+  });
+  then([] {
+    EXPECT_GE(rowWith("Sorry, this version of Korvan only"), 0);
+    EXPECT_GE(rowWith(" Error "), 0);
+    key(K::kEnter);
+  });
+  then([] {
+    typeText("0");  // asked again without a word
+    key(K::kEnter);
+  });
+  then([] {
+    EXPECT_EQ(rowWith("Sorry, this version"), -1);
+    typeText("4");
+    key(K::kEnter);
+  });
+  dispatchCommand(cmNew);
+  EXPECT_EQ(song.channelCount, 4);
+  EXPECT_EQ(songFileName, "NONAME.KVS");
+  EXPECT_TRUE(songModified);  // although nothing was edited
+  EXPECT_TRUE(songMenusEnabled());
+  then([] {
+    EXPECT_GE(rowWith("NONAME.KVS not saved, save now ?"), 0);
+    key(K::kEscape);
+  });
+  EXPECT_EQ(dispatchCommand(cmQuit), 0);
+  EXPECT_EQ(song.channelCount, 4);
+  EXPECT_TRUE(songModified);
+}
+
 TEST_F(FileCommandsTest, RescueFileBesideTheSongOrHere) {
   struct Case {
     const char *song, *rescue;
@@ -373,6 +414,21 @@ TEST_F(FileCommandsTest, HelpTopicsShowSixteenOfTwenty) {
     key(K::kEscape);
   });
   helpTopicsCommand();
+  // A chosen topic opens its section in the value-list viewer.
+  {
+    std::ofstream help((dir / "one.hlp").string());
+    help << "[Help]\nKeys\n\n[Keys]\nF1 does one thing\nF2 another\n";
+  }
+  setHelpTopicsFile((dir / "one.hlp").string());
+  setHelpFilePath((dir / "one.hlp").c_str());
+  then([] { key(K::kEnter); });
+  then([] {
+    EXPECT_GE(rowWith(" Keys "), 0);
+    EXPECT_GE(rowWith("F1 does one thing"), 0);
+    key(K::kEscape);
+  });
+  helpTopicsCommand();
+  setHelpFilePath(nullptr);
   // Without the section, or without the file, the message.
   for (const char* file : {"empty.hlp", "missing.hlp"}) {
     if (std::string(file) == "empty.hlp") std::ofstream((dir / file).string()) << "[Other]\nline\n";

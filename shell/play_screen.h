@@ -1,0 +1,21 @@
+#pragma once
+// The play screen: the song plays while the track display follows it, with the information, level,
+// scope and tempo windows, five mouse buttons, channel muting and pattern skipping. Full mode runs
+// from the Song menu's Continue and Restart; the editing screen runs the embedded mode (no windows
+// or buttons, unused keys to its track editor) for realtime recording.
+#include "editors/play_screen_hook.h"
+
+// Runs until Esc (playback stops) or an event the screen does not take (a menu click, a click
+// elsewhere): that event goes back to the queue and the song plays on.
+void playScreen(PlayScreenMode mode, EmbeddedKeyHandler keys = nullptr);
+
+// Continue (20), Restart (21), Rename (23), Play instrument (30) and the editing screen's hook.
+void installPlayScreen();
+
+// Rename: the name dialog " Rename Song " for the song name (at most 31 characters).
+void renameSong();
+// The " Play Instrument " window: the instrument list, note keys, the octave base (F1..F7, F10),
+// Space stops the preview, MIDI notes while it is open.
+void playInstrumentWindow();
+// The octave base of the play instrument window, kept between uses (36 at start).
+int& playInstrumentOctave();

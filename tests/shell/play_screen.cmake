@@ -1,0 +1,2 @@
+korvan_test(play_screen_test SOURCES play_screen_test.cpp LIBS korvan_shell)
+add_dependencies(play_screen_test korvan_drivers)
