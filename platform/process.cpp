@@ -52,23 +52,28 @@ int spawnAndWait(const std::vector<std::string>& argv, int& exitCode, const Spaw
   }
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
-  struct sigaction ignore = {}, oldInt = {}, oldQuit = {};
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
   if (options.interactive) {
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGINT, &ignore, &oldInt);
-    ::sigaction(SIGQUIT, &ignore, &oldQuit);
     sigset_t defaults;
     sigemptyset(&defaults);
     sigaddset(&defaults, SIGINT);
     sigaddset(&defaults, SIGQUIT);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
   }
   pid_t pid = 0;
   int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
+  auto restoreSignals = [&]() {
+    if (!options.interactive) return;
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  };
   if (options.output) {
     ::close(pipeFd[1]);
     if (rc == 0) {
@@ -84,16 +89,10 @@ int spawnAndWait(const std::vector<std::string>& argv, int& exitCode, const Spaw
     }
     ::close(pipeFd[0]);
   }
-  auto restoreSignals = [&] {
-    if (!options.interactive) return;
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
-  };
   if (rc != 0) {
     restoreSignals();
     return dosSpawnError(rc);
   }
-
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
     if (errno != EINTR) {

@@ -11,8 +11,9 @@ struct SpawnOptions {
   // When set, the child's standard output and error are collected here instead of reaching the
   // terminal (what went to the second text page on DOS).
   std::string* output = nullptr;
-  // A program the user works with on the terminal (the sampler): while it runs, Ctrl-C and
-  // Ctrl-\ reach it alone, as with system(); the program waiting for it ignores them.
+  // The child talks to the user on the program's terminal (a command shell): Ctrl-C and
+  // Ctrl-Backslash belong to it, so the program ignores SIGINT and SIGQUIT while it waits, and
+  // the child starts with their default handling.
   bool interactive = false;
 };
 
