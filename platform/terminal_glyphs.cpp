@@ -31,6 +31,7 @@ const std::vector<Candidate>& candidates() {
       list.push_back(c);
     };
     add(' ');
+    add(0x00B7);  // the middle dot, for the dot that marks empty fields
     for (uint32_t cp = 0x2500; cp <= 0x25FF; ++cp) add(cp);
   });
   return list;
@@ -64,8 +65,9 @@ uint32_t nearestCharacterOf(const uint8_t* rows) {
       best = c.codePoint;
     }
   }
-  // A picture no block or line resembles well (thin strokes, dots) reads best as Braille.
-  if (lit > 0 && bestDistance * 3 > lit) return brailleOf(rows);
+  // A picture no block or line resembles well (thin strokes, dots) reads best as Braille; one
+  // that a block covers for the most part (the level bars) as that block.
+  if (lit > 0 && bestDistance * 2 > lit) return brailleOf(rows);
   return best;
 }
 
