@@ -22,7 +22,9 @@ namespace platform {
   X(GetDisplayUsableBounds)     \
   X(GetError)                   \
   X(GetModState)                \
+  X(GetRendererInfo)            \
   X(GetWindowFlags)             \
+  X(GL_GetProcAddress)          \
   X(InitSubSystem)              \
   X(OpenAudioDevice)            \
   X(PauseAudioDevice)           \
