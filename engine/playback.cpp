@@ -37,6 +37,10 @@ void stopInstrument() {
 }
 
 void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter) {
+  // The play position, the player's row, tick, pattern and sequence entry and the mixer's frames
+  // left in the tick are read as one: without the lock a pattern change between the reads would
+  // put a note recorded at a pattern boundary into the wrong pattern.
+  AudioLock lock;
   // Frames of the buffer being heard that have already been played.
   uint32_t played = 0;
   FlatAddress heard = playbackPosition();

@@ -113,8 +113,9 @@ void skipToPreviousPattern();
 void setChannelMute(int channel, bool audible);
 
 // Realtime recording: writes the fields (negative = not written) into the cell the listener hears
-// now. setCellAtPlayPosition asks the driver where playback is; setCellTicksBack is the same with
-// the distance in ticks given (0 = the cell of the current tick).
+// now. setCellAtPlayPosition asks the driver where playback is and takes the audio lock for that
+// and the player's position (never call it holding the lock); setCellTicksBack is the same with
+// the distance in ticks given (0 = the cell of the current tick) and no lock.
 void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter);
 void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
                       int32_t parameter);

@@ -29,6 +29,7 @@ ModuleReader readerFor(ModuleFormat format) {
 }  // namespace
 
 int readModuleFile(int file) {
+  setModuleRefusalText("");
   ModuleFile f(file);
   uint8_t head[kRecognizeBytes];
   uint32_t got = f.readAt(0, head, kRecognizeBytes);

@@ -1,15 +1,19 @@
 // Four-byte-signature MOD modules and signature-less 15-sample ones. The MOD reader is the
-// fallback of the recognition, so it takes any file: a truncated or foreign file reads as zeros
-// where its bytes run out.
+// fallback of the recognition: a file with a signature is read whatever follows it (a truncated
+// file reads as zeros where its bytes run out), and a file without one only when its header
+// passes the 15-sample layout's plausibility checks.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <vector>
 
 #include "engine/song.h"
+#include "formats/adpcm.h"
 #include "formats/byte_order.h"
 #include "formats/mod_effects.h"
 #include "formats/module_file.h"
 #include "formats/readers.h"
+#include "formats/recognize.h"
 
 namespace {
 
@@ -17,33 +21,74 @@ constexpr uint32_t kNameOffset = 0;
 constexpr uint32_t kSampleHeaders = 20;
 constexpr uint32_t kSampleHeaderBytes = 30;
 constexpr uint32_t kOrderEntries = 128;
+constexpr uint32_t kRowBytesPerChannel = 4;
+constexpr uint32_t kChannelPatternBytes = kRowBytesPerChannel * kRowsPerTrack;  // 256
+
+// The 30-byte sample header: name (22 bytes), length in words, finetune nibble, volume, loop
+// start and loop length in words, all big-endian.
+struct ModSampleHeader {
+  char name[22];
+  uint32_t length;  // bytes
+  uint8_t finetune, volume;
+  uint32_t loopStart, loopLength;  // bytes
+
+  static ModSampleHeader parse(const uint8_t* h) {
+    ModSampleHeader s;
+    std::memcpy(s.name, h, sizeof s.name);
+    s.length = 2u * getBe16(h + 22);
+    s.finetune = h[24];
+    s.volume = h[25];
+    s.loopStart = 2u * getBe16(h + 26);
+    s.loopLength = 2u * getBe16(h + 28);
+    return s;
+  }
+};
 
 struct ModLayout {
   uint32_t samples = 15;  // sample headers in the file
   int channels = 4;
-  bool byFileSize = false;
+  bool flt8 = false;  // 8-channel patterns stored as two 4-channel halves
   uint16_t sourceFormat = kFormatMod15;
-  uint32_t orderOffset() const { return 22 + kSampleHeaderBytes * samples; }
-  uint32_t lengthOffset() const { return 20 + kSampleHeaderBytes * samples; }
-  uint32_t patternOffset() const {
-    return samples == 15 ? 600 : 154 + kSampleHeaderBytes * samples;
+  std::vector<ModSampleHeader> headers;
+  uint32_t lengthOffset() const { return kSampleHeaders + kSampleHeaderBytes * samples; }
+  uint32_t orderOffset() const { return lengthOffset() + 2; }
+  uint32_t signatureOffset() const { return orderOffset() + kOrderEntries; }
+  uint32_t patternOffset() const { return signatureOffset() + (samples == 15 ? 0 : 4); }
+  uint64_t declaredSampleBytes() const {
+    uint64_t total = 0;
+    for (const ModSampleHeader& h : headers) total += h.length;
+    return total;
   }
 };
 
+void readHeaders(const ModuleFile& f, ModLayout& layout) {
+  layout.headers.clear();
+  for (uint32_t i = 0; i < layout.samples; ++i) {
+    uint8_t h[kSampleHeaderBytes];
+    f.readAt(kSampleHeaders + kSampleHeaderBytes * i, h, kSampleHeaderBytes);
+    layout.headers.push_back(ModSampleHeader::parse(h));
+  }
+}
+
 constexpr int kNoSignature = -1000;
 constexpr int kCountBySize = -1001;
+constexpr int kFlt8 = -1002;
 
 // The channel count a signature announces (possibly out of range), kCountBySize for "M.K.",
-// kNoSignature when the bytes are no signature.
+// kFlt8 for Startrekker's 8-channel layout, kNoSignature when the bytes are no signature.
 int signatureChannels(const uint8_t s[4]) {
   auto is = [&](int at, const char* text) {
     return std::memcmp(s + at, text, std::strlen(text)) == 0;
   };
   auto digit = [&](int at) { return static_cast<int>(s[at]) - '0'; };
   if (is(0, "M.K.") || is(0, "M!K!")) return kCountBySize;
+  if (is(0, "M&K!") || is(0, "N.T.") || is(0, "FEST")) return 4;
+  if (is(0, "FLT8")) return kFlt8;
   if (is(0, "FLT") || is(0, "TDZ") || is(0, "CHN")) return digit(3);
   if (is(0, "CH")) return 10 * digit(2) + digit(3);
   if (is(0, "CD81") || is(0, "OCTA")) return 8;
+  if (is(0, "CD61")) return 6;
+  if (is(0, "FA0")) return digit(3);
   if (is(1, "CHN")) return digit(0);
   if (is(2, "CH")) return 10 * digit(0) + digit(1);
   return kNoSignature;
@@ -55,20 +100,32 @@ uint32_t largestOrder(const uint8_t* orders, uint32_t count) {
   return largest;
 }
 
+// Pattern data as read from sample data: cells naming samples beyond 31 or periods no Amiga
+// note has.
+bool implausibleCell(const uint8_t* b) {
+  const uint32_t period = (b[0] & 0x0Fu) * 256 + b[1];
+  const uint32_t sample = (b[0] & 0xF0u) + (b[2] >> 4);
+  return sample > 31 || (period != 0 && (period < 28 || period > 3424));
+}
+
 // "M.K." files come in 4 and 8 channels with the same signature; an 8-channel pattern takes
-// 2 KB, so the bytes behind the headers tell them apart.
+// 2 KB. Eight channels only when the bytes behind the headers hold the 8-channel patterns and
+// those patterns read as pattern data: a 4-channel file may carry any amount of data behind its
+// samples, and read as 8 channels its samples would become cells.
 int channelsByFileSize(const ModuleFile& f, const ModLayout& layout) {
-  uint64_t total = 150 + kSampleHeaderBytes * layout.samples + 4;
-  for (uint32_t i = 0; i < layout.samples; ++i) {
-    uint8_t words[2];
-    f.readAt(kSampleHeaders + kSampleHeaderBytes * i + 22, words, 2);
-    total += 2u * getBe16(words);
-  }
+  const uint64_t total = layout.patternOffset() + layout.declaredSampleBytes();
   uint8_t orders[kOrderEntries];
   f.readAt(layout.orderOffset(), orders, kOrderEntries);
-  uint64_t patterns = largestOrder(orders, kOrderEntries) + 1;
-  uint64_t kilobytes = f.length() > total ? (f.length() - total) / 1024 : 0;
-  return patterns >= 2 && 2 * patterns - 1 <= kilobytes ? 8 : 4;
+  const uint64_t patterns = largestOrder(orders, kOrderEntries) + 1;
+  const uint64_t kilobytes = f.length() > total ? (f.length() - total) / 1024 : 0;
+  if (patterns < 2 || 2 * patterns - 1 > kilobytes) return 4;
+  std::vector<uint8_t> data(2048);
+  uint64_t cells = 0, odd = 0;
+  for (uint64_t p = 0; p < patterns; ++p) {
+    f.readAt(layout.patternOffset() + 2048 * p, data.data(), 2048);
+    for (uint32_t at = 0; at < 2048; at += 4, ++cells) odd += implausibleCell(data.data() + at);
+  }
+  return odd * 100 <= cells ? 8 : 4;
 }
 
 int detectLayout(const ModuleFile& f, ModLayout& layout) {
@@ -77,44 +134,86 @@ int detectLayout(const ModuleFile& f, ModLayout& layout) {
     candidate.samples = 31 + 32 * k;
     candidate.sourceFormat = kFormatMod31;
     uint8_t sig[4];
-    f.readAt(150 + kSampleHeaderBytes * candidate.samples, sig, 4);
+    f.readAt(candidate.signatureOffset(), sig, 4);
     int channels = signatureChannels(sig);
     if (channels == kNoSignature) continue;
+    readHeaders(f, candidate);
     if (channels == kCountBySize) channels = channelsByFileSize(f, candidate);
+    if (channels == kFlt8) {
+      candidate.flt8 = true;
+      channels = 8;
+    }
     // A signature announcing more channels than the model has cannot be played as written.
     if (channels < 1 || channels > MAX_CHANNELS) return kReadDamaged;
     candidate.channels = channels;
-    layout = candidate;
+    layout = std::move(candidate);
     return 0;
   }
   layout = ModLayout{};
+  readHeaders(f, layout);
   return 0;
 }
 
-void readSampleHeaders(const ModuleFile& f, const ModLayout& layout, uint64_t sampleData) {
+// Samples of the 15-sample trackers held at most 32 K words.
+constexpr uint32_t kLongestFifteenSample = 65536;
+
+// The 15-sample layout has no signature, so any file would do: it must look like one. Sample
+// volumes, finetunes and lengths, order entries and the song length in their ranges, and the
+// file at least as long as the header and one pattern.
+bool plausibleFifteenSampleFile(const ModuleFile& f, const ModLayout& layout) {
+  if (f.length() < layout.patternOffset() + 4 * kChannelPatternBytes) return false;
+  uint64_t sampleBytes = 0;
+  for (const ModSampleHeader& h : layout.headers) {
+    if (h.volume > 64 || h.finetune > 15 || h.length > kLongestFifteenSample) return false;
+    sampleBytes += h.length;
+  }
+  uint8_t length[1];
+  f.readAt(layout.lengthOffset(), length, 1);
+  if (length[0] < 1 || length[0] > kOrderEntries) return false;
+  uint8_t orders[kOrderEntries];
+  f.readAt(layout.orderOffset(), orders, kOrderEntries);
+  for (uint8_t entry : orders)
+    if (entry > 127) return false;
+  // The patterns the song plays must be there; the samples may be cut short.
+  const uint64_t patterns = largestOrder(orders, length[0]) + 1;
+  return sampleBytes != 0 && f.length() >= layout.patternOffset() + patterns * 4 * kChannelPatternBytes;
+}
+
+void readSampleHeaders(const ModLayout& layout) {
   for (uint32_t i = 0; i < layout.samples; ++i) {
-    uint8_t h[kSampleHeaderBytes];
-    f.readAt(kSampleHeaders + kSampleHeaderBytes * i, h, kSampleHeaderBytes);
+    const ModSampleHeader& h = layout.headers[i];
     Instrument& ins = instrumentSlot(static_cast<int>(i) + 1);
-    uint32_t declared = 2u * getBe16(h + 22);
-    // A file cut short keeps what it holds of its last samples.
-    ins.length = std::min(declared, f.available(sampleData));
-    sampleData += declared;
-    uint32_t loopStart = 2u * getBe16(h + 26), loopLength = 2u * getBe16(h + 28);
-    if (loopLength < 4) {
+    ins.length = h.length;
+    if (h.loopLength < 4) {
       ins.loopStart = -1;
       ins.loopEnd = ins.length;
     } else {
-      ins.loopStart = static_cast<int32_t>(loopStart);
-      ins.loopEnd = loopStart + loopLength;
+      ins.loopStart = static_cast<int32_t>(h.loopStart);
+      ins.loopEnd = h.loopStart + h.loopLength;
     }
-    ins.volume = h[25];
-    ins.c2Rate = modFinetuneRate(h[24]);
+    ins.volume = h.volume;
+    ins.c2Rate = modFinetuneRate(h.finetune);
     std::memset(ins.name, 0, sizeof ins.name);
-    for (int c = 0; c < 22 && h[c]; ++c) ins.name[c] = static_cast<char>(h[c]);
+    for (int c = 0; c < 22 && h.name[c]; ++c) ins.name[c] = h.name[c];
   }
-  validateInstruments();
-  makeSampleFileNames();
+}
+
+// One pattern's bytes in the plain layout (rows of `channels` cells). FLT8 stores the first
+// four channels of all 64 rows, then the other four.
+void readPatternBytes(const ModuleFile& f, const ModLayout& layout, uint32_t pattern,
+                      std::vector<uint8_t>& data) {
+  const uint32_t bytes = kChannelPatternBytes * layout.channels;
+  const uint64_t at = layout.patternOffset() + uint64_t(bytes) * pattern;
+  if (!layout.flt8) {
+    f.readAt(at, data.data(), bytes);
+    return;
+  }
+  std::vector<uint8_t> half(4 * kChannelPatternBytes);
+  for (uint32_t h = 0; h < 2; ++h) {
+    f.readAt(at + h * half.size(), half.data(), static_cast<uint32_t>(half.size()));
+    for (int row = 0; row < kRowsPerTrack; ++row)
+      std::memcpy(data.data() + row * 32 + h * 16, half.data() + row * 16, 16);
+  }
 }
 
 void convertPattern(const uint8_t* data, int pattern, int channels) {
@@ -122,7 +221,7 @@ void convertPattern(const uint8_t* data, int pattern, int channels) {
     TrackCell* cells = trackCells(1 + pattern * channels + ch);
     if (!cells) continue;
     for (int row = 0; row < kRowsPerTrack; ++row) {
-      const uint8_t* b = data + 4 * (row * channels + ch);
+      const uint8_t* b = data + kRowBytesPerChannel * (row * channels + ch);
       TrackCell& cell = cells[row];
       cell.note = modPeriodToNote(static_cast<uint16_t>((b[0] & 0x0F) * 256 + b[1]));
       cell.instrument = static_cast<uint8_t>((b[0] & 0xF0) + (b[2] >> 4));
@@ -134,6 +233,46 @@ void convertPattern(const uint8_t* data, int pattern, int channels) {
       if (cell.instrument > song.instrumentCount) cell.instrument = 0;
     }
   }
+}
+
+// ModPlug-style packed samples: "ADPCM" before the table and the nibbles.
+constexpr char kAdpcmTag[] = "ADPCM";
+constexpr uint32_t kAdpcmTagBytes = 5;
+
+// Reads one sample at `offset` into its slot and returns the bytes it takes in the file.
+int readSampleData(const ModuleFile& f, int slot, uint64_t offset, uint32_t declared, uint32_t& used) {
+  Instrument& ins = instrumentSlot(slot);
+  used = declared;
+  if (declared == 0) return 0;
+  uint8_t tag[kAdpcmTagBytes + kAdpcmTableBytes];
+  const bool packed = f.readAt(offset, tag, sizeof tag) == sizeof tag &&
+                      std::memcmp(tag, kAdpcmTag, kAdpcmTagBytes) == 0;
+  if (packed) {
+    used = kAdpcmTagBytes + adpcmPackedBytes(declared);
+    std::vector<uint8_t> nibbles((declared + 1) / 2);
+    uint32_t got = f.readAt(offset + sizeof tag, nibbles.data(), static_cast<uint32_t>(nibbles.size()));
+    ins.length = std::min<uint32_t>(declared, 2 * got);
+  } else {
+    // A file cut short keeps what it holds of its last samples.
+    ins.length = std::min(declared, f.available(offset));
+  }
+  if (ins.loopEnd > ins.length) ins.loopEnd = ins.length;
+  if (ins.loopStart >= 0 && ins.loopEnd < static_cast<uint32_t>(ins.loopStart)) {
+    ins.loopStart = -1;
+    ins.loopEnd = ins.length;
+  }
+  if (ins.length == 0) return 0;
+  if (allocateInstrumentSample(slot, ins.length) != 0) return kReadNoMemory;
+  int8_t* to = reinterpret_cast<int8_t*>(flatPointer(ins.sample));
+  if (packed) {
+    std::vector<uint8_t> nibbles((ins.length + 1) / 2);
+    f.readAt(offset + sizeof tag, nibbles.data(), static_cast<uint32_t>(nibbles.size()));
+    decodeAdpcm(tag + kAdpcmTagBytes, nibbles.data(), ins.length, to);
+  } else {
+    f.readAt(offset, to, ins.length);
+  }
+  ++song.usedInstruments;
+  return 0;
 }
 
 }  // namespace
@@ -148,11 +287,24 @@ int readMod(platform::FileHandle file) {
 
   ModLayout layout;
   if (int rc = detectLayout(f, layout)) return rc;
+  if (layout.samples == 15) {
+    // Without a signature the file may be any other format: named when its signature is known.
+    std::vector<uint8_t> head(kForeignRecognizeBytes);
+    uint32_t got = f.readAt(0, head.data(), kForeignRecognizeBytes);
+    if (const char* foreign = foreignFormatName(head.data(), got)) {
+      setModuleRefusalText(foreignFormatText(foreign));
+      return kReadForeign;
+    }
+    if (!plausibleFifteenSampleFile(f, layout)) {
+      setModuleRefusalText(std::string("Not a module: korvan reads ") + kFormatsRead);
+      return kReadNotModule;
+    }
+  }
   const int channels = layout.channels;
   song.sourceFormat = layout.sourceFormat;
   song.instrumentSlots = static_cast<uint16_t>(layout.samples);
   song.channelCount = static_cast<uint8_t>(channels);
-  song.instrumentCount = static_cast<uint8_t>(layout.samples == 63 ? 63 : layout.samples);
+  song.instrumentCount = static_cast<uint8_t>(layout.samples);
   song.initialSpeed = 6;
   song.initialTempo = 125;
   setDefaultPanning(1);
@@ -164,6 +316,9 @@ int readMod(platform::FileHandle file) {
   song.sequenceLength = static_cast<uint16_t>(sequenceLength);
   uint8_t orders[kOrderEntries];
   f.readAt(layout.orderOffset(), orders, kOrderEntries);
+  // FLT8 numbers its 4-channel halves: entry 2p is 8-channel pattern p.
+  if (layout.flt8)
+    for (uint8_t& entry : orders) entry = static_cast<uint8_t>(entry / 2);
   // Every entry counts for where the samples start, even those behind the song length.
   const uint32_t filePatterns = largestOrder(orders, kOrderEntries) + 1;
   // Every pattern channel gets a track of its own beside the blank track 0.
@@ -180,30 +335,22 @@ int readMod(platform::FileHandle file) {
   song.patternCount = static_cast<uint16_t>(patterns);
   if (int rc = makeDistinctTracks()) return rc == kSongNoMemory ? kReadNoMemory : kReadDamaged;
 
-  const uint64_t patternBytes = 256ull * channels;
-  const uint64_t sampleData = layout.patternOffset() + patternBytes * filePatterns;
-  readSampleHeaders(f, layout, sampleData);
-
-  std::vector<uint8_t> data(patternBytes);
+  readSampleHeaders(layout);
+  std::vector<uint8_t> data(kChannelPatternBytes * channels);
   for (uint32_t p = 0; p < patterns; ++p) {
-    f.readAt(layout.patternOffset() + patternBytes * p, data.data(), static_cast<uint32_t>(patternBytes));
+    readPatternBytes(f, layout, p, data);
     convertPattern(data.data(), static_cast<int>(p), channels);
   }
 
   song.usedInstruments = 0;
-  uint64_t offset = sampleData;
+  uint64_t offset = layout.patternOffset() + uint64_t(kChannelPatternBytes) * channels * filePatterns;
   for (uint32_t i = 0; i < layout.samples; ++i) {
-    uint8_t words[2];
-    f.readAt(kSampleHeaders + kSampleHeaderBytes * i + 22, words, 2);
-    const uint32_t declared = 2u * getBe16(words);
-    Instrument& ins = instrumentSlot(static_cast<int>(i) + 1);
-    if (ins.length != 0) {
-      const uint32_t length = ins.length;
-      if (allocateInstrumentSample(static_cast<int>(i) + 1, length) != 0) return kReadNoMemory;
-      f.readAt(offset, flatPointer(ins.sample), length);
-      ++song.usedInstruments;
-    }
-    offset += declared;
+    uint32_t used = 0;
+    if (int rc = readSampleData(f, static_cast<int>(i) + 1, offset, layout.headers[i].length, used))
+      return rc;
+    offset += used;
   }
+  validateInstruments();
+  makeSampleFileNames();
   return 0;
 }

@@ -19,6 +19,7 @@ uint32_t ModuleFile::readAt(uint64_t offset, void* buffer, uint32_t count) const
   if (want > 0 &&
       platform::fileSeek(handle_, static_cast<int64_t>(offset), SeekFrom::start, ignored) == 0)
     platform::fileRead(handle_, buffer, want, got);
-  std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
+  // A read of nothing may come with no buffer at all.
+  if (count > got) std::memset(static_cast<uint8_t*>(buffer) + got, 0, count - got);
   return got;
 }

@@ -14,6 +14,10 @@
 inline constexpr int kReadDamaged = 2;
 inline constexpr int kReadNoMemory = 128;
 inline constexpr int kS3mTooManyChannels = 101;
+// A file of a known format korvan does not read, and a file that is no module at all; the
+// open command says which (moduleRefusalText in formats/recognize.h).
+inline constexpr int kReadForeign = 6;
+inline constexpr int kReadNotModule = 7;
 
 int readKvs(platform::FileHandle file);
 int readMod(platform::FileHandle file);

@@ -21,10 +21,15 @@ std::string openErrorText(int code, const std::string& path) {
     case kSongFileError: return "Can't open " + path;
     case kReadDamaged: return "File is corrupt";
     case kReadNoMemory: return "Not enough memory";
-    default:
-      std::snprintf(text, sizeof text, "Error %d", code);
-      return text;
+    case kReadForeign:
+    case kReadNotModule:
+    case kS3mTooManyChannels:
+      if (!moduleRefusalText().empty()) return moduleRefusalText();
+      break;
+    default: break;
   }
+  std::snprintf(text, sizeof text, "Error %d", code);
+  return text;
 }
 
 std::string saveErrorText(int code, const std::string& path) {

@@ -1,1 +1,2 @@
 korvan_test(editor_state_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_state_test.cpp LIBS korvan_editors)
+korvan_test(track_editor_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/track_editor_test.cpp LIBS korvan_editors)

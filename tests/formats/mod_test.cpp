@@ -5,6 +5,8 @@
 #include "formats/readers.h"
 #include "formats/recognize.h"
 
+#include <cstring>
+
 namespace {
 
 // A MOD file built in code: S sample headers, an order table, a signature (none for the
@@ -193,10 +195,116 @@ TEST_F(ModTest, TruncatedAndOversizedFiles) {
   EXPECT_EQ(song.sequence[100], 0);
   many.songLength = 101;
   EXPECT_EQ(read(many), kReadDamaged);
-  // Anything at all reads as a MOD, even an empty file.
-  ASSERT_EQ(loadModuleFile(store("empty", {})), 0);
+}
+
+// FLT8 keeps each 8-channel pattern as two 4-channel halves (all rows of channels 1-4, then all
+// rows of 5-8), and its order table numbers the halves.
+TEST_F(ModTest, Flt8PatternsAreTwoHalves) {
+  ModFile m;
+  m.signature = "FLT8";
+  m.channels = 4;  // the file's blocks are 4-channel halves
+  m.patterns = 4;
+  m.orders = {0, 2};
+  m.songLength = 2;
+  m.sampleHeaders = {{2, 0, 1, 0, 64}};
+  m.cells = {{0, 5, 1, (0x1u << 12) | (428u << 16)},  // pattern 0, first half: channel 2
+             {1, 5, 1, (856u << 16) | 0x0C20},         // pattern 0, second half: channel 6
+             {3, 63, 3, (214u << 16)}};                // pattern 1, second half: channel 8
+  ASSERT_EQ(read(m), 0);
+  EXPECT_EQ(song.channelCount, 8);
+  EXPECT_EQ(song.patternCount, 2);
+  EXPECT_EQ(song.sequence[1], 1);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 5).note, 49);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 5).instrument, 1);
+  EXPECT_EQ(getCell(patternTrack(0, 5), 5).note, 37);
+  EXPECT_EQ(getCell(patternTrack(0, 5), 5).volume, 33);
+  EXPECT_EQ(getCell(patternTrack(1, 7), 63).note, 61);
+  // The sample follows the four halves.
+  ASSERT_EQ(instrumentSlot(1).length, 4u);
+  EXPECT_EQ(flatPointer(instrumentSlot(1).sample)[3], 3);
+}
+
+// An M.K. file with data behind its samples as long as four more channels would need: read as
+// 8 channels its samples would be cells naming samples beyond 31, so it stays at 4.
+TEST_F(ModTest, MkWithTrailingDataStaysAtFourChannels) {
+  ModFile m;
+  m.orders = {0, 1, 2};
+  m.songLength = 3;
+  m.patterns = 3;
+  m.sampleHeaders = {{1536, 0, 1, 0, 64}};  // 3 KB of sample data, written as 0, 1, 2, ...
+  Bytes b = m.bytes();
+  for (size_t k = b.size() - 3072; k < b.size(); ++k) b[k] = uint8_t(0xF0 | k);
+  b.resize(b.size() + 3072, 0xEE);  // 3 KB of trailing data: 6 KB behind the 3 patterns
+  ASSERT_EQ(loadModuleFile(store("tail.mod", b)), 0);
   EXPECT_EQ(song.channelCount, 4);
-  EXPECT_EQ(song.sequenceLength, 1);
+  EXPECT_EQ(instrumentSlot(1).length, 3072u);
+}
+
+// A sample packed as 4-bit deltas: "ADPCM", 16 deltas, two points per byte (low nibble first).
+// The next sample starts behind the packed bytes.
+TEST_F(ModTest, AdpcmSamplesAreDecoded) {
+  ModFile m;
+  m.sampleHeaders = {{4, 0, 1, 0, 64}, {1, 0, 1, 0, 64}};
+  Bytes b = m.bytes();
+  b.resize(1084 + 1024);
+  const char tag[] = "ADPCM";
+  b.insert(b.end(), tag, tag + 5);
+  for (int k = 0; k < 16; ++k) b.push_back(uint8_t(k < 8 ? k : k - 16));  // 0..7, -8..-1
+  b.insert(b.end(), {0x21, 0x0F, 0x83, 0x00});  // +1 +2, -1 0, +3 -8, 0 0
+  b.insert(b.end(), {0x7F, 0x80});               // the second sample, plain
+  ASSERT_EQ(loadModuleFile(store("adpcm.mod", b)), 0);
+  const int8_t* a = reinterpret_cast<const int8_t*>(flatPointer(instrumentSlot(1).sample));
+  ASSERT_EQ(instrumentSlot(1).length, 8u);
+  const int8_t want[8] = {1, 3, 2, 2, 5, -3, -3, -3};
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(a[k], want[k]) << k;
+  const int8_t* second = reinterpret_cast<const int8_t*>(flatPointer(instrumentSlot(2).sample));
+  EXPECT_EQ(second[0], 127);
+  EXPECT_EQ(second[1], -128);
+}
+
+// Without a signature a file must look like the 15-sample layout, else it is no module; a
+// foreign format's signature is named.
+TEST_F(ModTest, FilesThatCannotBeModsAreRefused) {
+  auto fifteen = [] {
+    ModFile m;
+    m.samples = 15;
+    m.sampleHeaders = {{4, 0, 1, 0, 48}};
+    return m.bytes();
+  };
+  ASSERT_EQ(loadModuleFile(store("ok.mod", fifteen())), 0);
+  struct Case {
+    const char* what;
+    size_t at;
+    uint8_t value;
+  } cases[] = {
+      {"volume 65", 20 + 25, 65},     {"finetune 16", 20 + 24, 16},
+      {"sample of 32,769 words", 20 + 22, 0x80}, {"song length 0", 470, 0},
+      {"song length 129", 470, 129},  {"order entry 128", 472, 128},
+      {"a played pattern missing", 472, 1},
+  };
+  for (const Case& c : cases) {
+    Bytes b = fifteen();
+    b[c.at] = c.value;
+    if (c.at == 20 + 22) b[c.at + 1] = 1;
+    EXPECT_EQ(loadModuleFile(store("bad.mod", b)), kReadNotModule) << c.what;
+    EXPECT_EQ(moduleRefusalText(), "Not a module: korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS")
+        << c.what;
+    EXPECT_EQ(song.trackCount, 0) << c.what;
+  }
+  for (size_t size : {0, 1, 599, 600 + 1023}) {
+    Bytes b = fifteen();
+    b.resize(size);
+    EXPECT_EQ(loadModuleFile(store("short.mod", b)), kReadNotModule) << size << " bytes";
+  }
+  Bytes xm = fifteen();
+  std::memcpy(xm.data(), "Extended Module: ", 17);
+  EXPECT_EQ(loadModuleFile(store("song.mod", xm)), kReadForeign);
+  EXPECT_EQ(moduleRefusalText(), "This is an XM module; korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS");
+  // A signature at 1080 makes a MOD whatever the name says.
+  ModFile named;
+  Bytes b = named.bytes();
+  std::memcpy(b.data(), "IMPM", 4);
+  EXPECT_EQ(loadModuleFile(store("impm.mod", b)), 0);
 }
 
 TEST_F(ModTest, RunningOutOfFlatMemoryIsCode128) {

@@ -219,7 +219,7 @@ TEST_F(OpenAndPlay, EveryFileOpensOrIsRefusedAndPlays) {
     clearSong();
   }
   // All well-formed files of these formats open and are heard within two seconds, except those
-  // whose instruments are all synthetic (not played) and the STX file, whose layout differs.
+  // whose instruments are all synthetic (not played) and the STX file, which is refused.
   const std::vector<std::string> silent = {"FutureBrain.stx", "Inertiaload-1.med",
                                            "med_synth_diff_speeds.med"};
   for (const fs::path& path : files) {
@@ -238,6 +238,8 @@ TEST_F(OpenAndPlay, InfoAndRenderCommandsTakeEveryWellFormedFile) {
   for (const char* folder : {"stm", "mtm", "669", "okt", "med"}) {
     if (!fs::exists(kCorpus / folder)) continue;
     for (const auto& entry : fs::directory_iterator(kCorpus / folder)) {
+      // An STX file beside the STM ones is refused by name (the recognition tests say so).
+      if (entry.path().extension() == ".stx") continue;
       std::string path = entry.path().string();
       char mode[] = "--info";
       std::vector<char> arg(path.begin(), path.end());

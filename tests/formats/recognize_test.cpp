@@ -51,4 +51,33 @@ TEST(Recognize, OrderOfTests) {
   EXPECT_EQ(recognizeModule(s3m.data(), s3m.size()), ModuleFormat::s3m);
 }
 
+// Foreign formats are named by their signatures; "!Scream!" with "SCRM" at 60 is STX, no STM.
+TEST(Recognize, ForeignSignaturesAreNamed) {
+  struct Case {
+    std::vector<uint8_t> head;
+    const char* name;
+  } cases[] = {
+      {withText(64, 0, "Extended Module: "), "XM"},
+      {withText(64, 0, "IMPM"), "IT"},
+      {withText(64, 0, "MMD0"), "MMD0"},
+      {withText(64, 0, "MMD3"), "MMD3"},
+      {withText(64, 44, "PTMF"), "PTM"},
+      {withText(1472, 1464, "IT10"), "ICE"},
+      {withText(64, 0, "PP20"), "PowerPacker-packed"},
+      {withText(64, 0, "\x1f\x8b"), "gzip-compressed"},
+      {withText(64, 0, "M.K."), nullptr},
+      {{}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const char* got = foreignFormatName(c.head.data(), c.head.size());
+    EXPECT_STREQ(got, c.name) << (c.name ? c.name : "none");
+  }
+  auto stx = withText(64, 20, "!Scream!");
+  std::memcpy(stx.data() + 60, "SCRM", 4);
+  EXPECT_EQ(recognizeModule(stx.data(), stx.size()), ModuleFormat::mod);
+  EXPECT_STREQ(foreignFormatName(stx.data(), stx.size()), "STX");
+  EXPECT_EQ(foreignFormatText("XM"), "This is an XM module; korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS");
+  EXPECT_EQ(foreignFormatText("DBM"), "This is a DBM module; korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS");
+}
+
 }  // namespace

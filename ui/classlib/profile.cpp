@@ -373,6 +373,21 @@ int CProfile::nextKey(std::string& out) {
   return 1;
 }
 
+int CProfile::nextLine(std::string& out) {
+  if (!selected_) return 0;
+  CList& lines = selected_->lines;
+  while (lines.goTo(enumPosition_)) {
+    ++enumPosition_;
+    auto* line = static_cast<Line*>(lines.current());
+    if (line->type == kEmptyText) continue;
+    out.assign(line->key.str(), line->key.length());
+    if (line->value.text()) out.append("=").append(line->value.str(), line->value.length());
+    if (line->comment.text()) out.append(";").append(line->comment.str(), line->comment.length());
+    return 1;
+  }
+  return 0;
+}
+
 int CProfile::writeTo(const std::string& path) const {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) return dosError(errno, true);

@@ -73,6 +73,9 @@ class CProfile : public CObject {
   int selectSection(const char* name);
   int nextKey(CString& out);
   int nextKey(std::string& out);
+  // The same enumeration by whole lines: the key, "=" and the value when it has one, ";" and the
+  // comment when it has one (help texts may hold either).
+  int nextLine(std::string& out);
 
   // Writes the file when modified (through a temporary file renamed over the old one) and
   // returns 0, or the error number, leaving the profile modified.

@@ -178,6 +178,11 @@ TEST_F(Profile, EnumeratesTextLinesInFileOrder) {
   std::vector<std::string> names;
   while (profile.nextKey(name)) names.push_back(name);
   EXPECT_EQ(names, (std::vector<std::string>{"speaker.drv", "wave.drv", "Key"}));
+  // Whole lines, as help texts are read: the value and the comment stay with their key.
+  ASSERT_EQ(profile.selectSection("SoundDrivers"), 1);
+  names.clear();
+  while (profile.nextLine(name)) names.push_back(name);
+  EXPECT_EQ(names, (std::vector<std::string>{"speaker.drv", "wave.drv; writer", "Key=v"}));
   EXPECT_EQ(profile.selectSection("Nowhere"), 0);
   EXPECT_EQ(profile.nextKey(name), 0);
 }

@@ -1,0 +1,82 @@
+// "New Pattern" of the pattern editor and "New Track" of the track editor.
+#include <algorithm>
+
+#include "editors/pattern_editor.h"
+#include "editors/popup_menu.h"
+#include "editors/track_editor.h"
+#include "engine/player.h"
+#include "ui/message_box.h"
+
+namespace {
+
+// A new pattern number patternCount with `tracks` (one per channel); the cursor entry plays it.
+int appendPattern(EditorState& s, const uint16_t* tracks) {
+  const int pattern = song.patternCount;
+  if (pattern >= kMaxPatterns) return kSongTableFull;
+  if (int rc = setPatternCount(pattern + 1)) return rc;
+  for (int c = 0; c < song.channelCount; ++c) setPatternTrack(pattern, c, tracks[c]);
+  song.sequence[s.sequencePos] = uint8_t(pattern);
+  songModified = true;
+  refreshCursor(s);
+  refreshVoiceTracks();
+  return 0;
+}
+
+// Takes back the tracks created from `first` on, when a choice could not be completed.
+void dropTracksFrom(int first) {
+  while (song.trackCount > first) {
+    --song.trackCount;
+    flatFree(song.trackTable[song.trackCount]);
+    song.trackTable[song.trackCount] = 0;
+  }
+}
+
+void sayFailure(int rc, const char* title) {
+  if (rc != 0) msgBox(songResultText(rc), title, mbOk);
+}
+
+}  // namespace
+
+int newPattern(EditorState& s, int choice) {
+  uint16_t tracks[MAX_CHANNELS] = {};
+  if (choice == kDuplicatePattern)
+    for (int c = 0; c < song.channelCount; ++c) tracks[c] = patternTrack(s.pattern, c);
+  return appendPattern(s, tracks);
+}
+
+void newPatternMenu(EditorState& s) {
+  const int choice = popupMenu("New Pattern", {{kBlankPattern, "~C~reate blank pattern"},
+                                               {kDuplicatePattern, "~D~uplicate current pattern"}});
+  if (choice != 0) sayFailure(newPattern(s, choice), " New Pattern ");
+}
+
+int newTrack(EditorState& s, int choice) {
+  const int first = song.trackCount;
+  if (choice == kWholePattern) {
+    if (song.patternCount >= kMaxPatterns || !patternCountFits(song.patternCount + 1)) return kSongTableFull;
+    uint16_t tracks[MAX_CHANNELS] = {};
+    for (int c = 0; c < song.channelCount; ++c) {
+      if (int rc = createTrack()) {
+        dropTracksFrom(first);
+        return rc;
+      }
+      tracks[c] = uint16_t(song.trackCount - 1);
+    }
+    return appendPattern(s, tracks);
+  }
+  if (int rc = createTrack()) return rc;
+  if (choice == kDuplicateTrack) copyRows(song.trackTable[first], song.trackTable[s.track], kRowsPerTrack);
+  setPatternTrack(s.pattern, s.channel, uint16_t(first));
+  songModified = true;
+  refreshCursor(s);
+  refreshVoiceTracks();
+  return 0;
+}
+
+void newTrackMenu(EditorState& s) {
+  const int choice = popupMenu("New Track", {{kBlankTrack, "~C~reate a blank track"},
+                                             {kDuplicateTrack, "~D~uplicate current track"},
+                                             {0, ""},
+                                             {kWholePattern, "Create a whole ~p~attern"}});
+  if (choice != 0) sayFailure(newTrack(s, choice), " New Track ");
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The track editor's five columns: each handles the keys the key table leaves to the column under
+// the cursor. Internal to the track editor.
+#include "editors/editor_state.h"
+#include "editors/key_table.h"
+
+// One step of the track editor: the key handed back to it (0 = none), and whether it knew the key.
+struct TrackStep {
+  int followUp = 0;
+  KeyUse use = KeyUse::used;
+};
+
+// Effect numbers the editors treat specially.
+inline constexpr int kEffectCount = 23;
+inline constexpr int kExtendedEffect = 15;  // its parameter's high byte is the sub-command
+inline constexpr int kHighestNote = 96;
+
+// A character of the note input string, or space: what enters notes in the note column.
+bool isNoteKey(int key);
+TrackStep noteColumnKey(EditorState& state, int key);
+// Instrument and volume columns, which share their keys.
+TrackStep numberColumnKey(EditorState& state, int key);
+TrackStep effectColumnKey(EditorState& state, int key);
+TrackStep parameterColumnKey(EditorState& state, int key);
+
+// Writes the given fields (negative = unchanged) of the cursor cell and marks the song modified.
+void writeCursorCell(EditorState& state, int note, int instrument, int volume, int effect, int32_t parameter);
