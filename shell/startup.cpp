@@ -8,6 +8,7 @@
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
 #include "shell/desktop.h"
+#include "shell/edit_commands.h"
 #include "shell/instrument_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
@@ -156,6 +157,7 @@ int runTracker(int argc, char** argv) {
   buildMainMenu();
   installPlayScreen();
   installInstrumentCommands();
+  installEditCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });

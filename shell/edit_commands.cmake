@@ -1,0 +1,3 @@
+# The Song menu's editing screen and Song Init Settings commands.
+list(APPEND KORVAN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/edit_commands.cpp)
+list(APPEND KORVAN_LIBS korvan_editors)
