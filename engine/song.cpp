@@ -5,11 +5,13 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
+#include "engine/sound_driver.h"
 #include "engine/undo_journal.h"
 
 Song song;
 bool songModified = false;
 std::string songFileName;
+uint32_t songClearCount = 0;
 
 const char* songResultText(int code) {
   switch (code) {
@@ -25,6 +27,12 @@ namespace {
 
 bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
 bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
+
+// Operations that free or move tracks or samples must not race the audio callback that reads
+// them: the output stops first (a song or a preview alike).
+void stopPlaybackForChange() {
+  if (soundOutputRunning()) stopOutput();
+}
 
 // Frees a slot's sample after making sure no voice still plays or names it.
 void freeSample(Instrument& in) {
@@ -52,6 +60,8 @@ bool clampRange(int& first, int& count) {
 }  // namespace
 
 void clearSong() {
+  stopPlaybackForChange();
+  ++songClearCount;
   // New, Open and every reader start here: no step of the old song may be undone into the new.
   undoClear();
   silenceVoices();
@@ -184,6 +194,7 @@ int readRows(int track, int firstRow, int count, platform::FileHandle file) {
 }
 
 void optimizeTracks() {
+  stopPlaybackForChange();
   const int entries = song.channelCount * song.patternCount;
   for (int i = 0; i < song.trackCount - 1; ++i) {
     for (int j = i + 1; j < song.trackCount;) {
@@ -233,6 +244,7 @@ int setChannelCount(int channels) {
   if (channels < 1 || channels > MAX_CHANNELS) return kSongBadArgument;
   const int old = song.channelCount, n = channels, patterns = song.patternCount;
   if (patterns * n > kPatternTableSize) return kSongTableFull;
+  if (n != old) stopPlaybackForChange();  // the same count moves nothing
   uint16_t* t = song.patternTable;
   if (old == 0) {
     std::fill(t, t + kPatternTableSize, 0);
@@ -255,6 +267,7 @@ int setChannelCount(int channels) {
 int makeDistinctTracks() {
   const int entries = song.channelCount * song.patternCount;
   if (entries > kPatternTableSize || entries + 1 > kMaxTracks) return kSongTableFull;
+  stopPlaybackForChange();
   if (song.trackCount == 0)
     if (int rc = createTrack()) return rc;
   // Tracks beyond 0 are replaced by fresh blank ones, one per pattern channel.
@@ -287,6 +300,7 @@ void setRowHighlight(int measure) {
 
 int allocateInstrumentSample(int slot, uint32_t length) {
   if (!validSlot(slot)) return kSongBadArgument;
+  stopPlaybackForChange();
   Instrument& in = instrumentSlot(slot);
   freeSample(in);
   in.length = 0;
@@ -312,6 +326,7 @@ void storeFileName(char (&dest)[13], const std::string& path) {
 int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uint8_t volume,
                          int32_t loopStart, uint32_t loopEnd) {
   if (!validSlot(slot)) return kSongBadArgument;
+  stopPlaybackForChange();
   Instrument& in = instrumentSlot(slot);
   storeFileName(in.fileName, path);
   in.c2Rate = c2Rate;
@@ -368,6 +383,7 @@ int saveInstrumentSample(int slot, const std::string& path) {
 
 void deleteInstrument(int slot) {
   if (!validSlot(slot)) return;
+  stopPlaybackForChange();
   resetSlot(instrumentSlot(slot), -1);
 }
 

@@ -7,9 +7,10 @@
 //
 // The player reads this model from the audio callback. Operations that free or move tracks or
 // samples (clearSong, optimizeTracks, deleteInstrument, loadInstrumentSample, setChannelCount,
-// allocateInstrumentSample) must run with playback stopped; cell writes may happen at any time.
-// Those that free or move tracks and samples also make the voices forget them, taking the audio
-// lock for it: never call them while holding that lock.
+// allocateInstrumentSample, makeDistinctTracks) run with playback stopped: each stops the sound
+// output itself when it runs (a song or a preview); cell writes may happen at any time. They also
+// make the voices forget what they free, taking the audio lock for it, and stopping waits for the
+// audio thread: never call them while holding that lock.
 #include <cstdint>
 #include <string>
 
@@ -112,6 +113,9 @@ extern Song song;
 extern bool songModified;
 // The current file name (a path; empty when the song has no file).
 extern std::string songFileName;
+// Counts the calls of clearSong, so that a watcher can tell a song replaced as a whole (Open,
+// New) from one that was edited.
+extern uint32_t songClearCount;
 
 // --- Whole song ---------------------------------------------------------------------------
 // Frees every sample and track, resets every slot and table, silences the voices and empties

@@ -56,7 +56,15 @@ class SdlOutput final : public AudioOutput {
   }
 
   int start(const AudioRing& ring) override {
-    if (!device_) return kBackEndNoDevice;
+    // The device's own buffer is half a ring buffer (a quarter of the classic 1,024 frames at
+    // most): shorter ring buffers are for playing live, and the device must not add back what
+    // they save.
+    uint16_t samples = uint16_t(std::clamp<uint32_t>(ring.frames / 2, 64, 256));
+    if (samples != samples_ || !device_) {
+      samples_ = samples;
+      close();
+      if (open() != 0) return kBackEndNoDevice;
+    }
     sdl_->PauseAudioDevice(device_, 1);
     player_.begin(ring, format_.frameBytes());
     running_ = true;
@@ -102,7 +110,7 @@ class SdlOutput final : public AudioOutput {
     want.freq = int(format_.rate);
     want.format = format_.bits16 ? AUDIO_S16SYS : AUDIO_U8;
     want.channels = format_.stereo ? 2 : 1;
-    want.samples = 256;  // the play position moves in steps of a quarter buffer
+    want.samples = samples_;  // the play position moves in steps of this many frames
     want.callback = &SdlOutput::callback;
     want.userdata = this;
     // No changes allowed: SDL converts to whatever the device really plays.
@@ -120,6 +128,7 @@ class SdlOutput final : public AudioOutput {
   AudioFormat format_;
   BufferPlayer player_;
   SDL_AudioDeviceID device_ = 0;
+  uint16_t samples_ = 256;
   bool subsystem_ = false;
   bool running_ = false;
 };

@@ -7,9 +7,11 @@
 #include "engine/song.h"
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
+#include "platform/midi.h"
 #include "shell/desktop.h"
 #include "shell/edit_commands.h"
 #include "shell/instrument_commands.h"
+#include "shell/settings_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/play_screen.h"
@@ -62,6 +64,7 @@ void soundInit(const config::Options& s) {
   announce("\nSND_Init:\tloading sound driver...");
   // Boost and mono output come from the configuration before the driver, in the order of the keys.
   setBoost(s.Boost);
+  setOutputBufferFrames(uint32_t(s.BufferFrames));
   applyPanning(s.ForceMono);
   int rc = loadSoundDriver(s.SoundDriver.c_str());
   if (rc != 0) {
@@ -82,6 +85,7 @@ void soundInit(const config::Options& s) {
 
 void midiInit(const config::Options& s) {
   announce("\nMIDI_Init:\tloading MIDI driver...");
+  platform::setMidiInputPort(s.MidiPort);
   int rc = loadMidiDriver(s.MidiDriver.c_str());
   if (rc != 0) {
     char text[512];
@@ -158,6 +162,7 @@ int runTracker(int argc, char** argv) {
   installPlayScreen();
   installInstrumentCommands();
   installEditCommands();
+  installSettingsCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });

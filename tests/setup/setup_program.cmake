@@ -1,0 +1,4 @@
+korvan_test(setup_program_test SOURCES setup_program_test.cpp LIBS korvan_setup)
+add_dependencies(setup_program_test korvan_drivers)
+korvan_test(korvset_session_test SOURCES korvset_session_test.cpp LIBS korvan_platform)
+add_dependencies(korvset_session_test korvset korvan korvan_drivers)
