@@ -113,12 +113,23 @@ TEST_F(CommandsTest, FailedLoadsGiveTheOpenMessages) {
   } cases[] = {
       {"missing.mod", {}, "Can't open " + path("missing.mod")},
       {"bad.kvs", {'S', 'O', 'N', 'G', 1}, "File is corrupt"},
-      {"wide.s3m", {}, "Error 101"},
+      {"wide.s3m", {}, "This S3M uses 20 channels; korvan plays at most 16"},
+      {"song.xm", {}, "This is an XM module; korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS"},
+      {"empty.mod", {0}, "Not a module: korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS"},
   };
-  Bytes wide(64 + 32, 0);
+  // 20 enabled channels, and one pattern (at paragraph 7) with a volume in each of them.
+  Bytes wide(112, 0);
   putText(wide, 44, "SCRM");
-  for (int c = 0; c < 20; ++c) wide[64 + c] = 0;
+  wide[36] = 1;
+  wide[96] = 7;
+  for (int c = 0; c < 32; ++c) wide[64 + c] = c < 20 ? 0 : 255;
+  Bytes entries;
+  for (int c = 0; c < 20; ++c) entries.insert(entries.end(), {uint8_t(0x40 | c), 10});
+  wide.insert(wide.end(), {uint8_t(entries.size() + 2), 0});
+  wide.insert(wide.end(), entries.begin(), entries.end());
   cases[2].bytes = wide;
+  cases[3].bytes = Bytes(17, 0);
+  std::memcpy(cases[3].bytes.data(), "Extended Module: ", 17);
   for (const Case& c : cases) {
     if (!c.bytes.empty()) store(c.file, c.bytes);
     Outcome r = run(runInfoCommand, {"korvan", "--info", path(c.file)});

@@ -66,8 +66,10 @@ TEST(SongEndWatch, RowsThatEndTheSong) {
   SongEndWatch w;
   w.reset();
   for (int r = 0; r < 64; ++r) EXPECT_FALSE(w.rowStarted(0, r));
-  EXPECT_FALSE(w.rowStarted(0, 63));             // a pattern delay repeats the row
   EXPECT_TRUE(w.rowStarted(0, 10));              // back without a loop command: a jump
+  w.reset();
+  EXPECT_FALSE(w.rowStarted(0, 0));
+  EXPECT_TRUE(w.rowStarted(0, 0));               // the row again: a break to itself
   song.trackCount = 0;                           // (getCell of a missing track is empty)
   w.reset();
   for (int r = 0; r < 64; ++r) EXPECT_FALSE(w.rowStarted(0, r));
@@ -122,6 +124,17 @@ TEST_F(RenderTest, StopsWhenTheSongHasPlayedOnce) {
                         path("s.kvs")}),
             0);
   EXPECT_EQ(renderedFrames("c.wav", 2), 66150u);
+}
+
+// A song whose only entry breaks back to its own row 0 on that row plays the row once.
+TEST_F(RenderTest, TheOneRowSongPlaysOneRow) {
+  for (auto [effect, parameter] : {std::pair{14, 0}, std::pair{12, 0}}) {
+    buildSong(1);
+    setCell(patternTrack(0, 0), 0, 49, 1, 0, effect, parameter);
+    ASSERT_EQ(writeKvs(path("one.kvs")), 0);
+    ASSERT_EQ(renderMode({"korvan", "--render", path("one.wav"), path("one.kvs")}), 0);
+    EXPECT_EQ(renderedFrames("one.wav", 4), 6u * 882) << "effect " << effect;
+  }
 }
 
 TEST_F(RenderTest, BytesAreThoseOfTheDriversFillRoutine) {
