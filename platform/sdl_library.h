@@ -17,12 +17,15 @@ namespace platform {
   X(DestroyRenderer)            \
   X(DestroyTexture)             \
   X(DestroyWindow)              \
+  X(free)                       \
   X(GetCurrentAudioDriver)      \
   X(GetCurrentVideoDriver)      \
   X(GetDisplayUsableBounds)     \
   X(GetError)                   \
   X(GetModState)                \
+  X(GetRendererOutputSize)      \
   X(GetWindowFlags)             \
+  X(GetWindowSize)              \
   X(InitSubSystem)              \
   X(OpenAudioDevice)            \
   X(PauseAudioDevice)           \
@@ -30,10 +33,7 @@ namespace platform {
   X(QuitSubSystem)              \
   X(RenderClear)                \
   X(RenderCopy)                 \
-  X(RenderLogicalToWindow)      \
   X(RenderPresent)              \
-  X(RenderSetIntegerScale)      \
-  X(RenderSetLogicalSize)       \
   X(SetHint)                    \
   X(SetRenderDrawColor)         \
   X(SetWindowFullscreen)        \
