@@ -243,6 +243,12 @@ TEST_F(SoundDialog, DeviceNamesOfBadFilesAreCodesNeverCrashes) {
   writeBytes("open.drv", open);
   EXPECT_EQ(config::readDriverDeviceName("open.drv", false, name), 0);
   EXPECT_EQ(name, std::string(80, 'n'));
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += char((i * 7919) >> 3);
+  writeFile("garbage.drv", garbage);
+  EXPECT_EQ(config::readDriverDeviceName("garbage.drv", false, name), 3);
+  writeFile("huge.drv", std::string(0x10001, 'S'));
+  EXPECT_EQ(config::readDriverDeviceName("huge.drv", false, name), 4);
 }
 
 TEST_F(SoundDialog, MidiDialogListsDriversAndSaysWhenThereIsNoSequencer) {
@@ -279,6 +285,32 @@ TEST_F(SoundDialog, ClickOnTheRateFieldThenType) {
   });
   EXPECT_EQ(config::soundSettingsDialog(0), 0);
   EXPECT_EQ(config::options.Samplerate, 11025);
+}
+
+}  // namespace
+
+namespace {
+
+// Output that runs (a song playing) goes on through the newly chosen driver, at the new rate and
+// buffer length: here from a silent device to the WAVE writer, which then records.
+TEST_F(SoundDialog, PlaybackGoesOnThroughTheNewDriver) {
+  writeBytes("rec.drv", driverfile::soundDriverImage(3, "wave", "Recorder"));
+  ini("[Sound]\nDriver=quiet.drv\n[SoundDrivers]\nquiet.drv\nrec.drv\n");
+  setenv("KORVAN_WAVE_FILE", (dir.path() / "take.wav").c_str(), 1);
+  ASSERT_EQ(loadSoundDriver("quiet.drv"), 0);
+  ASSERT_EQ(setPlayback(true), 0);
+  key(0x5000);
+  key(altKeyOf('B'));
+  then([] { type("256\r"); });
+  EXPECT_EQ(config::soundSettingsDialog(1), 0);
+  EXPECT_STREQ(soundDeviceName(), "Recorder");
+  EXPECT_TRUE(soundOutputRunning());
+  EXPECT_EQ(outputBuffers.frames, 256u);
+  clock.advance(4 * 256);
+  clock.waitIdle();
+  setPlayback(false);
+  EXPECT_GE(fs::file_size(dir.path() / "take.wav"), 44u + 4 * 256 * 4);
+  unsetenv("KORVAN_WAVE_FILE");
 }
 
 }  // namespace
