@@ -94,7 +94,15 @@ class WindowFrontEnd : public FrontEndDriver {
       return false;
     }
     renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ && rasterizesInSoftware()) {
+      sdl_->DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) {
+      // SDL's own blitter into the window's surface, shown without a GL renderer in between.
+      sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_ || !makeTexture()) {
       error = std::string("cannot draw into the window (") + sdl_->GetError() + ")";
       return false;
@@ -139,6 +147,8 @@ class WindowFrontEnd : public FrontEndDriver {
     drawnCursorStart_ = cursor.startLine;
     drawnCursorEnd_ = cursor.endLine;
     const uint16_t* cells = screenCells();
+    // Rows of cells drawn this time (all of them on a full redraw).
+    int firstRow = fullRedraw_ ? 0 : rows_, lastRow = fullRedraw_ ? rows_ - 1 : -1;
     for (int i = 0; i < columns_ * rows_; ++i) {
       bool cursorHere = i == cursorCell;
       bool cursorWasHere = i == drawnCursorCell_;
@@ -149,6 +159,8 @@ class WindowFrontEnd : public FrontEndDriver {
       drawCell(i, cells[i], cursorHere ? &cursor : nullptr);
       shadow_[i] = cells[i];
       changed = true;
+      firstRow = std::min(firstRow, i / columns_);
+      lastRow = std::max(lastRow, i / columns_);
     }
     drawnCursorCell_ = cursorCell;
     fullRedraw_ = false;
@@ -160,7 +172,11 @@ class WindowFrontEnd : public FrontEndDriver {
     }
     if (!changed && !exposed_) return;
     exposed_ = false;
-    sdl_->UpdateTexture(texture_, nullptr, pixels_.data(), pixelWidth() * 4);
+    // Only the rows of cells that changed go to the texture.
+    if (firstRow <= lastRow) {
+      SDL_Rect rows{0, firstRow * kGlyphHeight, pixelWidth(), (lastRow - firstRow + 1) * kGlyphHeight};
+      sdl_->UpdateTexture(texture_, &rows, &pixels_[size_t(rows.y) * pixelWidth()], pixelWidth() * 4);
+    }
     sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     sdl_->RenderClear(renderer_);
     sdl_->RenderCopy(renderer_, texture_, nullptr, &picture_);
@@ -174,6 +190,22 @@ class WindowFrontEnd : public FrontEndDriver {
   }
 
  private:
+  // An OpenGL renderer whose GL draws with the processor (a display without a graphics card,
+  // such as a virtual frame buffer) costs several times SDL's plain blitter for every frame.
+  bool rasterizesInSoftware() {
+    SDL_RendererInfo info;
+    if (sdl_->GetRendererInfo(renderer_, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+      return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(sdl_->GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+      if (std::strstr(text, software)) return true;
+    return false;
+  }
+
   int pixelWidth() const { return columns_ * kGlyphWidth; }
   int pixelHeight() const { return rows_ * kGlyphHeight; }
   static int glyphIndex(uint16_t cell) { return ((cell >> 11) & 1) * 256 + (cell & 0xFF); }

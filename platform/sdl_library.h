@@ -23,9 +23,11 @@ namespace platform {
   X(GetDisplayUsableBounds)     \
   X(GetError)                   \
   X(GetModState)                \
+  X(GetRendererInfo)            \
   X(GetRendererOutputSize)      \
   X(GetWindowFlags)             \
   X(GetWindowSize)              \
+  X(GL_GetProcAddress)          \
   X(InitSubSystem)              \
   X(OpenAudioDevice)            \
   X(PauseAudioDevice)           \
