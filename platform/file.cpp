@@ -8,13 +8,17 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 
 namespace platform {
 
 namespace {
 
+thread_local int gLastErrno = 0;
+
 int dosError(int err) {
+  gLastErrno = err;
   switch (err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
@@ -30,6 +34,14 @@ int dosError(int err) {
     default: return 31;  // general failure
   }
 }
+
+}  // namespace
+
+int lastFileErrno() { return gLastErrno; }
+void setLastFileErrno(int err) { gLastErrno = err; }
+std::string fileErrnoText(int err) { return err == 0 ? std::string() : std::string(std::strerror(err)); }
+
+namespace {
 
 bool exists(const std::string& path) {
   struct stat st;
@@ -173,6 +185,7 @@ int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& p
     ssize_t n = ::write(handle, p + put, count - put);
     if (n < 0) {
       if (errno == EINTR || retryAfter(errno, pathOf(handle), true)) continue;
+      gLastErrno = errno;
       return errno == EBADF ? 6 : errno == ENOSPC ? 0 : 29;  // a full disk is a short write
     }
     if (n == 0) break;

@@ -84,8 +84,9 @@ TEST_P(Verdicts, EachFileOpensWhenThePeerFindsAFormatKorvanReads) {
     EXPECT_EQ(rc == 0, want) << name << ": the peer says \"" << type << "\", korvan gives " << rc
                              << " " << moduleRefusalText();
     // Refusals of foreign files say why.
-    if (rc == kReadForeign || rc == kReadNotModule)
+    if (rc == kReadForeign || rc == kReadNotModule) {
       EXPECT_NE(moduleRefusalText().find("korvan reads MOD, S3M"), std::string::npos) << name;
+    }
     clearSong();
     ++checked;
   }
