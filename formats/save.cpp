@@ -10,9 +10,6 @@ std::string temporaryPathFor(const std::string& path) {
 int commitTemporary(const std::string& temporary, const std::string& path, bool ok) {
   if (temporary == path) return ok ? 0 : kSongFileError;  // written in place: nothing to rename or delete
   if (ok && platform::fileRename(temporary, path) == 0) return 0;
-  // The failure's own reason outlives the clean-up.
-  const int reason = platform::lastFileErrno();
   platform::fileDelete(temporary);
-  platform::setLastFileErrno(reason);
   return kSongFileError;
 }

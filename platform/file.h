@@ -23,16 +23,14 @@ int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& positio
 int fileClose(FileHandle handle);
 int fileDelete(const std::string& path);
 int fileRename(const std::string& from, const std::string& to);
-// The system's reason (errno) for the last file call of this thread that failed, 0 before any;
-// a caller that cleans up after a failure puts the first reason back.
-int lastFileErrno();
-void setLastFileErrno(int err);
-// That reason in words ("No space left on device"), or "" for 0.
-std::string fileErrnoText(int err);
-
 // True when `path` names a device, a pipe or a socket: a save writes straight into it, since a
 // temporary file renamed over it would replace the device node itself (/dev/null, say).
 bool writesInPlace(const std::string& path);
+
+// The system's reason (an errno value) for the last file call that failed, for messages that say
+// why ("No space left on device"); 0 when none failed since clearFileError.
+int lastFileError();
+void clearFileError();
 
 // A disk failure that a retry may cure (a write-protected or missing medium, a device I/O error)
 // is first offered to the critical-error hook, the way DOS offered it to its INT 24h handler: the

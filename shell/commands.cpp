@@ -47,8 +47,9 @@ std::string saveErrorText(int code, const std::string& path) {
 }
 
 std::string cantSaveText(const std::string& path) {
-  const std::string reason = platform::fileErrnoText(platform::lastFileErrno());
-  return "Can't save " + path + (reason.empty() ? "" : ": " + reason);
+  // The system's reason, as the failing file call left it.
+  int err = platform::lastFileError();
+  return "Can't save " + path + ": " + (err ? std::strerror(err) : "write error");
 }
 
 namespace {
@@ -142,6 +143,7 @@ int runConvertCommand(int argc, char** argv) {
   }
   if (commandLoad(in) != 0) return 1;
   TemporaryFileGuard guard(temporaryPathFor(out), out);
+  platform::clearFileError();
   int rc = saveModuleFile(out);
   clearSong();
   if (rc != 0) {
@@ -153,14 +155,18 @@ int runConvertCommand(int argc, char** argv) {
 
 int runHelpCommand(int, char**) {
   std::printf(
-      "usage: korvan [--window|--terminal] [MODULE]\n"
+      "usage: korvan [--window | --terminal] [MODULE]\n"
       "       korvan --info MODULE\n"
       "       korvan --render OUT.wav|OUT.flac|- [--rate HZ] [--format 8m|8s|16m|16s]\n"
       "                      [--boost N] [--seconds S] [--stems DIR] MODULE\n"
       "       korvan --convert IN OUT.KVS|OUT.S3M\n"
       "       korvan --help | --version\n"
       "\n"
-      "Without a mode korvan starts the tracker and opens MODULE when one is given.\n"
+      "Without a mode korvan starts the tracker and opens MODULE when one is given:\n"
+      "  --window   shows it in a window (the default where there is a display)\n"
+      "  --terminal shows it in this terminal (at least 132 x 34 characters)\n"
+      "  In the window F11 switches full screen on and off, F12 is Scroll Lock.\n"
+      "  The Info menu's Help explains the keys of every screen.\n"
       "  --info     prints the song information and the instruments of MODULE\n"
       "  --render   plays MODULE once into a WAVE file (default 44100 Hz, 16-bit stereo),\n"
       "             a FLAC file (a name ending in .flac) or, for -, a WAVE stream on standard\n"

@@ -259,7 +259,7 @@ std::unique_ptr<RenderSink> openSink(const std::string& path, const std::string&
   }
   platform::FileHandle handle = platform::kNoFile;
   if (platform::fileCreate(temporary, handle) != 0) {
-    error = platform::fileErrnoText(platform::lastFileErrno());
+    error = platform::lastFileError() ? std::strerror(platform::lastFileError()) : "";
     return nullptr;
   }
   // A pipe or a device cannot be sought back to: its header gives the streaming lengths.
@@ -310,6 +310,7 @@ int renderSong(const RenderOptions& o, const std::string& path, int soloChannel)
 
   const std::string temporary = isStandardOutput(path) ? path : temporaryPathFor(path);
   TemporaryFileGuard guard(temporary, path);
+  platform::clearFileError();
   std::string error;
   std::unique_ptr<RenderSink> sink = openSink(path, temporary, o, error);
   if (!sink) {
@@ -339,9 +340,7 @@ int renderSong(const RenderOptions& o, const std::string& path, int soloChannel)
   }
   progress.update(written, true);
   ok = sink->finish(written) && ok && rc == 0;
-  const int reason = platform::lastFileErrno();
   sink.reset();
-  platform::setLastFileErrno(reason);
   if (isStandardOutput(path)) {
     if (!ok) std::fprintf(stderr, "%s\n", rc == kSongNoMemory ? "Not enough memory" : "Can't write the sound to standard output");
     return ok ? 0 : 1;
