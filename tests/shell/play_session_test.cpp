@@ -50,9 +50,11 @@ class PlaySession : public TerminalSession {
 };
 
 TEST_F(PlaySession, RowsMoveHeadingClicksMuteAndPgDnSkips) {
-  const std::string module = std::string(KORVAN_CORPUS) + "/mod/dammed_illusion.mod";
-  if (!fs::exists(module)) GTEST_SKIP() << "no corpus module " << module;
-  start({module}, "screen");
+  const std::string corpusModule = std::string(KORVAN_CORPUS) + "/mod/dammed_illusion.mod";
+  if (!fs::exists(corpusModule)) GTEST_SKIP() << "no corpus module " << corpusModule;
+  // A copy, so that nothing korvan writes beside its song (a rescue file) lands in the corpus.
+  fs::copy_file(corpusModule, dir_ + "/tune.mod");
+  start({dir_ + "/tune.mod"}, "screen");
   ASSERT_TRUE(waitFor("Beta Warning")) << screen();
   keys({"Enter"});
   ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
