@@ -41,8 +41,9 @@ inline constexpr int kSongBadArgument = 130;
 const char* songResultText(int code);
 
 // One cell: note (0 empty, 1..96, 128 key-off), instrument (0 none, 1..64), volume byte (0 none,
-// else volume + 1), effect (0..23), 16-bit parameter low byte first. The same six bytes are used
-// in memory, in block files and in the clipboard, so the struct is exactly that byte image.
+// else volume + 1), effect (0..23; a higher number does nothing), 16-bit parameter low byte
+// first. The same six bytes are used in memory, in block files and in the clipboard, so the
+// struct is exactly that byte image.
 struct TrackCell {
   uint8_t note = 0;
   uint8_t instrument = 0;
@@ -133,8 +134,8 @@ TrackCell* trackCells(int track);
 // A cell; an empty cell for a track or row that does not exist.
 TrackCell getCell(int track, int row);
 // Brings a cell from outside (a file) into what the model allows: a note beyond 96 other than
-// key-off and an instrument beyond 64 become empty, a volume beyond 64 becomes 64, an unknown
-// effect becomes none with parameter 0.
+// key-off and an instrument beyond 64 become empty, a volume beyond 64 becomes 64. Effect
+// numbers above 23 stay as they are: the player leaves the running effect alone for them.
 void sanitizeCell(TrackCell& cell);
 // Writes the fields given as 0 or more (negative = unchanged). Nothing happens for a track or
 // row that does not exist.
@@ -181,8 +182,9 @@ inline Instrument& instrumentSlot(int slot) { return song.instruments[slot - 1];
 // keeps the other header fields. length 0 only frees. 0, kSongNoMemory (the slot then has no
 // sample and length 0), or kSongBadArgument.
 int allocateInstrumentSample(int slot, uint32_t length);
-// Reads a raw signed 8-bit sample file into the slot. loopEnd 0 means no loop.
-// 0, kSongFileError (cannot be opened), kSongNoMemory.
+// Reads a raw signed 8-bit sample file into the slot. loopEnd 0 means no loop. The slot
+// changes only on success: 0, or kSongFileError (cannot be opened or read) or kSongNoMemory
+// with the old sample and header kept.
 int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uint8_t volume,
                          int32_t loopStart, uint32_t loopEnd);
 // Creates the file and writes the sample bytes. 0 or kSongFileError.

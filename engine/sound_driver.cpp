@@ -20,7 +20,8 @@ namespace {
 
 // A driver is one segment: its offsets are 16-bit, so a bigger file cannot be one.
 constexpr uint32_t kMaxDriverBytes = 0x10000;
-constexpr uint32_t kBufferFrames = 1024;
+constexpr uint32_t kLongestBuffer = 1024, kShortestBuffer = 128;
+uint32_t gBufferFrames = kLongestBuffer;
 
 // A driver file as loaded into conventional memory.
 struct DriverImage {
@@ -168,19 +169,20 @@ int startOutput() {
   if (!soundLoaded()) return 1;
   if (!gFill.load()) return 3;
   if (gSound.running) return 0;
-  uint32_t bytes = kBufferFrames * frameBytes(gSound.flags);
+  const uint32_t frames = gBufferFrames;
+  uint32_t bytes = frames * frameBytes(gSound.flags);
   FlatAddress block = flatAlloc(3 * bytes);
   if (!block) return 2;
   FlatAddress first = placeBuffer(block, bytes);
   FlatAddress second = placeBuffer(first + bytes, bytes);
   outputBuffers.buffer[0] = first;
   outputBuffers.buffer[1] = second;
-  outputBuffers.frames = kBufferFrames;
+  outputBuffers.frames = frames;
   outputBuffers.current = 1;  // the first callback fills buffer 0
   platform::AudioRing ring;
   ring.buffer[0] = flatPointer(first);
   ring.buffer[1] = flatPointer(second);
-  ring.frames = kBufferFrames;
+  ring.frames = frames;
   ring.refill = &refill;
   // Both start out silent, so that a routine that leaves a buffer alone is heard as silence.
   uint8_t silence = (gSound.flags & kDriver16Bit) ? 0 : 0x80;
@@ -195,6 +197,14 @@ int startOutput() {
   gSound.running = true;
   return 0;
 }
+
+void setOutputBufferFrames(uint32_t frames) {
+  uint32_t n = kShortestBuffer;
+  while (n < kLongestBuffer && n * 2 <= frames) n *= 2;
+  gBufferFrames = n;
+}
+
+uint32_t outputBufferFrames() { return gBufferFrames; }
 
 int stopOutput() {
   if (!soundLoaded()) return 1;

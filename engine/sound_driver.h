@@ -39,6 +39,10 @@ uint32_t maxSampleRate();     // 1 when no driver
 int setSampleRate(uint32_t hz);
 int setSoundCallback(BufferFillRoutine routine);
 int startOutput();
+// Frames per output buffer from the next startOutput on: 1,024 as the drivers always had, or
+// 512, 256 or 128 for playing live; any other count becomes the nearest of these below it.
+void setOutputBufferFrames(uint32_t frames);
+uint32_t outputBufferFrames();
 int stopOutput();
 FlatAddress playbackPosition();  // 0 without a driver
 const char* soundDeviceName();   // nullptr when none

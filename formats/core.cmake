@@ -1,6 +1,7 @@
 # Chunk files, the KVS, MOD and S3M formats, the shared MOD effect conversion and the
 # recognition of module files by their first bytes.
 list(APPEND KORVAN_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/adpcm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/chunk_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kvs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/load.cpp

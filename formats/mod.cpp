@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/song.h"
+#include "formats/adpcm.h"
 #include "formats/byte_order.h"
 #include "formats/mod_effects.h"
 #include "formats/module_file.h"
@@ -234,21 +235,9 @@ void convertPattern(const uint8_t* data, int pattern, int channels) {
   }
 }
 
-// Samples packed as 4-bit deltas: "ADPCM", a table of 16 signed deltas, then two points per
-// byte, the low nibble first. The bytes the packed form takes in the file.
+// ModPlug-style packed samples: "ADPCM" before the table and the nibbles.
 constexpr char kAdpcmTag[] = "ADPCM";
-constexpr uint32_t kAdpcmTagBytes = 5, kAdpcmTableBytes = 16;
-
-uint32_t adpcmBytes(uint32_t points) { return kAdpcmTagBytes + kAdpcmTableBytes + (points + 1) / 2; }
-
-void decodeAdpcm(const uint8_t* table, const uint8_t* packed, uint32_t points, int8_t* out) {
-  int8_t value = 0;
-  for (uint32_t i = 0; i < points; ++i) {
-    const uint8_t nibble = i % 2 == 0 ? packed[i / 2] & 15 : packed[i / 2] >> 4;
-    value = static_cast<int8_t>(value + static_cast<int8_t>(table[nibble]));
-    out[i] = value;
-  }
-}
+constexpr uint32_t kAdpcmTagBytes = 5;
 
 // Reads one sample at `offset` into its slot and returns the bytes it takes in the file.
 int readSampleData(const ModuleFile& f, int slot, uint64_t offset, uint32_t declared, uint32_t& used) {
@@ -259,7 +248,7 @@ int readSampleData(const ModuleFile& f, int slot, uint64_t offset, uint32_t decl
   const bool packed = f.readAt(offset, tag, sizeof tag) == sizeof tag &&
                       std::memcmp(tag, kAdpcmTag, kAdpcmTagBytes) == 0;
   if (packed) {
-    used = adpcmBytes(declared);
+    used = kAdpcmTagBytes + adpcmPackedBytes(declared);
     std::vector<uint8_t> nibbles((declared + 1) / 2);
     uint32_t got = f.readAt(offset + sizeof tag, nibbles.data(), static_cast<uint32_t>(nibbles.size()));
     ins.length = std::min<uint32_t>(declared, 2 * got);

@@ -11,6 +11,16 @@ constexpr uint32_t kOrderBytes = 128;
 constexpr uint32_t kTrackBytes = 192;
 constexpr uint32_t kPatternBytes = 64;  // 32 track numbers
 
+// MTM note n is the song's note n + 25: MTM note 24 sounds at the sample's own rate, as the
+// song's note 49 does (measured against the peer players).
+constexpr int kNoteOffset = 25;
+
+// MTM's untuned samples play at 8,363 Hz on the C of octave 4 (the song's note 49), not at the
+// 8,288 Hz of MOD's period 428: the MOD finetune rates scaled by 8363 / 8288.
+uint16_t mtmFinetuneRate(uint8_t finetune) {
+  return uint16_t((uint32_t(modFinetuneRate(finetune)) * 8363 + 4144) / 8288);
+}
+
 // 0..15 from the left to the right; a nibble above 15 is taken as 15 (hard right).
 uint8_t panLevel(uint8_t nibble) { return uint8_t((nibble > 15 ? 15 : nibble) * 64 / 15); }
 }  // namespace
@@ -73,7 +83,7 @@ int parseMtm(ByteView file, ModuleImage& image) {
       in.loopStart = -1;
       in.loopEnd = in.length;
     }
-    in.c2Rate = modFinetuneRate(file.u8(h + 34));
+    in.c2Rate = mtmFinetuneRate(file.u8(h + 34));
     in.volume = file.u8(h + 35);
     in.bits = (file.u8(h + 36) & 1) ? 16 : 8;
   }
@@ -87,7 +97,7 @@ int parseMtm(ByteView file, ModuleImage& image) {
     for (int row = 0; row < kImageRows; ++row) {
       const uint8_t* b = data + row * 3;
       ImageCell& cell = image.tracks[t + 1][row];
-      cell.note = uint8_t(b[0] / 4 == 0 ? 0 : b[0] / 4 + 24);
+      cell.note = uint8_t(b[0] / 4 == 0 ? 0 : b[0] / 4 + kNoteOffset);
       cell.instrument = uint8_t((b[0] & 3) * 16 + b[1] / 16);
       convertMtmEffect(b[1] & 15, b[2], cell);
     }

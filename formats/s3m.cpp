@@ -1,13 +1,17 @@
 // S3M modules, read and written: paragraph pointers (offset / 16), packed patterns, unsigned
 // 8-bit samples, and the command letters translated through the shared table.
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "engine/song.h"
+#include "formats/adpcm.h"
 #include "formats/byte_order.h"
 #include "formats/module_file.h"
 #include "formats/readers.h"
+#include "formats/recognize.h"
 #include "formats/s3m_commands.h"
 
 namespace {
@@ -23,20 +27,70 @@ uint64_t samplePointer(const uint8_t* h) {
   return (static_cast<uint64_t>(h[13]) << 16 | getLe16(h + 14)) * 16;
 }
 
+// Where a sample's data is and how it is stored: pack 4 is 4-bit ADPCM; flag 2 stereo (the
+// left points, then the right ones), flag 4 16-bit little-endian points.
+struct S3mSample {
+  uint64_t offset = 0;
+  uint8_t pack = 0, flags = 0;
+  bool adpcm() const { return pack == 4 && (flags & 6) == 0; }
+  uint32_t bytesPerPoint() const { return (flags & 4 ? 2 : 1) * (flags & 2 ? 2 : 1); }
+};
+constexpr uint8_t kPackAdpcm = 4;
+constexpr uint8_t kFlagStereo = 2, kFlag16Bit = 4;
+
 struct S3mLoad {
   uint32_t orderCount = 0, instrumentCount = 0, patternCount = 0;
   int channelOf[kChannelSettings];  // song channel of each S3M channel, -1 when unused
-  std::vector<uint64_t> sampleOffset;
+  std::vector<S3mSample> samples;
+  std::vector<uint16_t> patternPointers;
 };
 
+// The bytes of one packed pattern behind its length word.
+std::vector<uint8_t> patternBytes(const ModuleFile& f, uint16_t pointer) {
+  if (pointer == 0) return {};  // an empty pattern
+  const uint64_t at = pointer * 16ull;
+  uint8_t lengthBytes[2];
+  f.readAt(at, lengthBytes, 2);
+  const uint32_t length = getLe16(lengthBytes);
+  std::vector<uint8_t> data(length > 2 ? length - 2 : 0);
+  data.resize(f.readAt(at + 2, data.data(), static_cast<uint32_t>(data.size())));
+  return data;
+}
+
+// The S3M channels any pattern entry gives a note, an instrument, a volume or a command.
+uint32_t channelsWithData(const ModuleFile& f, const S3mLoad& load) {
+  uint32_t used = 0;
+  for (uint16_t pointer : load.patternPointers) {
+    const std::vector<uint8_t> data = patternBytes(f, pointer);
+    for (size_t at = 0; at < data.size();) {
+      const uint8_t flag = data[at++];
+      if (flag & 0xE0) used |= 1u << (flag & 31);
+      at += (flag & 0x20 ? 2 : 0) + (flag & 0x40 ? 1 : 0) + (flag & 0x80 ? 2 : 0);
+    }
+  }
+  return used;
+}
+
+// The enabled channels become the song's; when there are more than 16, those no pattern uses
+// are left out, and only a file still above 16 is refused.
 int readChannels(const ModuleFile& f, S3mLoad& load) {
   uint8_t settings[kChannelSettings];
   f.readAt(kHeaderBytes, settings, kChannelSettings);
+  uint32_t enabled = 0;
+  for (uint32_t c = 0; c < kChannelSettings; ++c)
+    if (settings[c] != kUnusedChannel) enabled |= 1u << c;
+  if (std::popcount(enabled) > MAX_CHANNELS) {
+    enabled &= channelsWithData(f, load);
+    if (std::popcount(enabled) > MAX_CHANNELS) {
+      setModuleRefusalText("This S3M uses " + std::to_string(std::popcount(enabled)) +
+                           " channels; korvan plays at most 16");
+      return kS3mTooManyChannels;
+    }
+  }
   int count = 0;
   for (uint32_t c = 0; c < kChannelSettings; ++c) {
     load.channelOf[c] = -1;
-    if (settings[c] == kUnusedChannel) continue;
-    if (count >= MAX_CHANNELS) return kS3mTooManyChannels;
+    if (!(enabled >> c & 1)) continue;
     song.panning[count].left = settings[c] < 8 ? 64 : 0;
     song.panning[count].right = settings[c] < 8 ? 0 : 64;
     load.channelOf[c] = count++;
@@ -53,13 +107,13 @@ int readOrders(const ModuleFile& f, const S3mLoad& load) {
   // Files often pad the order list with end markers; those may go, real entries may not.
   for (uint32_t i = kept; i < load.orderCount; ++i)
     if (orders[i] < 254) return kReadDamaged;
-  std::memcpy(song.sequence, orders.data(), kept);
+  if (kept != 0) std::memcpy(song.sequence, orders.data(), kept);
   song.sequenceLength = static_cast<uint16_t>(kept);
   return 0;
 }
 
 int readInstruments(const ModuleFile& f, S3mLoad& load, const std::vector<uint16_t>& pointers) {
-  load.sampleOffset.assign(load.instrumentCount, 0);
+  load.samples.assign(load.instrumentCount, S3mSample{});
   for (uint32_t i = 0; i < load.instrumentCount; ++i) {
     uint8_t h[kInstrumentBytes];
     f.readAt(pointers[i] * 16ull, h, kInstrumentBytes);
@@ -72,9 +126,16 @@ int readInstruments(const ModuleFile& f, S3mLoad& load, const std::vector<uint16
     Instrument& ins = instrumentSlot(static_cast<int>(i) + 1);
     std::memset(ins.fileName, 0, sizeof ins.fileName);
     for (int c = 0; c < 12 && h[1 + c]; ++c) ins.fileName[c] = static_cast<char>(h[1 + c]);
-    load.sampleOffset[i] = samplePointer(h);
+    S3mSample& sample = load.samples[i];
+    sample.offset = samplePointer(h);
+    sample.pack = h[30];
+    sample.flags = h[31];
     // A sample runs at most to the end of the file.
-    ins.length = std::min<uint64_t>(getLe32(h + 16), f.available(load.sampleOffset[i]));
+    const uint32_t available = f.available(sample.offset);
+    const uint32_t points = sample.adpcm()
+                                ? (available > kAdpcmTableBytes ? 2 * (available - kAdpcmTableBytes) : 0)
+                                : available / sample.bytesPerPoint();
+    ins.length = std::min<uint32_t>(getLe32(h + 16), points);
     uint32_t loopBegin = getLe32(h + 20), loopEnd = getLe32(h + 24);
     if (loopEnd - loopBegin >= 10 && loopBegin <= INT32_MAX) {
       ins.loopStart = static_cast<int32_t>(loopBegin);
@@ -131,6 +192,34 @@ void unpackPattern(const std::vector<uint8_t>& data, int pattern, const S3mLoad&
       }
     }
   }
+}
+
+// One sample's points into its slot, as signed 8-bit mono: ADPCM decoded; 16-bit points by their
+// high byte; stereo as the mean of both sides.
+void readSampleData(const ModuleFile& f, const S3mSample& sample, const Instrument& ins) {
+  uint8_t* to = flatPointer(ins.sample);
+  const uint32_t points = ins.length;
+  if (sample.adpcm()) {
+    std::vector<uint8_t> packed(adpcmPackedBytes(points));
+    f.readAt(sample.offset, packed.data(), static_cast<uint32_t>(packed.size()));
+    decodeAdpcm(packed.data(), packed.data() + kAdpcmTableBytes, points, reinterpret_cast<int8_t*>(to));
+    return;
+  }
+  if ((sample.flags & (kFlagStereo | kFlag16Bit)) == 0) {
+    f.readAt(sample.offset, to, points);
+  } else {
+    const uint32_t width = sample.flags & kFlag16Bit ? 2 : 1;
+    const uint32_t sides = sample.flags & kFlagStereo ? 2 : 1;
+    std::vector<uint8_t> raw(uint64_t(points) * width * sides);
+    f.readAt(sample.offset, raw.data(), static_cast<uint32_t>(raw.size()));
+    for (uint32_t k = 0; k < points; ++k) {
+      // The high byte of a little-endian point; the right side follows all left points.
+      const uint32_t left = raw[k * width + width - 1];
+      const uint32_t right = sides == 2 ? raw[(points + k) * width + width - 1] : left;
+      to[k] = static_cast<uint8_t>((left + right + 1) / 2);
+    }
+  }
+  convertSampleSign(ins.sample, points);
 }
 
 // --- Writing ---------------------------------------------------------------------------------
@@ -277,6 +366,15 @@ int readS3m(platform::FileHandle file) {
   song.initialSpeed = h[49];
   song.initialTempo = h[50];
 
+  const uint64_t pointerList = kHeaderBytes + kChannelSettings + load.orderCount;
+  std::vector<uint8_t> raw(2 * (load.instrumentCount + load.patternCount));
+  f.readAt(pointerList, raw.data(), static_cast<uint32_t>(raw.size()));
+  std::vector<uint16_t> instrumentPointers(load.instrumentCount);
+  load.patternPointers.resize(load.patternCount);
+  for (uint32_t i = 0; i < load.instrumentCount; ++i) instrumentPointers[i] = getLe16(&raw[2 * i]);
+  for (uint32_t p = 0; p < load.patternCount; ++p)
+    load.patternPointers[p] = getLe16(&raw[2 * (load.instrumentCount + p)]);
+
   if (int rc = readChannels(f, load)) return rc;
   // Every pattern channel gets a track of its own beside the blank track 0.
   if (load.patternCount > kMaxPatterns || load.patternCount * song.channelCount + 1 > kMaxTracks)
@@ -285,36 +383,18 @@ int readS3m(platform::FileHandle file) {
   song.patternCount = static_cast<uint16_t>(load.patternCount);
   if (int rc = makeDistinctTracks()) return rc == kSongNoMemory ? kReadNoMemory : kReadDamaged;
 
-  const uint64_t pointerList = kHeaderBytes + kChannelSettings + load.orderCount;
-  std::vector<uint8_t> raw(2 * (load.instrumentCount + load.patternCount));
-  f.readAt(pointerList, raw.data(), static_cast<uint32_t>(raw.size()));
-  std::vector<uint16_t> instrumentPointers(load.instrumentCount), patternPointers(load.patternCount);
-  for (uint32_t i = 0; i < load.instrumentCount; ++i) instrumentPointers[i] = getLe16(&raw[2 * i]);
-  for (uint32_t p = 0; p < load.patternCount; ++p)
-    patternPointers[p] = getLe16(&raw[2 * (load.instrumentCount + p)]);
-
   if (int rc = readInstruments(f, load, instrumentPointers)) return rc;
 
-  for (uint32_t p = 0; p < load.patternCount; ++p) {
-    if (patternPointers[p] == 0) continue;  // an empty pattern
-    uint64_t at = patternPointers[p] * 16ull;
-    uint8_t lengthBytes[2];
-    f.readAt(at, lengthBytes, 2);
-    uint32_t length = getLe16(lengthBytes);
-    std::vector<uint8_t> data(length > 2 ? length - 2 : 0);
-    data.resize(f.readAt(at + 2, data.data(), static_cast<uint32_t>(data.size())));
-    unpackPattern(data, static_cast<int>(p), load);
-  }
+  for (uint32_t p = 0; p < load.patternCount; ++p)
+    unpackPattern(patternBytes(f, load.patternPointers[p]), static_cast<int>(p), load);
 
   song.usedInstruments = 0;
   for (int i = 1; i <= song.instrumentCount; ++i) {
     Instrument& ins = instrumentSlot(i);
     if (ins.length == 0) continue;
     ++song.usedInstruments;
-    const uint32_t length = ins.length;
-    if (allocateInstrumentSample(i, length) != 0) return kReadNoMemory;
-    f.readAt(load.sampleOffset[i - 1], flatPointer(ins.sample), length);
-    convertSampleSign(ins.sample, length);
+    if (allocateInstrumentSample(i, ins.length) != 0) return kReadNoMemory;
+    readSampleData(f, load.samples[i - 1], ins);
   }
   return 0;
 }

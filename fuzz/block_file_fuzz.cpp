@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int r = 0; r < kRowsPerTrack; ++r) {
       const TrackCell c = getCell(t, r);
       check((c.note <= 96 || c.note == kNoteKeyOff) && c.instrument <= 64 && c.volume <= 65 && c.effect <= 23);
-      if (t == 0 || r < gState.row) check(c.empty() && c.parameter() == 0);
+      if (t <= kChannels && (t == 0 || r < gState.row)) check(c.empty() && c.parameter() == 0);
       if (t == kChannels + 1) check(c.note == 7 && c.parameter() == 0x7777);
     }
   clearSong();

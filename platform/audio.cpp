@@ -216,7 +216,8 @@ class PacedOutput final : public AudioOutput {
     }
     ring_ = ring;
     player_.begin(ring, format_.frameBytes());
-    chunk_.assign(size_t(kChunkFrames) * format_.frameBytes(), 0);
+    chunkFrames_ = std::clamp<uint32_t>(ring.frames / 2, 32, kChunkFrames);
+    chunk_.assign(size_t(chunkFrames_) * format_.frameBytes(), 0);
     clock_ = &currentClock();
     clock_->begin();
     running_ = true;
@@ -240,8 +241,8 @@ class PacedOutput final : public AudioOutput {
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
 
  private:
-  // Frames per step of the thread: a quarter buffer, so the play position moves in steps of
-  // about 12 ms at 22,050 Hz.
+  // Frames per step of the thread: a quarter of a 1,024-frame buffer, so the play position moves
+  // in steps of about 12 ms at 22,050 Hz; half a buffer for the shorter ones.
   static constexpr uint32_t kChunkFrames = 256;
   static constexpr uint32_t kMaxData = 0xFFFFFFFFu - 36 - 0x10000;
   static constexpr uint32_t kHeaderEveryChunks = 4;
@@ -249,9 +250,9 @@ class PacedOutput final : public AudioOutput {
   void run() {
     uint64_t played = 0;
     uint32_t sinceHeader = 0;
-    while (clock_->waitUntil(played + kChunkFrames, format_.rate)) {
-      player_.pull(chunk_.data(), kChunkFrames);
-      played += kChunkFrames;
+    while (clock_->waitUntil(played + chunkFrames_, format_.rate)) {
+      player_.pull(chunk_.data(), chunkFrames_);
+      played += chunkFrames_;
       if (file_ != kNoFile && !writeFailed_) {
         uint32_t bytes = uint32_t(chunk_.size()), put = 0;
         if (dataBytes_ > kMaxData - bytes || fileWrite(file_, chunk_.data(), bytes, put) != 0 || put != bytes) {
@@ -284,6 +285,7 @@ class PacedOutput final : public AudioOutput {
   AudioRing ring_;
   BufferPlayer player_;
   std::vector<uint8_t> chunk_;
+  uint32_t chunkFrames_ = kChunkFrames;
   AudioClock* clock_ = nullptr;
   std::thread thread_;
   bool running_ = false;

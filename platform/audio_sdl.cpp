@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/audio.h"
@@ -12,6 +13,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<bool> gAllowInaudible{false};
 
 class SdlOutput final : public AudioOutput {
  public:
@@ -33,7 +36,8 @@ class SdlOutput final : public AudioOutput {
     // The dummy and disk drivers of SDL play into nothing a listener could hear: there is no
     // device then, and the user should pick the silent or WAVE driver instead.
     const char* driver = sdl_->GetCurrentAudioDriver();
-    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)
+    if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) &&
+                    !gAllowInaudible.load()))
       return kBackEndNoDevice;
     return open();
   }
@@ -56,7 +60,15 @@ class SdlOutput final : public AudioOutput {
   }
 
   int start(const AudioRing& ring) override {
-    if (!device_) return kBackEndNoDevice;
+    // The device's own buffer is half a ring buffer (a quarter of the classic 1,024 frames at
+    // most): shorter ring buffers are for playing live, and the device must not add back what
+    // they save.
+    uint16_t samples = uint16_t(std::clamp<uint32_t>(ring.frames / 2, 64, 256));
+    if (samples != samples_ || !device_) {
+      samples_ = samples;
+      close();
+      if (open() != 0) return kBackEndNoDevice;
+    }
     sdl_->PauseAudioDevice(device_, 1);
     player_.begin(ring, format_.frameBytes());
     running_ = true;
@@ -72,6 +84,7 @@ class SdlOutput final : public AudioOutput {
 
   bool running() const override { return running_; }
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
+  uint32_t deviceFrames() const override { return deviceSamples_; }
 
  private:
   static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -102,11 +115,12 @@ class SdlOutput final : public AudioOutput {
     want.freq = int(format_.rate);
     want.format = format_.bits16 ? AUDIO_S16SYS : AUDIO_U8;
     want.channels = format_.stereo ? 2 : 1;
-    want.samples = 256;  // the play position moves in steps of a quarter buffer
+    want.samples = samples_;  // the play position moves in steps of this many frames
     want.callback = &SdlOutput::callback;
     want.userdata = this;
     // No changes allowed: SDL converts to whatever the device really plays.
     device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    deviceSamples_ = device_ ? have.samples : 0;
     return device_ ? 0 : kBackEndNoDevice;
   }
 
@@ -120,11 +134,15 @@ class SdlOutput final : public AudioOutput {
   AudioFormat format_;
   BufferPlayer player_;
   SDL_AudioDeviceID device_ = 0;
+  uint16_t samples_ = 256;
+  uint32_t deviceSamples_ = 0;
   bool subsystem_ = false;
   bool running_ = false;
 };
 
 }  // namespace
+
+void allowInaudibleSdlDrivers(bool allow) { gAllowInaudible.store(allow); }
 
 int openSdlAudioOutput(const AudioFormat& format, std::unique_ptr<AudioOutput>& out) {
   auto sdl = std::make_unique<SdlOutput>(format);

@@ -30,7 +30,12 @@ class NoMidi final : public MidiInput {
 // the installed module folder: first as seen from the program's own bin folder, so that an
 // installed tree that was moved still finds its own, then where it was meant to be installed. A
 // module that is there but cannot be loaded (RtMidi missing) is passed over for the next one.
-RtMidiFactory loadRtMidiFactory() {
+struct RtMidiModule {
+  RtMidiFactory open = nullptr;
+  RtMidiLister list = nullptr;
+};
+
+RtMidiModule loadRtMidiModule() {
   std::vector<std::string> folders;
   std::string exe = executableDirectory();
   if (!exe.empty()) {
@@ -43,17 +48,22 @@ RtMidiFactory loadRtMidiFactory() {
     if (::access(path.c_str(), R_OK) != 0) continue;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) continue;
-    auto factory = reinterpret_cast<RtMidiFactory>(dlsym(handle, kRtMidiFactoryName));
-    if (factory) return factory;  // stays loaded: its inputs and their threads run its code
+    RtMidiModule module;
+    module.open = reinterpret_cast<RtMidiFactory>(dlsym(handle, kRtMidiFactoryName));
+    module.list = reinterpret_cast<RtMidiLister>(dlsym(handle, kRtMidiListerName));
+    if (module.open && module.list) return module;  // stays loaded: its inputs and threads run its code
     dlclose(handle);
   }
-  return nullptr;
+  return {};
 }
 
-RtMidiFactory rtMidiFactory() {
-  static const RtMidiFactory factory = loadRtMidiFactory();  // thread-safe first call
-  return factory;
+const RtMidiModule& rtMidiModule() {
+  static const RtMidiModule module = loadRtMidiModule();  // thread-safe first call
+  return module;
 }
+
+std::string gPort;
+
 
 }  // namespace
 
@@ -65,14 +75,26 @@ int openMidiInput(const std::string& backEnd, std::unique_ptr<MidiInput>& out) {
   }
   if (backEnd == "rtmidi") {
     // Without the module (or RtMidi) there is no device to open, as without a sequencer.
-    RtMidiFactory factory = rtMidiFactory();
+    RtMidiFactory factory = rtMidiModule().open;
     if (!factory) return kBackEndNoDevice;
     MidiInput* in = nullptr;
-    if (int rc = factory(&in)) return rc;
+    if (int rc = factory(gPort.c_str(), &in)) return rc;
     out.reset(in);
     return 0;
   }
   return kBackEndUnknown;
+}
+
+void setMidiInputPort(const std::string& name) { gPort = name; }
+
+const std::string& midiInputPort() { return gPort; }
+
+int listMidiInputPorts(std::vector<std::string>& names) {
+  names.clear();
+  RtMidiLister list = rtMidiModule().list;
+  if (!list) return kBackEndNoDevice;
+  return list([](void* user, const char* name) { static_cast<std::vector<std::string>*>(user)->push_back(name); },
+              &names);
 }
 
 }  // namespace platform

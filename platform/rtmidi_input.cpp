@@ -21,7 +21,7 @@ class RtMidiInput final : public MidiInput {
     for (auto& in : inputs_) in->closePort();
   }
 
-  int init() {
+  int init(const std::string& port) {
     // Without the sequencer device there is nothing to open; asking the library anyway only
     // fills the console with its complaints.
     if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return kBackEndNoDevice;
@@ -31,8 +31,10 @@ class RtMidiInput final : public MidiInput {
       virt->openVirtualPort("korvan");
       virt->setCallback(&RtMidiInput::received, this);
       unsigned ports = virt->getPortCount();
-      inputs_.push_back(std::move(virt));
       for (unsigned i = 0; i < ports; ++i) {
+        // The virtual port itself is among them; it already listens.
+        std::string name = virt->getPortName(i);
+        if (name.rfind("korvan:", 0) == 0 || !midiPortMatches(port, name)) continue;
         auto in = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, "korvan");
         in->setErrorCallback(&RtMidiInput::quiet, nullptr);
         in->openPort(i, "korvan in");
@@ -40,6 +42,7 @@ class RtMidiInput final : public MidiInput {
         in->setCallback(&RtMidiInput::received, this);
         inputs_.push_back(std::move(in));
       }
+      inputs_.push_back(std::move(virt));
     } catch (const RtMidiError&) {
       return kBackEndNoDevice;  // no sequencer (no /dev/snd/seq)
     }
@@ -73,13 +76,32 @@ class RtMidiInput final : public MidiInput {
 
 }  // namespace platform
 
-extern "C" __attribute__((visibility("default"))) int korvanOpenRtMidiInput(platform::MidiInput** out) {
+extern "C" __attribute__((visibility("default"))) int korvanOpenRtMidiInput(const char* port,
+                                                                           platform::MidiInput** out) {
   *out = nullptr;
   // Nothing may unwind into the loader's caller: any failure is a device that cannot be opened.
   try {
     auto in = std::make_unique<platform::RtMidiInput>();
-    if (int rc = in->init()) return rc;
+    if (int rc = in->init(port ? port : "")) return rc;
     *out = in.release();
+    return 0;
+  } catch (...) {
+    return platform::kBackEndNoDevice;
+  }
+}
+
+extern "C" __attribute__((visibility("default"))) int korvanListRtMidiPorts(void (*add)(void* user, const char* name),
+                                                                           void* user) {
+  if (::access("/dev/snd/seq", R_OK | W_OK) != 0) return platform::kBackEndNoDevice;
+  try {
+    RtMidiIn probe(RtMidi::LINUX_ALSA, "korvan ports");
+    probe.setErrorCallback([](RtMidiError::Type, const std::string&, void*) {}, nullptr);
+    unsigned ports = probe.getPortCount();
+    for (unsigned i = 0; i < ports; ++i) {
+      std::string name = probe.getPortName(i);
+      // The program's own clients are no input to choose.
+      if (!name.empty() && name.rfind("korvan", 0) != 0) add(user, name.c_str());
+    }
     return 0;
   } catch (...) {
     return platform::kBackEndNoDevice;

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "config/options.h"
 #include "engine/sound_driver.h"
+#include "engine/undo_journal.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
 #include "shell/main_menu.h"
@@ -60,6 +62,17 @@ void restoreConfiguration() {
   mouseShow();
 }
 
+const char* undoableCommandName(int commandId) {
+  switch (commandId) {
+    case cmRename: return "Rename song";
+    case cmInitSettings: return "Song init settings";
+    case cmOptimizeTracks: return "Optimize tracks";
+    case cmInstrumentSettings: return "Instrument settings";
+    case cmInstrumentLibrary: return "Instrument library";
+    default: return nullptr;
+  }
+}
+
 }  // namespace
 
 void setCommandHandler(int commandId, CommandHandler handler) {
@@ -97,7 +110,13 @@ int dispatchCommand(int commandId) {
       break;
   }
   auto it = handlers().find(commandId);
-  if (it != handlers().end()) it->second(commandId);
+  if (it == handlers().end()) return 0;
+  // The commands that change the song outside the editing screen are one undo step each, so
+  // that Ctrl-Z in the editors takes them back too. (New and Open empty the journal instead.)
+  const char* step = undoableCommandName(commandId);
+  if (step) undoBeginStep(step);
+  it->second(commandId);
+  if (step) undoEndStep();
   return 0;
 }
 
@@ -108,6 +127,12 @@ int mainLoop() {
     // Closing the window asks as Quit does.
     if (platform::takeQuitRequest()) {
       if (dispatchCommand(cmQuit)) return 1;
+      continue;
+    }
+    // A file dropped on the window is opened as Open opens it, unsaved-changes question first.
+    std::string dropped;
+    if (platform::takeOpenRequest(dropped)) {
+      if (gOpenModuleHandler) gOpenModuleHandler(dropped.c_str());
       continue;
     }
     int command = bar.run();

@@ -24,10 +24,11 @@ bool SongEndWatch::rowLoops(int entry, int row) const {
 
 bool SongEndWatch::rowStarted(int entry, int row) {
   if (entry < 0 || entry >= kSequenceSize || row < 0 || row >= kRowsPerTrack) return false;
-  // A pattern delay, or a loop of a single row, plays the same row again.
+  // A loop of a single row plays the same row again (a pattern delay reads no row at all); any
+  // other way back to it is a jump or a break to the row itself, which has been played.
   if (entry == lastEntry_ && row == lastRow_) {
-    if (rowLoops(entry, row) && ++loopBacks_ > kMostLoopBacks) return true;
-    return false;
+    if (!rowLoops(entry, row)) return true;
+    return ++loopBacks_ > kMostLoopBacks;
   }
   // Going back inside the same entry from a row with a loop command is a pattern loop.
   bool loop = entry == lastEntry_ && row < lastRow_ && rowLoops(lastEntry_, lastRow_);

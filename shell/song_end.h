@@ -1,8 +1,8 @@
 #pragma once
 // Tells when a song has played once, from the rows the player starts: the first row that would
 // wrap from the last sequence entry to the first, or that a jump or a break reaches although it
-// was played already, ends the song. Repeats made by pattern loops and pattern delays do not
-// count.
+// was played already, ends the song (a jump or a break to the row itself included). Repeats made
+// by pattern loops do not count, and pattern delays read no row.
 #include <bitset>
 
 #include "engine/song.h"

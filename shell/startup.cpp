@@ -7,8 +7,13 @@
 #include "engine/song.h"
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
+#include "platform/midi.h"
 #include "shell/desktop.h"
+#include "shell/edit_commands.h"
+#include "shell/file_commands.h"
+#include "shell/info_commands.h"
 #include "shell/instrument_commands.h"
+#include "shell/settings_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/play_screen.h"
@@ -21,16 +26,35 @@ uint32_t startupLargestExtended = 0;
 
 namespace {
 
+// Console lines written while the terminal is the screen (a start-up message box may have opened
+// it early, "~R~estore" runs the stages again): kept, and printed once the screen is handed back.
+std::string gHeldConsole;
+
 // Every stage line begins with a newline and holds a tab after the stage name.
 void announce(const char* line) {
-  if (terminalIsScreen()) return;  // "~R~estore" must not write into the screen
+  if (terminalIsScreen()) {
+    gHeldConsole += line;
+    return;
+  }
   std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+// The console log ends with a newline, so that the shell's prompt starts on a line of its own.
+void finishConsole() {
+  std::fputs(gHeldConsole.c_str(), stdout);
+  gHeldConsole.clear();
+  std::fputs("\n", stdout);
   std::fflush(stdout);
 }
 
 // Stage 1. On failure the program ends with the code as exit code; nothing else is set up.
 int xmsInit() {
   announce("\nXMS_Init:\tInitializing 32bit memory management...");
+  if (!platform::arenaSizeValid()) {
+    announce(("\n  " + platform::arenaSizeError() + "\n").c_str());
+    return kHeapNoXms;
+  }
   int rc = heapInit();
   switch (rc) {
     case kHeapOk: break;
@@ -61,6 +85,7 @@ void soundInit(const config::Options& s) {
   announce("\nSND_Init:\tloading sound driver...");
   // Boost and mono output come from the configuration before the driver, in the order of the keys.
   setBoost(s.Boost);
+  setOutputBufferFrames(uint32_t(s.BufferFrames));
   applyPanning(s.ForceMono);
   int rc = loadSoundDriver(s.SoundDriver.c_str());
   if (rc != 0) {
@@ -81,6 +106,7 @@ void soundInit(const config::Options& s) {
 
 void midiInit(const config::Options& s) {
   announce("\nMIDI_Init:\tloading MIDI driver...");
+  platform::setMidiInputPort(s.MidiPort);
   int rc = loadMidiDriver(s.MidiDriver.c_str());
   if (rc != 0) {
     char text[512];
@@ -144,6 +170,7 @@ void iniInit(bool firstTime) {
 int runTracker(int argc, char** argv) {
   const char* module = readCommandLine(argc, argv);
   setTextMode(25);
+  announce(rescueFilesNotice(module).c_str());
   if (int rc = xmsInit()) return rc;
   if (!dcsInit()) {
     heapShutdown();
@@ -154,8 +181,12 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  registerFileCommands();
+  registerInfoCommands();
   installPlayScreen();
   installInstrumentCommands();
+  installEditCommands();
+  installSettingsCommands();
   setRestoreHandler(restoreOptions);
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });
@@ -177,5 +208,6 @@ int runTracker(int argc, char** argv) {
   }
   shutdown();
   closeScreen();
+  finishConsole();
   return 0;
 }

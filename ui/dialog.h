@@ -40,6 +40,11 @@ class CFocusLoop {
   // Called after every run of a control with its index and result (live updates).
   std::function<void(int index, int result)> afterRun;
 
+  // Makes the hot key of an item also post a Space (toggling a check box, pressing a button).
+  void setPostSpaceOnHotKey(int index, bool on = true) {
+    if (index >= 0 && index < int(items_.size())) items_[index].postSpaceOnHotKey = on;
+  }
+
   int focusIndex() const { return focus_; }
   void setFocusIndex(int index);
   int indexOf(int16_t id) const;

@@ -55,8 +55,9 @@ TEST(MtmReader, TracksAndPatternTableFilledDirectly) {
   EXPECT_EQ(im.patternCount, 2);
   EXPECT_EQ(im.sequence, (std::vector<uint8_t>{0, 1}));
   EXPECT_EQ(im.patternTable, (std::vector<uint16_t>{1, 3, 0, 0, 0, 0, 0, 3}));
-  EXPECT_EQ(im.tracks[1][0], (ImageCell{25, 1, 65, 0, 0}));
-  EXPECT_EQ(im.tracks[3][63], (ImageCell{35, 50, 0, 0, 0}));
+  // MTM note n is note n + 25, as the peers play it (MTM note 24 at the sample's own rate).
+  EXPECT_EQ(im.tracks[1][0], (ImageCell{26, 1, 65, 0, 0}));
+  EXPECT_EQ(im.tracks[3][63], (ImageCell{36, 50, 0, 0, 0}));
   for (const ImageCell& c : im.tracks[0]) EXPECT_EQ(c, ImageCell{});
 }
 
@@ -113,7 +114,7 @@ TEST(MtmReader, SamplesSignedAnd16BitReduced) {
   ModuleImage im;
   ASSERT_EQ(formats::parseMtm(m.f.view(), im), formats::kReadOk);
   EXPECT_EQ(im.instruments[0].data, (std::vector<int8_t>{-128, 0, 127, -127}));
-  EXPECT_EQ(im.instruments[0].c2Rate, 8228);  // finetune -1
+  EXPECT_EQ(im.instruments[0].c2Rate, 8302);  // finetune -1 from 8,363 Hz: 8228 × 8363 / 8288
   EXPECT_EQ(im.instruments[0].volume, 40);
   const auto& wide = im.instruments[1];
   EXPECT_EQ(wide.length, 1000u);

@@ -18,6 +18,8 @@ struct S3mFile {
     uint32_t length = 0, loopBegin = 0, loopEnd = 0;
     uint8_t volume = 64;
     uint16_t rate = 8363;
+    uint8_t pack = 0, flags = 1;  // loop flag: ignored
+    Bytes data = {};              // the sample's bytes as stored; empty: 128, 129, ...
   };
   std::vector<Ins> instruments;
   std::vector<Bytes> patterns = {Bytes(64, 0)};  // packed rows, without the length word
@@ -51,7 +53,8 @@ struct S3mFile {
       putLe32At(h, 20, instruments[i].loopBegin);
       putLe32At(h, 24, instruments[i].loopEnd);
       h[28] = instruments[i].volume;
-      h[31] = 1;  // loop flag: ignored
+      h[30] = instruments[i].pack;
+      h[31] = instruments[i].flags;
       putLe32At(h, 32, instruments[i].rate);
       putText(h, 48, ("ins " + std::to_string(i + 1)).c_str());
       putText(h, 76, "SCRS");
@@ -66,7 +69,10 @@ struct S3mFile {
     for (size_t i = 0; i < instruments.size(); ++i) {
       uint16_t at = align();
       putLe16At(b, headerAt[i] + 14, at);
-      for (uint32_t k = 0; k < instruments[i].length; ++k) b.push_back(uint8_t(128 + k));
+      if (!instruments[i].data.empty())
+        b.insert(b.end(), instruments[i].data.begin(), instruments[i].data.end());
+      else
+        for (uint32_t k = 0; k < instruments[i].length; ++k) b.push_back(uint8_t(128 + k));
     }
     return b;
   }
@@ -152,8 +158,14 @@ TEST_F(S3mTest, PatternCells) {
 TEST_F(S3mTest, TooManyChannelsAndDamagedCounts) {
   S3mFile f;
   f.channels.assign(17, 0);
+  Rows all;
+  for (uint8_t c = 0; c < 17; ++c) all.entry(0x40 | c, {10});
+  f.patterns = {all.end().done()};
   EXPECT_EQ(read(f), kS3mTooManyChannels);
+  EXPECT_EQ(moduleRefusalText(), "This S3M uses 17 channels; korvan plays at most 16");
   EXPECT_EQ(song.channelCount, 0);
+  f.patterns = {Bytes(64, 0)};
+  EXPECT_EQ(read(f), kReadDamaged);  // 17 channels, none used: nothing to play
   f.channels.assign(16, 0);
   EXPECT_EQ(read(f), 0);
   f.channels = {};
@@ -278,6 +290,64 @@ TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {
   std::filesystem::create_directory(path("keep.s3m.korvan-save"));  // the temporary cannot be made
   EXPECT_EQ(writeS3m(path("keep.s3m")), kSongFileError);
   EXPECT_EQ(load("keep.s3m"), (Bytes{1, 2, 3}));
+}
+
+// 32 enabled channels of which patterns use 6: the 6 are the song's channels, in their order and
+// with their panning; the empty ones are left out.
+TEST_F(S3mTest, ThirtyTwoChannelsWithSixUsedLoad) {
+  S3mFile f;
+  f.channels.resize(32);
+  for (int c = 0; c < 32; ++c) f.channels[c] = uint8_t(c % 16);
+  Rows r;
+  for (uint8_t c : {1, 4, 9, 17, 25, 31}) r.entry(0x20 | c, {0x40, 0});
+  r.end().entry(0x80 | 31, {1, 3});  // a command alone uses its channel too
+  f.patterns = {r.end().done()};
+  ASSERT_EQ(read(f), 0);
+  ASSERT_EQ(song.channelCount, 6);
+  const int left[6] = {64, 64, 0, 64, 0, 0};  // settings 1, 4, 9, 1, 9, 15
+  for (int ch = 0; ch < 6; ++ch) {
+    EXPECT_EQ(getCell(patternTrack(0, ch), 0).note, 49) << ch;
+    EXPECT_EQ(song.panning[ch].left, left[ch]) << ch;
+  }
+  EXPECT_EQ(getCell(patternTrack(0, 5), 1).effect, 16);
+}
+
+// 16-bit and stereo samples become 8-bit mono: the high byte of each point, both sides' mean;
+// pack 4 is 4-bit ADPCM (16 deltas, two points per byte, low nibble first), stored signed.
+TEST_F(S3mTest, SixteenBitStereoAndAdpcmSamples) {
+  S3mFile f;
+  S3mFile::Ins wide{1, 3};
+  wide.flags = 4;
+  wide.data = {0x34, 0x80, 0xFF, 0x90, 0x00, 0x70};  // high bytes 0x80 0x90 0x70
+  S3mFile::Ins stereo{1, 2};
+  stereo.flags = 2;
+  stereo.data = {0x80, 0xA0, 0x90, 0x60};  // left 0x80 0xA0, right 0x90 0x60
+  S3mFile::Ins both{1, 1};
+  both.flags = 6;
+  both.data = {0x00, 0xC0, 0x00, 0xE0};
+  S3mFile::Ins packed{1, 4};
+  packed.pack = 4;
+  packed.flags = 0;
+  for (int k = 0; k < 16; ++k) packed.data.push_back(uint8_t(k < 8 ? k : k - 16));
+  packed.data.insert(packed.data.end(), {0x21, 0x8F});
+  f.instruments = {wide, stereo, both, packed};
+  ASSERT_EQ(read(f), 0);
+  auto points = [](int slot) {
+    const int8_t* p = reinterpret_cast<const int8_t*>(flatPointer(instrumentSlot(slot).sample));
+    return std::vector<int>(p, p + instrumentSlot(slot).length);
+  };
+  EXPECT_EQ(points(1), (std::vector<int>{0, 16, -16}));
+  EXPECT_EQ(points(2), (std::vector<int>{8, 0}));
+  EXPECT_EQ(points(3), (std::vector<int>{80}));
+  EXPECT_EQ(points(4), (std::vector<int>{1, 3, 2, -6}));
+  // A 16-bit sample cut by the end of the file keeps the whole points there are.
+  S3mFile cut;
+  S3mFile::Ins longer{1, 100};
+  longer.flags = 4;
+  longer.data = {0x00, 0x81, 0x00, 0x82, 0x00};
+  cut.instruments = {longer};
+  ASSERT_EQ(read(cut), 0);
+  EXPECT_EQ(instrumentSlot(1).length, 2u);
 }
 
 }  // namespace

@@ -113,12 +113,23 @@ TEST_F(CommandsTest, FailedLoadsGiveTheOpenMessages) {
   } cases[] = {
       {"missing.mod", {}, "Can't open " + path("missing.mod")},
       {"bad.kvs", {'S', 'O', 'N', 'G', 1}, "File is corrupt"},
-      {"wide.s3m", {}, "Error 101"},
+      {"wide.s3m", {}, "This S3M uses 20 channels; korvan plays at most 16"},
+      {"song.xm", {}, "This is an XM module; korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS"},
+      {"empty.mod", {0}, "Not a module: korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS"},
   };
-  Bytes wide(64 + 32, 0);
+  // 20 enabled channels, and one pattern (at paragraph 7) with a volume in each of them.
+  Bytes wide(112, 0);
   putText(wide, 44, "SCRM");
-  for (int c = 0; c < 20; ++c) wide[64 + c] = 0;
+  wide[36] = 1;
+  wide[96] = 7;
+  for (int c = 0; c < 32; ++c) wide[64 + c] = c < 20 ? 0 : 255;
+  Bytes entries;
+  for (int c = 0; c < 20; ++c) entries.insert(entries.end(), {uint8_t(0x40 | c), 10});
+  wide.insert(wide.end(), {uint8_t(entries.size() + 2), 0});
+  wide.insert(wide.end(), entries.begin(), entries.end());
   cases[2].bytes = wide;
+  cases[3].bytes = Bytes(17, 0);
+  std::memcpy(cases[3].bytes.data(), "Extended Module: ", 17);
   for (const Case& c : cases) {
     if (!c.bytes.empty()) store(c.file, c.bytes);
     Outcome r = run(runInfoCommand, {"korvan", "--info", path(c.file)});
@@ -146,21 +157,26 @@ TEST_F(CommandsTest, ConvertChoosesTheWriterByExtension) {
   EXPECT_EQ(mod.code, 1);
   EXPECT_EQ(mod.err, ".MOD module format can not be saved!\n");
   EXPECT_FALSE(fs::exists(path("out.mod")));
-  Outcome dots = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("a.b.kvs")});
-  EXPECT_EQ(dots.err, ".B.KVS module format can not be saved!\n");  // after the first "."
+  // The extension is the text after the last ".".
+  EXPECT_EQ(run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("my.song.kvs")}).code, 0);
+  ASSERT_EQ(loadModuleFile(path("my.song.kvs")), 0);
+  Outcome dots = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("in.kvs.mod")});
+  EXPECT_EQ(dots.err, ".MOD module format can not be saved!\n");
   EXPECT_EQ(run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("noext")}).code, 1);
   EXPECT_EQ(run(runConvertCommand, {"korvan", "--convert", path("in.kvs")}).code, 1);
   Outcome missing = run(runConvertCommand, {"korvan", "--convert", path("none.kvs"), path("x.kvs")});
   EXPECT_EQ(missing.err, "Can't open " + path("none.kvs") + "\n");
   Outcome unwritable = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("no/dir/x.kvs")});
   EXPECT_EQ(unwritable.code, 1);
-  EXPECT_EQ(unwritable.err, "Can't save " + path("no/dir/x.kvs") + "\n");
+  // The reason comes with it.
+  EXPECT_EQ(unwritable.err, "Can't save " + path("no/dir/x.kvs") + ": No such file or directory\n");
 }
 
 TEST_F(CommandsTest, HelpAndVersion) {
   Outcome help = run(runHelpCommand, {"korvan", "--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("--render OUT.wav"), std::string::npos);
+  for (const char* named : {"--render OUT.wav", "--terminal", "--window", "F11", "F12"})
+    EXPECT_NE(help.out.find(named), std::string::npos) << named;
   Outcome version = run(runVersionCommand, {"korvan", "--version"});
   EXPECT_TRUE(std::regex_match(version.out, std::regex("korvan [0-9]+\\.[0-9]+\\.[0-9]+\n")));
 }
@@ -181,6 +197,11 @@ TEST_F(CommandsTest, TheProgramRunsTheModes) {
       {{korvan, "--convert", path("p.kvs"), path("p.s3m")}, 0, ""},
       {{korvan, "--render", path("p.wav"), "--seconds", "0.5", path("p.s3m")}, 0, ""},
       {{korvan, "--version"}, 0, "korvan "},
+      // Options korvan does not know are never taken for a module name.
+      {{korvan, "--bogus"}, 2, "korvan: unknown option --bogus"},
+      {{korvan, "--terminal", "-x", path("p.kvs")}, 2, "korvan: unknown option -x"},
+      {{"env", "KORVAN_XMS_KB=abc", korvan, "--info", path("p.kvs")}, 1,
+       "KORVAN_XMS_KB=abc is no size: give the KB of extended memory as a whole number"},
   };
   for (const Case& c : cases) {
     std::string output;

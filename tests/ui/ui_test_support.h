@@ -33,26 +33,31 @@ inline void idle(void*) {
   step();
 }
 
+// What every headless test starts and ends with; Headless runs them, and a fixture that has a
+// base of its own calls them.
+inline void headlessSetUp() {
+  platform::frontEndClose();
+  setTextMode(34);
+  platform::keyQueueClear();
+  resetColorTable();
+  gTicks = 1000;
+  platform::setTickSource(&ticks);
+  gScript.clear();
+  platform::headlessSetIdleHandler(&idle, nullptr);
+  mouseSwapButtons = false;
+  mouseReset();
+  platform::mouseInput(0, 0, 0);
+}
+inline void headlessTearDown() {
+  platform::setTickSource(nullptr);
+  platform::headlessSetIdleHandler(nullptr, nullptr);
+  EXPECT_TRUE(gScript.empty()) << "input steps left unused: " << gScript.size();
+}
+
 class Headless : public ::testing::Test {
  protected:
-  void SetUp() override {
-    platform::frontEndClose();
-    setTextMode(34);
-    platform::keyQueueClear();
-    resetColorTable();
-    gTicks = 1000;
-    platform::setTickSource(&ticks);
-    gScript.clear();
-    platform::headlessSetIdleHandler(&idle, nullptr);
-    mouseSwapButtons = false;
-    mouseReset();
-    platform::mouseInput(0, 0, 0);
-  }
-  void TearDown() override {
-    platform::setTickSource(nullptr);
-    platform::headlessSetIdleHandler(nullptr, nullptr);
-    EXPECT_TRUE(gScript.empty()) << "input steps left unused: " << gScript.size();
-  }
+  void SetUp() override { headlessSetUp(); }
+  void TearDown() override { headlessTearDown(); }
 };
 
 inline void key(uint16_t code) { platform::keyQueuePush(code); }

@@ -1,0 +1,10 @@
+# korvset: the setup program, its menu and presets in korvan_setup, the program a small main.
+list(APPEND KORVAN_SOURCES setup_program.cpp)
+list(APPEND KORVAN_LIBS korvan_config korvan_ui)
+add_executable(korvset main.cpp)
+target_link_libraries(korvset PRIVATE korvan_setup)
+add_dependencies(korvset korvan_drivers)
+if(NOT KORVAN_SANITIZE AND NOT KORVAN_FUZZ)
+  target_link_options(korvset PRIVATE -static-libstdc++ -static-libgcc)
+endif()
+install(TARGETS korvset RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

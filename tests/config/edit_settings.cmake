@@ -1,0 +1,1 @@
+korvan_test(edit_settings_dialog_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/edit_settings_dialog_test.cpp LIBS korvan_config)

@@ -1,0 +1,3 @@
+korvan_test(sound_dialog_test SOURCES sound_dialog_test.cpp LIBS korvan_config)
+add_dependencies(sound_dialog_test korvan_drivers)
+korvan_test(video_dialog_test SOURCES video_dialog_test.cpp LIBS korvan_config)
