@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <execinfo.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,10 @@
 #include "tests/engine/song_invariants.h"
 #include "ui/event.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __sanitizer_print_stack_trace();
+#endif
+
 namespace monkey {
 
 namespace {
@@ -52,9 +58,14 @@ constexpr int kLine = 72;
 constexpr int kMaxTitles = 200;
 constexpr int kTitle = 48;
 // Exit codes of the child.
-constexpr int kDone = 0, kFault = 3, kStartFailed = 4, kNoIsolation = 77;
-// A run that gives no event for this long hangs somewhere the monkey cannot reach.
-constexpr unsigned kHangSeconds = 60;
+constexpr int kDone = 0, kFault = 3, kStartFailed = 4, kQuit = 5, kNoIsolation = 77;
+// A run that gives no event for this long hangs somewhere the monkey cannot reach
+// (KORVAN_MONKEY_HANG_SECONDS sets another limit).
+unsigned hangSeconds() {
+  const char* v = std::getenv("KORVAN_MONKEY_HANG_SECONDS");
+  return v && *v ? unsigned(std::atoi(v)) : 60;
+}
+constexpr int kHang = 6;
 
 // What the child leaves for the parent, in memory both share.
 struct Shared {
@@ -120,6 +131,8 @@ struct Child {
   uint32_t clearsAtLastCheck = 0;
   bool watching = false;
   std::set<std::string> titles;
+  unsigned hangSeconds = 60;
+  pthread_t mainThread;
 };
 
 Child* gChild = nullptr;
@@ -132,6 +145,23 @@ void note(const char* text) {
   Shared* s = gChild->shared;
   std::snprintf(s->ring[s->ringNext % kRing], kLine, "%llu %s", (unsigned long long)s->events, text);
   ++s->ringNext;
+}
+
+// A hang: where the main thread is, on standard error, then the end of the run.
+void onHang(int) {
+  if (!pthread_equal(pthread_self(), gChild->mainThread)) {
+    pthread_kill(gChild->mainThread, SIGALRM);
+    return;
+  }
+  static const char kText[] = "monkey: no event for a while; the main thread is here:\n";
+  if (::write(2, kText, sizeof kText - 1) < 0) {}
+#if defined(__SANITIZE_ADDRESS__)
+  __sanitizer_print_stack_trace();
+#else
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+#endif
+  ::_exit(kHang);
 }
 
 [[noreturn]] void fail(const std::string& why) {
@@ -163,6 +193,13 @@ void buildKeyPools(Child& c) {
   for (char l = 'a'; l <= 'z'; ++l) c.commonKey.push_back(uint16_t(l));
 }
 
+// Titles seen by every start of the run, each once.
+void addSharedTitle(Shared& shared, const std::string& title) {
+  for (uint32_t i = 0; i < shared.titleCount; ++i)
+    if (title == shared.titles[i]) return;
+  if (shared.titleCount < kMaxTitles) std::snprintf(shared.titles[shared.titleCount++], kTitle, "%s", title.c_str());
+}
+
 bool isFrame(uint8_t ch) { return ch == 0xCD || ch == 0xC4 || ch == 0xCB || ch == 0xC2; }
 
 // Titles sit on a frame's top edge with one blank on each side: "═ File Open ═".
@@ -179,8 +216,7 @@ void collectTitles(Child& c) {
       if (end < columns - 1 && at(end) == ' ' && isFrame(at(end + 1))) {
         std::string title;
         for (int i = x + 1; i <= end; ++i) title += char(at(i));
-        if (c.titles.insert(title).second && c.shared->titleCount < kMaxTitles)
-          std::snprintf(c.shared->titles[c.shared->titleCount++], kTitle, "%s", title.c_str());
+        if (c.titles.insert(title).second) addSharedTitle(*c.shared, title);
         x = end;
       }
     }
@@ -269,7 +305,7 @@ void idle(void*) {
     std::fflush(nullptr);
     ::_exit(kDone);
   }
-  ::alarm(kHangSeconds);
+  ::alarm(gChild->hangSeconds);
   giveEvent(c);
   ++c.shared->events;
   ++c.ticks;
@@ -309,7 +345,9 @@ void prepareScratch(const Options& o, std::string& module) {
   unsetenv("WAYLAND_DISPLAY");
 }
 
-[[noreturn]] void childMain(const Options& o, Shared* shared) {
+// One start of the program, as one process: a confirmed Quit ends it, and the parent starts the
+// next with a random stream of its own, so that no state of a run leaks into the next.
+[[noreturn]] void childMain(const Options& o, uint32_t startIndex, Shared* shared) {
   if (!isolate()) ::_exit(kNoIsolation);
   int null = ::open("/dev/null", O_WRONLY);
   if (null >= 0) ::dup2(null, 1);  // the start-up lines
@@ -317,7 +355,12 @@ void prepareScratch(const Options& o, std::string& module) {
   gChild = &c;
   c.shared = shared;
   c.options = o;
-  c.rng.seed(o.seed);
+  c.rng.seed(o.seed * 1000003u + startIndex);
+  c.hangSeconds = hangSeconds();
+  c.mainThread = pthread_self();
+  void* warm[1];
+  backtrace(warm, 1);  // loads what backtrace needs before a signal handler may call it
+  signal(SIGALRM, onHang);
   buildKeyPools(c);
   std::string module;
   prepareScratch(o, module);
@@ -326,17 +369,17 @@ void prepareScratch(const Options& o, std::string& module) {
   platform::headlessSetIdleHandler(&idle, nullptr);
   setScreenChoice(platform::FrontEndChoice::headless);
   setOpenModuleHandler(&openStandIn);
-  for (;;) {
-    ++shared->starts;
-    std::vector<char*> argv = {const_cast<char*>("korvan")};
-    if (!module.empty()) argv.push_back(module.data());
-    argv.push_back(nullptr);
-    int rc = runTracker(int(argv.size()) - 1, argv.data());
-    if (rc != 0) {
-      std::snprintf(shared->failure, sizeof shared->failure, "korvan ended with exit code %d", rc);
-      ::_exit(kStartFailed);
-    }
+  ++shared->starts;
+  std::vector<char*> argv = {const_cast<char*>("korvan")};
+  if (!module.empty()) argv.push_back(module.data());
+  argv.push_back(nullptr);
+  int rc = runTracker(int(argv.size()) - 1, argv.data());
+  if (rc != 0) {
+    std::snprintf(shared->failure, sizeof shared->failure, "korvan ended with exit code %d", rc);
+    ::_exit(kStartFailed);
   }
+  std::fflush(nullptr);
+  ::_exit(kQuit);
 }
 
 }  // namespace
@@ -350,20 +393,30 @@ Report run(const Options& options) {
   }
   auto* shared = new (memory) Shared{};
   const auto start = std::chrono::steady_clock::now();
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) childMain(options, shared);
   int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+  pid_t pid = -1;
+  for (uint32_t startIndex = 0;; ++startIndex) {
+    std::fflush(nullptr);
+    pid = ::fork();
+    if (pid == 0) childMain(options, startIndex, shared);
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) break;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != kQuit) break;
+    if (shared->events >= options.events) {
+      status = 0;  // quit with the last event: done
+      break;
+    }
+  }
+  if (pid < 0) {
     report.failure = "cannot run the child";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kNoIsolation) {
     report.skipped = true;
     report.failure = "the file system cannot be made read-only for the monkey";
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == kDone) {
     report.clean = true;
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) == kHang) {
+    report.failure = "the program hangs: no event for " + std::to_string(hangSeconds()) + " s";
   } else if (WIFSIGNALED(status)) {
-    report.failure = WTERMSIG(status) == SIGALRM ? "no event for a minute: the program hangs"
-                                                  : std::string("signal ") + strsignal(WTERMSIG(status));
+    report.failure = std::string("signal ") + strsignal(WTERMSIG(status));
   } else {
     report.failure = shared->failure[0] ? shared->failure : "exit code " + std::to_string(WEXITSTATUS(status));
   }
