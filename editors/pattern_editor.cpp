@@ -128,11 +128,11 @@ KeyUse handlePatternKey(EditorState& s, int key) {
 std::vector<uint16_t> patternEditorKeys() { return boundKeys(kPatternKeys); }
 
 void drawPatternEditorList(const EditorState& s) {
+  // As the pattern list looks, but channel by channel from patternTop instead of by window.
   for (int i = 0; i < kLines; ++i) {
     const int c = s.patternTop + i;
-    char text[32];
-    if (c < song.channelCount) std::snprintf(text, sizeof text, "Ch%02d ~%04d", c, patternTrack(s.pattern, c) % 10000);
-    else std::snprintf(text, sizeof text, "         ");
-    writeLabel(19, 23 + i, 0x15, 0x13, text, 9);
+    char text[32] = "";
+    if (c < song.channelCount) std::snprintf(text, sizeof text, " Ch%02d ~%04d~ ", c + 1, patternTrack(s.pattern, c) % 10000);
+    writeLabel(18, 23 + i, 0x17, 0x1E, text, 11);
   }
 }

@@ -44,8 +44,8 @@ int readModuleFile(int fileHandle);  // a platform::FileHandle
 // reads it, closes it, clears the song again on failure and counts the instruments on success.
 int loadModuleFile(const std::string& path);
 
-// The extension Save goes by: the text after the first "." of the file-name part, upper case;
-// empty when the name has no ".".
+// The extension Save goes by: the text after the last "." of the file-name part ("my.song.kvs"
+// is a KVS file), upper case; empty when the name has no ".".
 std::string songFileExtension(const std::string& path);
 // Save: the writer chosen by the extension ("KVS" or "S3M"). 0, kSongFileError (1),
 // kSaveUnsupportedFormat or kSaveNoExtension (nothing written in both).

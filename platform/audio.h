@@ -70,12 +70,19 @@ class AudioOutput {
   virtual void stop() = 0;
   virtual bool running() const = 0;
   virtual void position(uint32_t& buffer, uint32_t& frame) const = 0;
+  // Frames the device itself holds beyond the two buffers (what it was given but has not played
+  // yet): SDL's own buffer; 0 for the paced back ends, which take frames as their time passes.
+  virtual uint32_t deviceFrames() const { return 0; }
 };
 
 // Back ends by the name a driver file gives: "sdl" (the default audio device), "wave" (writes
 // the output to a WAVE file at real-time pace), "silent" (plays nothing at real-time pace).
 // Returns 0 and the output, or kBackEndUnknown / kBackEndNoDevice.
 int openAudioOutput(const std::string& backEnd, const AudioFormat& format, std::unique_ptr<AudioOutput>& out);
+
+// The "sdl" back end refuses SDL's dummy and disk drivers, which nobody can hear. Measurements of
+// the output path (bench/) switch that off to run it on a machine without a sound card.
+void allowInaudibleSdlDrivers(bool allow);
 
 // The clock that paces the silent and WAVE back ends. Real time unless another is installed.
 class AudioClock {

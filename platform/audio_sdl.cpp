@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "platform/audio.h"
@@ -12,6 +13,8 @@
 namespace platform {
 
 namespace {
+
+std::atomic<bool> gAllowInaudible{false};
 
 class SdlOutput final : public AudioOutput {
  public:
@@ -33,7 +36,8 @@ class SdlOutput final : public AudioOutput {
     // The dummy and disk drivers of SDL play into nothing a listener could hear: there is no
     // device then, and the user should pick the silent or WAVE driver instead.
     const char* driver = sdl_->GetCurrentAudioDriver();
-    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0)
+    if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) &&
+                    !gAllowInaudible.load()))
       return kBackEndNoDevice;
     return open();
   }
@@ -80,6 +84,7 @@ class SdlOutput final : public AudioOutput {
 
   bool running() const override { return running_; }
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
+  uint32_t deviceFrames() const override { return deviceSamples_; }
 
  private:
   static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -115,6 +120,7 @@ class SdlOutput final : public AudioOutput {
     want.userdata = this;
     // No changes allowed: SDL converts to whatever the device really plays.
     device_ = sdl_->OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    deviceSamples_ = device_ ? have.samples : 0;
     return device_ ? 0 : kBackEndNoDevice;
   }
 
@@ -129,11 +135,14 @@ class SdlOutput final : public AudioOutput {
   BufferPlayer player_;
   SDL_AudioDeviceID device_ = 0;
   uint16_t samples_ = 256;
+  uint32_t deviceSamples_ = 0;
   bool subsystem_ = false;
   bool running_ = false;
 };
 
 }  // namespace
+
+void allowInaudibleSdlDrivers(bool allow) { gAllowInaudible.store(allow); }
 
 int openSdlAudioOutput(const AudioFormat& format, std::unique_ptr<AudioOutput>& out) {
   auto sdl = std::make_unique<SdlOutput>(format);

@@ -14,7 +14,10 @@ namespace platform {
 
 namespace {
 
+int gLastError = 0;
+
 int dosError(int err) {
+  gLastError = err;
   switch (err) {
     case ENOENT: return 2;
     case ENOTDIR: return 3;
@@ -158,6 +161,7 @@ int fileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
     ssize_t n = ::read(handle, p + got, count - got);
     if (n < 0) {
       if (errno == EINTR || retryAfter(errno, pathOf(handle), false)) continue;
+      gLastError = errno;
       return errno == EBADF ? 6 : 30;
     }
     if (n == 0) break;
@@ -173,6 +177,7 @@ int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& p
     ssize_t n = ::write(handle, p + put, count - put);
     if (n < 0) {
       if (errno == EINTR || retryAfter(errno, pathOf(handle), true)) continue;
+      gLastError = errno;
       return errno == EBADF ? 6 : errno == ENOSPC ? 0 : 29;  // a full disk is a short write
     }
     if (n == 0) break;
@@ -184,15 +189,24 @@ int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& p
 int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& position) {
   int whence = from == SeekFrom::start ? SEEK_SET : from == SeekFrom::current ? SEEK_CUR : SEEK_END;
   off_t r = ::lseek(handle, offset, whence);
-  if (r < 0) return errno == EBADF ? 6 : 25;
+  if (r < 0) {
+    gLastError = errno;
+    return errno == EBADF ? 6 : 25;
+  }
   position = static_cast<uint32_t>(r);
   return 0;
 }
 
 int fileClose(FileHandle handle) {
   gHandlePaths.erase(handle);
-  return ::close(handle) == 0 ? 0 : 6;
+  if (::close(handle) == 0) return 0;
+  gLastError = errno;  // a delayed write error (a full disk, a lost network file system)
+  return 6;
 }
+
+int lastFileError() { return gLastError; }
+
+void clearFileError() { gLastError = 0; }
 
 int fileDelete(const std::string& path) {
   while (::unlink(path.c_str()) != 0) {

@@ -27,6 +27,11 @@ int fileRename(const std::string& from, const std::string& to);
 // temporary file renamed over it would replace the device node itself (/dev/null, say).
 bool writesInPlace(const std::string& path);
 
+// The system's reason (an errno value) for the last file call that failed, for messages that say
+// why ("No space left on device"); 0 when none failed since clearFileError.
+int lastFileError();
+void clearFileError();
+
 // A disk failure that a retry may cure (a write-protected or missing medium, a device I/O error)
 // is first offered to the critical-error hook, the way DOS offered it to its INT 24h handler: the
 // hook gets the path involved (empty when unknown), the DOS critical error code (0 write

@@ -7,6 +7,7 @@
 #include "platform/front_end_impl.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/termination.h"
 
 namespace platform {
 
@@ -62,12 +63,14 @@ void presentScreen() {
 }
 
 void pollInput() {
+  handlePendingTermination();
   if (!gDriver) return;
   gDriver->pump();
   if (monotonicMilliseconds() - gLastPresent >= kFrameMilliseconds) presentScreen();
 }
 
 void waitForInput() {
+  handlePendingTermination();
   if (!gDriver) {
     if (!gIdle) {
       std::fprintf(stderr, "korvan: waiting for input headless with none queued\n");
@@ -118,6 +121,24 @@ void requestQuit() {
 }
 
 void setQuitKey(uint16_t code) { gQuitKey = code; }
+
+namespace {
+std::string gOpenRequest;
+bool gOpenRequested = false;
+}  // namespace
+
+void requestOpen(const std::string& path) {
+  if (!gOpenRequested) postAsyncEvent(AsyncEvent{kOpenRequestEvent, 0, 0, 0});
+  gOpenRequest = path;
+  gOpenRequested = true;
+}
+
+bool takeOpenRequest(std::string& path) {
+  if (!gOpenRequested) return false;
+  gOpenRequested = false;
+  path = gOpenRequest;
+  return true;
+}
 
 bool takeQuitRequest() {
   bool was = gQuitRequested;

@@ -1,5 +1,5 @@
-// The terminal front end: raw mode, the alternate screen, xterm SGR mouse reports, 16 colours with
-// bright backgrounds (or the palette itself where the terminal takes 24-bit colour), code page 437
+// The terminal front end: raw mode, the alternate screen, xterm SGR mouse reports, the palette in
+// the terminal's colours (24-bit, the 256-colour set or the nearest of 16), code page 437
 // shown as Unicode, and only the cells that changed redrawn. The terminal is put back on every
 // way out: close, exit, and the signals that end or stop the program.
 #include <poll.h>
@@ -21,8 +21,10 @@
 #include "platform/front_end_impl.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
+#include "platform/terminal_colours.h"
 #include "platform/terminal_glyphs.h"
 #include "platform/terminal_keys.h"
+#include "platform/termination.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
 
@@ -119,8 +121,12 @@ void installHandlers() {
   std::memset(&sa, 0, sizeof sa);
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = onFatalSignal;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i)
-    sigaction(kSignals[i], &sa, &gPrevious[i]);
+  // Hang-up and termination stay with the program when it handles them itself (it saves the
+  // song first); the terminal is put back on its way out all the same.
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    bool own = terminationWatched() && (kSignals[i] == SIGHUP || kSignals[i] == SIGTERM);
+    sigaction(kSignals[i], own ? nullptr : &sa, &gPrevious[i]);
+  }
   sa.sa_handler = onStop;
   sigaction(SIGTSTP, &sa, &gPreviousTstp);
   sa.sa_handler = onContinue;
@@ -134,7 +140,10 @@ void installHandlers() {
 void removeHandlers() {
   if (!gHandlersInstalled) return;
   gHandlersInstalled = false;
-  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) sigaction(kSignals[i], &gPrevious[i], nullptr);
+  for (size_t i = 0; i < sizeof kSignals / sizeof kSignals[0]; ++i) {
+    bool own = terminationWatched() && (kSignals[i] == SIGHUP || kSignals[i] == SIGTERM);
+    if (!own) sigaction(kSignals[i], &gPrevious[i], nullptr);
+  }
   sigaction(SIGTSTP, &gPreviousTstp, nullptr);
   sigaction(SIGCONT, &gPreviousCont, nullptr);
   sigaction(SIGWINCH, &gPreviousWinch, nullptr);
@@ -156,11 +165,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
     out += char(0x80 | ((cp >> 6) & 0x3F));
     out += char(0x80 | (cp & 0x3F));
   }
-}
-
-bool terminalTakesTrueColour() {
-  const char* c = std::getenv("COLORTERM");
-  return c && (std::strcmp(c, "truecolor") == 0 || std::strcmp(c, "24bit") == 0);
 }
 
 class TerminalFrontEnd : public FrontEndDriver {
@@ -203,7 +207,8 @@ class TerminalFrontEnd : public FrontEndDriver {
       error = std::string("cannot switch the terminal to raw mode (") + std::strerror(errno) + ")";
       return false;
     }
-    trueColour_ = terminalTakesTrueColour();
+    colours_ = terminalColoursFor(term, std::getenv("COLORTERM"));
+    refreshColours();
     setMouseButtonCount(3);
     invalidate();
     present();
@@ -278,7 +283,8 @@ class TerminalFrontEnd : public FrontEndDriver {
     if (int(shadow_.size()) != cols * rows) invalidate();
     if (paletteGeneration() != paletteGeneration_) {
       paletteGeneration_ = paletteGeneration();
-      if (trueColour_) invalidate();
+      refreshColours();
+      invalidate();
     }
     if (fontGeneration() != fontGeneration_) {
       fontGeneration_ = fontGeneration();
@@ -381,24 +387,20 @@ class TerminalFrontEnd : public FrontEndDriver {
     }
   }
 
+  // The SGR parameters of each palette entry as foreground and as background.
+  void refreshColours() {
+    for (int i = 0; i < 16; ++i) {
+      uint8_t r, g, b;
+      paletteGet(i, r, g, b);
+      foreground_[i] = colourParameters(colours_, r, g, b, false);
+      background_[i] = colourParameters(colours_, r, g, b, true);
+    }
+  }
+
   void setAttr(std::string& out, uint8_t attr) {
     if (attr == currentAttr_) return;
     currentAttr_ = attr;
-    int fg = attr & 15, bg = attr >> 4;
-    if (trueColour_) {
-      uint8_t r, g, b;
-      out += "\x1b[0;38;2;";
-      paletteGet(fg, r, g, b);
-      out += std::to_string(r * 255 / 63) + ";" + std::to_string(g * 255 / 63) + ";" + std::to_string(b * 255 / 63);
-      out += ";48;2;";
-      paletteGet(bg, r, g, b);
-      out += std::to_string(r * 255 / 63) + ";" + std::to_string(g * 255 / 63) + ";" + std::to_string(b * 255 / 63) + "m";
-      return;
-    }
-    // The adapter numbers blue 1 and red 4; terminals the other way round.
-    static const int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-    out += "\x1b[0;" + std::to_string((fg & 8 ? 90 : 30) + kAnsi[fg & 7]) + ";" +
-           std::to_string((bg & 8 ? 100 : 40) + kAnsi[bg & 7]) + "m";
+    out += "\x1b[0;" + foreground_[attr & 15] + ";" + background_[attr >> 4] + "m";
   }
 
   void tellTooSmall(std::string& out, int cols, int rows, int termCols, int termRows) {
@@ -436,7 +438,8 @@ class TerminalFrontEnd : public FrontEndDriver {
   std::optional<TerminalInput> input_;  // made by start()
   std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;
-  bool trueColour_ = false;
+  TerminalColours colours_ = TerminalColours::sixteen;
+  std::string foreground_[16], background_[16];
   bool full_ = true;
   bool tooSmall_ = false;
   int shownCols_ = 0, shownRows_ = 0;

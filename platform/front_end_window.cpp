@@ -1,8 +1,10 @@
 // The window front end: the text screen drawn with the 8 x 14 font into an SDL window, scaled by a
-// whole factor, with keys, mouse, Scroll Lock and a full-screen toggle (F11).
+// whole factor and centred, with keys, mouse, Scroll Lock, dropped files and the desktop's
+// full-screen mode (F11).
 #include <strings.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -92,7 +94,15 @@ class WindowFrontEnd : public FrontEndDriver {
       return false;
     }
     renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ && rasterizesInSoftware()) {
+      sdl_->DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
+    if (!renderer_) {
+      // SDL's own blitter into the window's surface, shown without a GL renderer in between.
+      sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_ || !makeTexture()) {
       error = std::string("cannot draw into the window (") + sdl_->GetError() + ")";
       return false;
@@ -137,6 +147,8 @@ class WindowFrontEnd : public FrontEndDriver {
     drawnCursorStart_ = cursor.startLine;
     drawnCursorEnd_ = cursor.endLine;
     const uint16_t* cells = screenCells();
+    // Rows of cells drawn this time (all of them on a full redraw).
+    int firstRow = fullRedraw_ ? 0 : rows_, lastRow = fullRedraw_ ? rows_ - 1 : -1;
     for (int i = 0; i < columns_ * rows_; ++i) {
       bool cursorHere = i == cursorCell;
       bool cursorWasHere = i == drawnCursorCell_;
@@ -147,6 +159,8 @@ class WindowFrontEnd : public FrontEndDriver {
       drawCell(i, cells[i], cursorHere ? &cursor : nullptr);
       shadow_[i] = cells[i];
       changed = true;
+      firstRow = std::min(firstRow, i / columns_);
+      lastRow = std::max(lastRow, i / columns_);
     }
     drawnCursorCell_ = cursorCell;
     fullRedraw_ = false;
@@ -158,20 +172,40 @@ class WindowFrontEnd : public FrontEndDriver {
     }
     if (!changed && !exposed_) return;
     exposed_ = false;
-    sdl_->UpdateTexture(texture_, nullptr, pixels_.data(), pixelWidth() * 4);
+    // Only the rows of cells that changed go to the texture.
+    if (firstRow <= lastRow) {
+      SDL_Rect rows{0, firstRow * kGlyphHeight, pixelWidth(), (lastRow - firstRow + 1) * kGlyphHeight};
+      sdl_->UpdateTexture(texture_, &rows, &pixels_[size_t(rows.y) * pixelWidth()], pixelWidth() * 4);
+    }
     sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     sdl_->RenderClear(renderer_);
-    sdl_->RenderCopy(renderer_, texture_, nullptr, nullptr);
+    sdl_->RenderCopy(renderer_, texture_, nullptr, &picture_);
     sdl_->RenderPresent(renderer_);
   }
 
   void warpPointer(int cellX, int cellY) override {
-    int wx, wy;
-    sdl_->RenderLogicalToWindow(renderer_, float(cellX * 8 + 4), float(cellY * 14 + 7), &wx, &wy);
-    sdl_->WarpMouseInWindow(window_, wx, wy);
+    double px = picture_.x + (cellX * kGlyphWidth + kGlyphWidth / 2) * scale_;
+    double py = picture_.y + (cellY * kGlyphHeight + kGlyphHeight / 2) * scale_;
+    sdl_->WarpMouseInWindow(window_, int(px / pixelsPerPointX_), int(py / pixelsPerPointY_));
   }
 
  private:
+  // An OpenGL renderer whose GL draws with the processor (a display without a graphics card,
+  // such as a virtual frame buffer) costs several times SDL's plain blitter for every frame.
+  bool rasterizesInSoftware() {
+    SDL_RendererInfo info;
+    if (sdl_->GetRendererInfo(renderer_, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+      return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(sdl_->GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
+    if (!name) return false;
+    const char* text = reinterpret_cast<const char*>(name);
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+      if (std::strstr(text, software)) return true;
+    return false;
+  }
+
   int pixelWidth() const { return columns_ * kGlyphWidth; }
   int pixelHeight() const { return rows_ * kGlyphHeight; }
   static int glyphIndex(uint16_t cell) { return ((cell >> 11) & 1) * 256 + (cell & 0xFF); }
@@ -189,13 +223,31 @@ class WindowFrontEnd : public FrontEndDriver {
     texture_ = sdl_->CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  pixelWidth(), pixelHeight());
     if (!texture_) return false;
-    sdl_->RenderSetLogicalSize(renderer_, pixelWidth(), pixelHeight());
-    sdl_->RenderSetIntegerScale(renderer_, SDL_TRUE);
+    layOut();
     pixels_.assign(size_t(pixelWidth()) * pixelHeight(), 0xFF000000u);
     shadow_.assign(size_t(columns_) * rows_, 0);
     fullRedraw_ = true;
     drawnCursorCell_ = -1;
     return true;
+  }
+
+  // Where the picture goes in the window: the largest whole scale that fits (a fraction only when
+  // the window is smaller than the picture), centred. Computed again whenever the window's size
+  // changes, full screen or not, so that no stale offset shifts or clips it.
+  void layOut() {
+    int ow = 0, oh = 0, ww = 0, wh = 0;
+    sdl_->GetRendererOutputSize(renderer_, &ow, &oh);
+    sdl_->GetWindowSize(window_, &ww, &wh);
+    if (ow <= 0 || oh <= 0) ow = pixelWidth(), oh = pixelHeight();
+    pixelsPerPointX_ = ww > 0 ? double(ow) / ww : 1.0;
+    pixelsPerPointY_ = wh > 0 ? double(oh) / wh : 1.0;
+    double fit = std::min(double(ow) / pixelWidth(), double(oh) / pixelHeight());
+    scale_ = fit >= 1 ? std::floor(fit) : fit;
+    picture_.w = int(pixelWidth() * scale_);
+    picture_.h = int(pixelHeight() * scale_);
+    picture_.x = (ow - picture_.w) / 2;
+    picture_.y = (oh - picture_.h) / 2;
+    exposed_ = true;
   }
 
   // Compares the font memory with what was drawn; a changed glyph redraws the cells that show it.
@@ -243,11 +295,13 @@ class WindowFrontEnd : public FrontEndDriver {
     }
   }
 
-  // Positions come in the renderer's logical pixels; buttons are taken from the events themselves,
-  // since a press and its release may wait in the same batch.
-  void mouseEvent(int logicalX, int logicalY) {
-    int cellX = std::clamp(logicalX / kGlyphWidth, 0, columns_ - 1);
-    int cellY = std::clamp(logicalY / kGlyphHeight, 0, rows_ - 1);
+  // Positions come in window points; buttons are taken from the events themselves, since a press
+  // and its release may wait in the same batch.
+  void mouseEvent(int pointX, int pointY) {
+    double px = (pointX * pixelsPerPointX_ - picture_.x) / scale_;
+    double py = (pointY * pixelsPerPointY_ - picture_.y) / scale_;
+    int cellX = std::clamp(int(std::floor(px / kGlyphWidth)), 0, columns_ - 1);
+    int cellY = std::clamp(int(std::floor(py / kGlyphHeight)), 0, rows_ - 1);
     mouseInput(cellX, cellY, buttons_);
   }
 
@@ -266,9 +320,15 @@ class WindowFrontEnd : public FrontEndDriver {
         requestQuit();
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_RESIZED ||
-            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-          exposed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          layOut();
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+        break;
+      case SDL_DROPFILE:
+        if (e.drop.file) {
+          requestOpen(e.drop.file);
+          sdl_->free(e.drop.file);
+        }
         break;
       case SDL_KEYDOWN: {
         swallowText_ = false;
@@ -317,7 +377,7 @@ class WindowFrontEnd : public FrontEndDriver {
   void toggleFullScreen() {
     bool full = sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    exposed_ = true;
+    layOut();
   }
 
   const SdlLibrary* sdl_ = nullptr;  // set before any of the SDL objects below
@@ -331,6 +391,8 @@ class WindowFrontEnd : public FrontEndDriver {
   std::vector<uint8_t> glyphs_;
   std::vector<bool> glyphChanged_;
   uint32_t colours_[16] = {};
+  SDL_Rect picture_{0, 0, 0, 0};
+  double scale_ = 1, pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   uint32_t fontGeneration_ = 0, paletteGeneration_ = 0;
   bool fullRedraw_ = true;
   bool exposed_ = true;

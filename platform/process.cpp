@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 extern char** environ;
 
@@ -49,9 +50,30 @@ int spawnAndWait(const std::vector<std::string>& argv, int& exitCode, const Spaw
     posix_spawn_file_actions_adddup2(&actions, pipeFd[1], 2);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  struct sigaction ignore {}, oldInt {}, oldQuit {};
+  if (options.interactive) {
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGINT);
+    sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  }
   pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  int rc = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  auto restoreSignals = [&]() {
+    if (!options.interactive) return;
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+  };
   if (options.output) {
     ::close(pipeFd[1]);
     if (rc == 0) {
@@ -65,12 +87,18 @@ int spawnAndWait(const std::vector<std::string>& argv, int& exitCode, const Spaw
     }
     ::close(pipeFd[0]);
   }
-  if (rc != 0) return dosSpawnError(rc);
-
+  if (rc != 0) {
+    restoreSignals();
+    return dosSpawnError(rc);
+  }
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return 31;
+    if (errno != EINTR) {
+      restoreSignals();
+      return 31;
+    }
   }
+  restoreSignals();
   if (WIFEXITED(status))
     exitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status))

@@ -10,6 +10,10 @@ struct SpawnOptions {
   // When set, the child's standard output and error are collected here instead of reaching the
   // terminal (what went to the second text page on DOS).
   std::string* output = nullptr;
+  // The child talks to the user on the program's terminal (a command shell): Ctrl-C and
+  // Ctrl-Backslash belong to it, so the program ignores SIGINT and SIGQUIT while it waits, and
+  // the child starts with their default handling.
+  bool interactive = false;
 };
 
 // Runs argv[0] (looked up in PATH when it holds no "/") with the arguments argv and waits for

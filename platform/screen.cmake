@@ -10,12 +10,14 @@ list(APPEND KORVAN_SOURCES
   clock.cpp
   async_events.cpp
   front_end.cpp
+  termination.cpp
   front_end_window.cpp
   sdl_library.cpp
   sdl_keys.cpp
   front_end_terminal.cpp
   terminal_keys.cpp
-  terminal_glyphs.cpp)
+  terminal_glyphs.cpp
+  terminal_colours.cpp)
 # SDL2 is loaded at run time (sdl_library.cpp) by the window front end and the SDL audio back end,
 # so programs must not carry it as a start-up dependency. Its headers are still needed, and code
 # outside this library (the key-table test) may call it directly: the link stays, but with

@@ -17,12 +17,17 @@ namespace platform {
   X(DestroyRenderer)            \
   X(DestroyTexture)             \
   X(DestroyWindow)              \
+  X(free)                       \
   X(GetCurrentAudioDriver)      \
   X(GetCurrentVideoDriver)      \
   X(GetDisplayUsableBounds)     \
   X(GetError)                   \
   X(GetModState)                \
+  X(GetRendererInfo)            \
+  X(GetRendererOutputSize)      \
   X(GetWindowFlags)             \
+  X(GetWindowSize)              \
+  X(GL_GetProcAddress)          \
   X(InitSubSystem)              \
   X(OpenAudioDevice)            \
   X(PauseAudioDevice)           \
@@ -30,10 +35,7 @@ namespace platform {
   X(QuitSubSystem)              \
   X(RenderClear)                \
   X(RenderCopy)                 \
-  X(RenderLogicalToWindow)      \
   X(RenderPresent)              \
-  X(RenderSetIntegerScale)      \
-  X(RenderSetLogicalSize)       \
   X(SetHint)                    \
   X(SetRenderDrawColor)         \
   X(SetWindowFullscreen)        \

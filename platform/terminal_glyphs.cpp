@@ -1,7 +1,10 @@
 #include "platform/terminal_glyphs.h"
 
 #include <bit>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/console_font.h"
@@ -10,9 +13,25 @@ namespace platform {
 
 namespace {
 
+// A glyph's 14 rows as two words, so that a comparison is two population counts.
+struct Bits {
+  uint64_t low = 0, high = 0;
+};
+
+Bits bitsOf(const uint8_t* rows) {
+  Bits b;
+  std::memcpy(&b.low, rows, 8);
+  std::memcpy(&b.high, rows + 8, 6);
+  return b;
+}
+
+int distance(const Bits& a, const Bits& b) {
+  return std::popcount(a.low ^ b.low) + std::popcount(a.high ^ b.high);
+}
+
 struct Candidate {
   uint32_t codePoint;
-  uint8_t rows[14];
+  Bits bits;
 };
 
 // Box drawing, block elements and geometric shapes as the console font draws them.
@@ -25,12 +44,10 @@ const std::vector<Candidate>& candidates() {
     auto add = [&](uint32_t cp) {
       int g = font.glyphOf(cp);
       if (g < 0) return;
-      Candidate c;
-      c.codePoint = cp;
-      for (int r = 0; r < 14; ++r) c.rows[r] = font.glyphs[size_t(g) * 14 + r];
-      list.push_back(c);
+      list.push_back({cp, bitsOf(&font.glyphs[size_t(g) * 14])});
     };
     add(' ');
+    add(0x00B7);  // the middle dot, for the dot that marks empty fields
     for (uint32_t cp = 0x2500; cp <= 0x25FF; ++cp) add(cp);
   });
   return list;
@@ -49,24 +66,39 @@ uint32_t brailleOf(const uint8_t* rows) {
   return 0x2800 + bits;
 }
 
-}  // namespace
-
-uint32_t nearestCharacterOf(const uint8_t* rows) {
-  int lit = 0;
-  for (int r = 0; r < 14; ++r) lit += std::popcount(rows[r]);
+uint32_t computeNearest(const uint8_t* rows) {
+  Bits glyph = bitsOf(rows);
+  int lit = std::popcount(glyph.low) + std::popcount(glyph.high);
   uint32_t best = ' ';
   int bestDistance = 1 << 30;
   for (const Candidate& c : candidates()) {
-    int d = 0;
-    for (int r = 0; r < 14; ++r) d += std::popcount(uint8_t(rows[r] ^ c.rows[r]));
+    int d = distance(glyph, c.bits);
     if (d < bestDistance) {
       bestDistance = d;
       best = c.codePoint;
     }
   }
-  // A picture no block or line resembles well (thin strokes, dots) reads best as Braille.
-  if (lit > 0 && bestDistance * 3 > lit) return brailleOf(rows);
+  // A picture no block or line resembles well (thin strokes, dots) reads best as Braille; one
+  // that a block covers for the most part (the level bars) as that block.
+  if (lit > 0 && bestDistance * 2 > lit) return brailleOf(rows);
   return best;
+}
+
+}  // namespace
+
+uint32_t nearestCharacterOf(const uint8_t* rows) {
+  // The scope rewrites its glyphs every frame, mostly into pictures seen before.
+  static std::mutex mutex;
+  static std::unordered_map<std::string, uint32_t> known;
+  constexpr size_t kMaxKnown = 16384;
+  std::string key(reinterpret_cast<const char*>(rows), 14);
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = known.find(key);
+  if (it != known.end()) return it->second;
+  if (known.size() >= kMaxKnown) known.clear();
+  uint32_t cp = computeNearest(rows);
+  known.emplace(std::move(key), cp);
+  return cp;
 }
 
 }  // namespace platform

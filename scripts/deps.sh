@@ -12,8 +12,9 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(openmpt123 sox tmux clang libclang-rt-14-dev)
 fi
 if [ "${1:-}" = "--bench" ]; then
-  # The peers and the instruction counter of the render benchmark (bench/render_bench.sh).
-  packages+=(xmp schism valgrind)
+  # The peers and the instruction counter of the render benchmark (bench/render_bench.sh); the
+  # virtual display and the key sender of the play screen benchmark (bench/play_screen_bench.sh).
+  packages+=(xmp schism valgrind tmux xvfb xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

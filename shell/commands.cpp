@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/file.h"
+
 #include "engine/flat_heap.h"
 #include "engine/song.h"
 #include "formats/readers.h"
@@ -37,7 +39,11 @@ std::string saveErrorText(int code, const std::string& path) {
     case 0: return "";
     case kSaveUnsupportedFormat: return "." + songFileExtension(path) + " module format can not be saved!";
     case kSaveNoExtension: return "No module format in the name " + path + " (use .KVS or .S3M)";
-    default: return "Can't save " + path;
+    default: {
+      // The system's reason, as the failing file call left it.
+      int err = platform::lastFileError();
+      return "Can't save " + path + ": " + (err ? std::strerror(err) : "write error");
+    }
   }
 }
 
@@ -85,6 +91,7 @@ int runConvertCommand(int argc, char** argv) {
     return 1;
   }
   if (commandLoad(in) != 0) return 1;
+  platform::clearFileError();
   int rc = saveModuleFile(out);
   clearSong();
   if (rc != 0) {
@@ -96,14 +103,18 @@ int runConvertCommand(int argc, char** argv) {
 
 int runHelpCommand(int, char**) {
   std::printf(
-      "usage: korvan [MODULE]\n"
+      "usage: korvan [--window | --terminal] [MODULE]\n"
       "       korvan --info MODULE\n"
       "       korvan --render OUT.wav [--rate HZ] [--format 8m|8s|16m|16s] [--boost N]\n"
       "                               [--seconds S] MODULE\n"
       "       korvan --convert IN OUT.KVS|OUT.S3M\n"
       "       korvan --help | --version\n"
       "\n"
-      "Without a mode korvan starts the tracker and opens MODULE when one is given.\n"
+      "Without a mode korvan starts the tracker and opens MODULE when one is given:\n"
+      "  --window   shows it in a window (the default where there is a display)\n"
+      "  --terminal shows it in this terminal (at least 132 x 34 characters)\n"
+      "  In the window F11 switches full screen on and off, F12 is Scroll Lock.\n"
+      "  The Info menu's Help explains the keys of every screen.\n"
       "  --info     prints the song information and the instruments of MODULE\n"
       "  --render   plays MODULE once into a WAVE file (default 44100 Hz, 16-bit stereo);\n"
       "             --seconds stops it earlier, --boost sets the 8-bit mono boost\n"

@@ -14,9 +14,12 @@ namespace {
 
 constexpr int kRows = platform::kGlyphHeight;  // 14 pixel rows per glyph
 
-// The dot that marks empty fields in track views: two pixels wide, two high, centred low.
+// The dot that marks empty fields in track views: the font's own middle dot (code page 437 code
+// 250), which a terminal can show as that character; two pixels square when the font has none.
 void makeDot(uint8_t* g) {
-  std::memset(g, 0, kRows);
+  std::memcpy(g, platform::fontGlyph(0, 0xFA), kRows);
+  for (int r = 0; r < kRows; ++r)
+    if (g[r]) return;
   g[7] = g[8] = 0x18;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "config/options.h"
@@ -126,6 +127,12 @@ int mainLoop() {
     // Closing the window asks as Quit does.
     if (platform::takeQuitRequest()) {
       if (dispatchCommand(cmQuit)) return 1;
+      continue;
+    }
+    // A file dropped on the window is opened as Open opens it, unsaved-changes question first.
+    std::string dropped;
+    if (platform::takeOpenRequest(dropped)) {
+      if (gOpenModuleHandler) gOpenModuleHandler(dropped.c_str());
       continue;
     }
     int command = bar.run();

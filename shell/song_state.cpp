@@ -12,6 +12,11 @@ bool askSaveChanges() {
   std::string text = std::string(fileNameOf(songFileName)) + " not saved, save now ?";
   int answer = msgBox(text.c_str(), " New Song ", mbCancel | mbYes | mbNo, 10, 10);
   if (answer == mbCancel) return false;
-  if (answer == mbYes) dispatchCommand(cmSave);
+  // After Yes the command goes on only when the song really was saved; a failed save has said
+  // why and left the flag set.
+  if (answer == mbYes) {
+    dispatchCommand(cmSave);
+    return !songModified;
+  }
   return true;
 }

@@ -3,5 +3,6 @@
 #include "engine/song.h"  // songModified, songFileName
 
 // True (go on) at once when the song has no unsaved changes. Otherwise asks whether to save it
-// first: Cancel gives false (stop), Yes runs Save and gives true, No gives true.
+// first: Cancel gives false (stop), Yes runs Save and gives true when the song was saved (false
+// when the save failed or was cancelled), No gives true.
 bool askSaveChanges();

@@ -10,6 +10,8 @@
 #include "platform/midi.h"
 #include "shell/desktop.h"
 #include "shell/edit_commands.h"
+#include "shell/file_commands.h"
+#include "shell/info_commands.h"
 #include "shell/instrument_commands.h"
 #include "shell/settings_commands.h"
 #include "shell/main_loop.h"
@@ -24,10 +26,25 @@ uint32_t startupLargestExtended = 0;
 
 namespace {
 
+// Console lines written while the terminal is the screen (a start-up message box may have opened
+// it early, "~R~estore" runs the stages again): kept, and printed once the screen is handed back.
+std::string gHeldConsole;
+
 // Every stage line begins with a newline and holds a tab after the stage name.
 void announce(const char* line) {
-  if (terminalIsScreen()) return;  // "~R~estore" must not write into the screen
+  if (terminalIsScreen()) {
+    gHeldConsole += line;
+    return;
+  }
   std::fputs(line, stdout);
+  std::fflush(stdout);
+}
+
+// The console log ends with a newline, so that the shell's prompt starts on a line of its own.
+void finishConsole() {
+  std::fputs(gHeldConsole.c_str(), stdout);
+  gHeldConsole.clear();
+  std::fputs("\n", stdout);
   std::fflush(stdout);
 }
 
@@ -149,6 +166,7 @@ void iniInit(bool firstTime) {
 int runTracker(int argc, char** argv) {
   const char* module = readCommandLine(argc, argv);
   setTextMode(25);
+  announce(rescueFilesNotice(module).c_str());
   if (int rc = xmsInit()) return rc;
   if (!dcsInit()) {
     heapShutdown();
@@ -159,6 +177,8 @@ int runTracker(int argc, char** argv) {
   installCriticalErrorHandler();
   announce("\nMenu_Init:\tCreating menu...");
   buildMainMenu();
+  registerFileCommands();
+  registerInfoCommands();
   installPlayScreen();
   installInstrumentCommands();
   installEditCommands();
@@ -184,5 +204,6 @@ int runTracker(int argc, char** argv) {
   }
   shutdown();
   closeScreen();
+  finishConsole();
   return 0;
 }

@@ -123,6 +123,13 @@ int CEventContext::putEvent(const Event& event) {
   return ++count_;
 }
 
+int CEventContext::putEventFirst(const Event& event) {
+  if (count_ >= kQueueSize) return 0;
+  head_ = int16_t((head_ + kQueueSize - 1) % kQueueSize);
+  queue_[head_] = event;
+  return ++count_;
+}
+
 int CEventContext::postKey(uint16_t key) {
   Event e;
   e.target = -1;

@@ -67,6 +67,9 @@ class CEventContext {
 
   // Returns the new count, 0 when 16 are queued (the event is dropped).
   int putEvent(const Event& event);
+  // Puts an event back in front of those queued (the event that ended a screen, for the next one
+  // to read first). Returns the new count, 0 when 16 are queued.
+  int putEventFirst(const Event& event);
   int postKey(uint16_t key);
   int eventPending();
   // Waits for and removes the next event. Returns its kind.

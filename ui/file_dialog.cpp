@@ -24,6 +24,7 @@ constexpr int kPatternWidth = 45;
 
 CFileDialog::CFileDialog() : nameBuffer_(kNameLength, 0) {
   pattern = currentDirectory() + "*.*";
+  files.fileNames = directories.fileNames = true;
   name.maxLength = kNameLength;
   name.text = nameBuffer_.data();
 }
@@ -45,7 +46,7 @@ void CFileDialog::fillLists() {
 
 void CFileDialog::drawPatternLine() {
   // A pattern longer than the line shows its end, where the current directory's name is.
-  std::string shown = pattern;
+  std::string shown = fileNameGlyphs(pattern);
   if (static_cast<int>(shown.size()) > kPatternWidth)
     shown = "\x11" + shown.substr(shown.size() - (kPatternWidth - 1));
   mouseHide();
@@ -129,7 +130,7 @@ const char* CFileDialog::run(int runMode, const char* title) {
         nameLabel.clearFocus();
         lastField = 0;
         if (name.result == 0) {
-          int answer = resolveName(nameBuffer_.data(), pattern, mode, result);
+          int answer = resolveName(typedFileName(nameBuffer_.data()), pattern, mode, result);
           if (answer == rnNewFile) {
             runResult = 0;
           } else if (answer == rnExisting) {

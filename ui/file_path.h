@@ -3,6 +3,7 @@
 // pattern, a directory with a closing "/" followed by a file pattern ("/home/me/songs/*.kvs").
 // Patterns compare without regard to case, as the DOS chooser did; names keep their case.
 #include <string>
+#include <string_view>
 #include <vector>
 
 bool hasWildcards(const std::string& text);
@@ -34,3 +35,13 @@ int resolveName(const std::string& text, std::string& pattern, int mode, std::st
 // at the root). Both in byte order.
 void listForPattern(const std::string& pattern, std::vector<std::string>& files,
                     std::vector<std::string>& directories);
+
+// How a file name (bytes, normally UTF-8) is shown on the code page 437 screen: each character
+// as its own glyph where the code page has it, else as the nearest one (a letter without its
+// accent, "-" for a dash, quotes for curly quotes), else as "?"; bytes that are no UTF-8 show
+// as "?" one by one. The name itself is never changed: opening and saving use the bytes.
+std::string fileNameGlyphs(std::string_view name);
+
+// What the user typed into a name line, as file name bytes: the screen's keys are code page 437,
+// so a typed "\x81" is the UTF-8 "ü"; UTF-8 already there (a name chosen before) stays as it is.
+std::string typedFileName(std::string_view typed);

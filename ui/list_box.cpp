@@ -5,6 +5,7 @@
 #include "platform/keyboard.h"
 #include "ui/colors.h"
 #include "ui/event.h"
+#include "ui/file_path.h"
 #include "ui/screen.h"
 
 namespace key = platform::key;
@@ -37,7 +38,8 @@ void CListBox::drawLines() {
   for (int i = 0; i < height; ++i) {
     CString* line = lines.stringAt(top + i);
     if (!line) break;
-    writeText(x + 1, y + i, normalAttr, line->str(), width - 1);
+    if (fileNames) writeText(x + 1, y + i, normalAttr, fileNameGlyphs(line->str()), width - 1);
+    else writeText(x + 1, y + i, normalAttr, line->str(), width - 1);
   }
 }
 

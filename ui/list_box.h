@@ -36,6 +36,8 @@ class CListBox : public CScrollBar {
   int top = 0;
   int row = 0;
   int flags = 0;  // 0x100 drawn
+  // The lines are file names: shown through fileNameGlyphs, returned as they are.
+  bool fileNames = false;
   CStringList lines{1};
   int id;
   uint8_t normalAttr, runningAttr, idleAttr;

@@ -278,6 +278,25 @@ void CMenuBar::disableTitle(int titleId) {
   }
 }
 
+int CMenuBar::titleOfKey(uint16_t k) const {
+  for (int i = 0; i < count; ++i)
+    if (k != 0 && k == altKeyOf(hotKeyOf(titles[i].label.c_str()))) return i;
+  return -1;
+}
+
+bool CMenuBar::aimAtTitle(Event& e) const {
+  if (e.target != -1 || e.y != 0) return false;
+  for (int i = 0; i < count; ++i) {
+    const Title& t = titles[i];
+    if (e.x >= t.x && e.x < t.x + t.width) {
+      e.target = int16_t(baseId + i + 1);
+      e.x = uint16_t(e.x - t.x);
+      return true;
+    }
+  }
+  return false;
+}
+
 void CMenuBar::draw() {
   mouseHide();
   fillArea(0, 0, platform::screenColumns() - 1, 0, textAttr, ' ');

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/event.h"
 #include "ui/window.h"
 
 // Item flags.
@@ -60,6 +61,12 @@ class CMenuBar {
   int titleFlags(int titleId) const;
   void draw();
   int run();
+  // The title whose Alt+letter hot key is `key`; -1 for none. Screens that run without the bar
+  // leave for it when such a key reaches them.
+  int titleOfKey(uint16_t key) const;
+  // A mouse event on row 0 that no region took gets the region of the title under it, as the
+  // bar's own context would have named it; false when it lies on no title.
+  bool aimAtTitle(Event& event) const;
 
   struct Title {
     int id = 0;

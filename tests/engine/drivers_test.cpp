@@ -277,6 +277,29 @@ TEST_F(DriverTest, SilentDeviceCallsTheFillRoutinePerFinishedBuffer) {
   EXPECT_EQ(after, 5);
 }
 
+// Shorter buffers for playing live: the count is brought to 128, 256, 512 or 1,024, the buffers
+// are that long, and the fill routine runs once per buffer of that length.
+TEST_F(DriverTest, OutputBufferLengthIsChosenPerStart) {
+  std::string path = put("s.drv", driverfile::soundDriverImage(3, "silent", "Quiet"));
+  ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
+  gFrameBytes = 4;
+  ASSERT_EQ(setSoundCallback(countingFill), 0);
+  const std::vector<std::pair<uint32_t, uint32_t>> cases = {
+      {0, 128}, {128, 128}, {300, 256}, {512, 512}, {1024, 1024}, {5000, 1024}};
+  for (auto [asked, frames] : cases) {
+    setOutputBufferFrames(asked);
+    EXPECT_EQ(outputBufferFrames(), frames) << asked;
+    gFills = 0;
+    ASSERT_EQ(startOutput(), 0);
+    EXPECT_EQ(outputBuffers.frames, frames);
+    clock_.advance(4 * frames);
+    clock_.waitIdle();
+    EXPECT_EQ(gFills, 2 + 4) << asked;
+    ASSERT_EQ(stopOutput(), 0);
+  }
+  setOutputBufferFrames(1024);
+}
+
 // The WAVE writer records exactly what was played, in order, behind a valid header.
 TEST_F(DriverTest, WaveWriterRecordsThePlayedBuffers) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/audio.h"
+#include "platform/midi.h"
 #include "platform/process.h"
 #include "platform/rtmidi_module.h"
 
@@ -63,3 +64,35 @@ TEST(RtMidiModule, FoundBesideTheProgramOrInItsModuleFolderElseNoDevice) {
   }
   fs::remove_all(work);
 }
+
+namespace {
+
+// A saved port is found again when the sequencer numbers the device differently after it was
+// plugged in again; an empty choice is every port.
+TEST(MidiPortChoice, MatchesByNameWhateverTheNumbers) {
+  struct Case {
+    const char* saved;
+    const char* now;
+    bool match;
+  };
+  const Case cases[] = {
+      {"", "Keys:Keys MIDI 1 24:0", true},
+      {"Keys:Keys MIDI 1 24:0", "Keys:Keys MIDI 1 24:0", true},
+      {"Keys:Keys MIDI 1 24:0", "Keys:Keys MIDI 1 28:0", true},
+      {"Keys:Keys MIDI 1 24:0", "Keys:Keys MIDI 2 24:1", false},
+      {"Keys:Keys MIDI 1 24:0", "Midi Through:Midi Through Port-0 14:0", false},
+      {"Odd name", "Odd name", true},
+      {"Odd name 1:", "Odd name 2:", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::midiPortMatches(c.saved, c.now), c.match) << c.saved << " / " << c.now;
+}
+
+// Without a sequencer there are no ports to list, and the list says so by its code.
+TEST(MidiPortChoice, NoSequencerNoPorts) {
+  if (::access("/dev/snd/seq", R_OK | W_OK) == 0) GTEST_SKIP() << "a sequencer is there";
+  std::vector<std::string> ports{"stale"};
+  EXPECT_EQ(platform::listMidiInputPorts(ports), platform::kBackEndNoDevice);
+  EXPECT_TRUE(ports.empty());
+}
+
+}  // namespace

@@ -113,6 +113,20 @@ TEST_F(WindowFrontEnd, ScrollLockAndQuit) {
   EXPECT_EQ(keys(), std::vector<uint16_t>{27});
 }
 
+TEST_F(WindowFrontEnd, ADroppedFileIsAnOpenRequest) {
+  std::string path;
+  EXPECT_FALSE(takeOpenRequest(path));
+  const char* name = "/tmp/M\xC3\xBCller \xE2\x80\x93 Intro.mod";
+  SDL_Event d{};
+  d.type = SDL_DROPFILE;
+  d.drop.file = SDL_strdup(name);
+  SDL_PushEvent(&d);
+  pollInput();
+  ASSERT_TRUE(takeOpenRequest(path));
+  EXPECT_EQ(path, name);  // the bytes as the file system has them
+  EXPECT_FALSE(takeOpenRequest(path));
+}
+
 TEST_F(WindowFrontEnd, PressAndReleaseInOneBatchAreBothSeen) {
   button(true, 8 * 10 + 3, 14 * 5 + 2);  // cell (10, 5)
   button(false, 8 * 10 + 3, 14 * 5 + 2);

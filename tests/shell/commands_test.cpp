@@ -157,21 +157,25 @@ TEST_F(CommandsTest, ConvertChoosesTheWriterByExtension) {
   EXPECT_EQ(mod.code, 1);
   EXPECT_EQ(mod.err, ".MOD module format can not be saved!\n");
   EXPECT_FALSE(fs::exists(path("out.mod")));
-  Outcome dots = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("a.b.kvs")});
-  EXPECT_EQ(dots.err, ".B.KVS module format can not be saved!\n");  // after the first "."
+  // The extension is the text after the last ".".
+  EXPECT_EQ(run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("my.song.kvs")}).code, 0);
+  ASSERT_EQ(loadModuleFile(path("my.song.kvs")), 0);
+  Outcome dots = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("in.kvs.mod")});
+  EXPECT_EQ(dots.err, ".MOD module format can not be saved!\n");
   EXPECT_EQ(run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("noext")}).code, 1);
   EXPECT_EQ(run(runConvertCommand, {"korvan", "--convert", path("in.kvs")}).code, 1);
   Outcome missing = run(runConvertCommand, {"korvan", "--convert", path("none.kvs"), path("x.kvs")});
   EXPECT_EQ(missing.err, "Can't open " + path("none.kvs") + "\n");
   Outcome unwritable = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("no/dir/x.kvs")});
   EXPECT_EQ(unwritable.code, 1);
-  EXPECT_EQ(unwritable.err, "Can't save " + path("no/dir/x.kvs") + "\n");
+  EXPECT_EQ(unwritable.err, "Can't save " + path("no/dir/x.kvs") + ": No such file or directory\n");
 }
 
 TEST_F(CommandsTest, HelpAndVersion) {
   Outcome help = run(runHelpCommand, {"korvan", "--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("--render OUT.wav"), std::string::npos);
+  for (const char* named : {"--render OUT.wav", "--terminal", "--window", "F11", "F12"})
+    EXPECT_NE(help.out.find(named), std::string::npos) << named;
   Outcome version = run(runVersionCommand, {"korvan", "--version"});
   EXPECT_TRUE(std::regex_match(version.out, std::regex("korvan [0-9]+\\.[0-9]+\\.[0-9]+\n")));
 }

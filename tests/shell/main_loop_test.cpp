@@ -70,10 +70,18 @@ TEST_F(MainLoopTest, QuitAsksAndLeavesCleanly) {
   EXPECT_TRUE(fs::exists(dir / "korvan/KORVAN.INI"));
 }
 
+// A Save that works only when the test says so.
+bool gSaveWorks = false;
+void save(int id) {
+  record(id);
+  if (gSaveWorks) songModified = false;
+}
+
 TEST_F(MainLoopTest, UnsavedChangesAskTheSaveQuestion) {
   songModified = true;
   songFileName = "/music/TUNE.KVS";
-  setCommandHandler(cmSave, record);
+  gSaveWorks = false;
+  setCommandHandler(cmSave, save);
   then([] { quitKeys(); });
   then([] {
     EXPECT_EQ(textAt(12, 12, 30), "TUNE.KVS not saved, save now ?");
@@ -84,9 +92,16 @@ TEST_F(MainLoopTest, UnsavedChangesAskTheSaveQuestion) {
     EXPECT_TRUE(gCalls.empty());
     quitKeys();
   });
+  then([] { key('y'); });  // Yes, but the save fails: the program stays, the song too
+  then([] {
+    EXPECT_EQ(gCalls, std::vector<int>{cmSave});
+    EXPECT_TRUE(songModified);
+    gSaveWorks = true;
+    quitKeys();
+  });
   then([] { key('y'); });  // Yes saves first, then quits
   EXPECT_EQ(mainLoop(), 1);
-  EXPECT_EQ(gCalls, std::vector<int>{cmSave});
+  EXPECT_EQ(gCalls, (std::vector<int>{cmSave, cmSave}));
 }
 
 TEST_F(MainLoopTest, AutoSaveFlipsFlagAndCheckMark) {

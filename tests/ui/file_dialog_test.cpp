@@ -63,6 +63,24 @@ TEST_F(FileDialogTest, PatternTypedInTheNameLine) {
   EXPECT_EQ(dialog.runResult, rcCancel);
 }
 
+// File names are bytes: a UTF-8 name is listed in code page 437 glyphs and chosen as it is.
+TEST_F(FileDialogTest, Utf8NamesShowAsGlyphsAndOpenUnderTheirBytes) {
+  const std::string name = "M\xC3\xBCller \xE2\x80\x93 Intro.mod";
+  std::ofstream(root + "/" + name) << "x";
+  std::ofstream(root + "/\xFF\xFE.mod") << "x";  // no UTF-8 at all
+  ASSERT_EQ(dialog.setPattern((root + "/*.mod").c_str()), rnPattern);
+  then([this, name] {
+    EXPECT_EQ(lines(dialog.files)[0], name);
+    EXPECT_EQ(textAt(28, 11, 13), "M\x81ller - Intr");
+    EXPECT_EQ(textAt(28, 14, 6), "??.mod");
+    key(altKeyOf('F'));
+    key(K::kEnter);
+  });
+  const char* path = dialog.run(fdOpen);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/" + name);
+}
+
 TEST_F(FileDialogTest, SubdirectoryAndParentByName) {
   then([] {
     typeText("SUB/");

@@ -106,3 +106,32 @@ TEST_F(FilePathTest, ListsFilesAndDirectories) {
 }
 
 }  // namespace
+
+TEST(FileNameGlyphs, NearestCodePageGlyphOrPlaceholder) {
+  struct Case {
+    const char *bytes, *shown;
+  } cases[] = {
+      {"plain.mod", "plain.mod"},
+      {"M\xC3\xBCller.mod", "M\x81ller.mod"},           // in the code page: its own glyph
+      {"\xC3\x89t\xC3\xA9", "\x90t\x82"},                // É and é
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "L\xA2" "dz"},  // Ł and ź lack glyphs: the base letter
+      {"a \xE2\x80\x93 b \xE2\x80\x9Cq\xE2\x80\x9D", "a - b \"q\""},
+      {"\xE6\x97\xA5\xE6\x9C\xAC.mod", "??.mod"},        // no glyph near
+      {"\xFF\xFE.mod", "??.mod"},                        // no UTF-8
+      {"\xC3", "?"},                                     // cut short
+      {"\xC0\xAF", "??"},                                // an overlong "/"
+  };
+  for (const Case& c : cases) EXPECT_EQ(fileNameGlyphs(c.bytes), c.shown) << c.bytes;
+}
+
+TEST(TypedFileName, CodePageKeysBecomeUtf8AndUtf8Stays) {
+  struct Case {
+    const char *typed, *bytes;
+  } cases[] = {
+      {"plain.kvs", "plain.kvs"},
+      {"M\x81ller.kvs", "M\xC3\xBCller.kvs"},                       // typed ü
+      {"M\xC3\xBCller \xE2\x80\x93 a.kvs", "M\xC3\xBCller \xE2\x80\x93 a.kvs"},  // chosen before
+      {"\xE1\x9B", "\xC3\x9F\xC2\xA2"},                             // ß and ¢ typed
+  };
+  for (const Case& c : cases) EXPECT_EQ(typedFileName(c.typed), c.bytes) << c.typed;
+}

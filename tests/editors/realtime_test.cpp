@@ -1,0 +1,88 @@
+// Realtime recording through a real (silent) driver back end on a clock the test moves: notes
+// land where the listener hears the song, not where the player computes it.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "editor_fixture.h"
+#include "editors/track_editor.h"
+#include "engine/driver_file.h"
+#include "engine/mixer.h"
+#include "engine/player.h"
+#include "engine/sound_driver.h"
+#include "platform/audio.h"
+
+namespace {
+
+class RealtimeTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    ASSERT_EQ(pitchTableInit(22050), kSongOk);
+    char dir[] = "/tmp/korvan-realtime-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    dir_ = dir;
+    platform::setAudioClock(&clock_);
+    const std::string path = dir_ + "/silent.drv";
+    std::vector<uint8_t> image = driverfile::soundDriverImage(3, "silent", "Test");
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
+    ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
+    ASSERT_EQ(setOutputFormat(true, true), 0);
+    makeSong(2);
+  }
+  void TearDown() override {
+    unloadSoundDriver();
+    platform::setAudioClock(nullptr);
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+    pitchTableFree();
+    EditorTest::TearDown();
+  }
+  // Plays from the song start until `frames` frames have been heard, then records `key`.
+  void recordAfter(uint32_t frames, int key) {
+    restartSong();
+    ASSERT_EQ(setPlayback(true), 0);
+    clock_.advance(frames);
+    clock_.waitIdle();
+    state.realtime = true;
+    handleTrackKey(state, key);
+    state.realtime = false;
+    ASSERT_EQ(setPlayback(false), 0);
+  }
+  std::string dir_;
+  platform::ManualAudioClock clock_;
+};
+
+TEST_F(RealtimeTest, NoteDelayModeWritesTheEarlierRowWithTheTickOffset) {
+  // Heard: frame 1,536, tick 3 of row 0, while the player computes row 1: three ticks back.
+  config::options.RealtimeRecordMode = 2;
+  state.activeInstrument = 3;
+  state.window = 1;
+  refreshCursor(state);
+  recordAfter(1024 + 512, 'y');
+  const TrackCell c = getCell(patternTrack(0, 1), 0);
+  EXPECT_EQ(c.note, 37);
+  EXPECT_EQ(c.instrument, 3);
+  EXPECT_EQ(c.effect, 15);
+  EXPECT_EQ(c.parameter(), 0x0D03);
+  EXPECT_TRUE(getCell(patternTrack(0, 1), 1).empty());
+  EXPECT_TRUE(songModified);
+}
+
+TEST_F(RealtimeTest, NewNoteEffectModeAndVelocity) {
+  config::options.RealtimeRecordMode = 1;
+  config::options.NewNoteEffectMode = 2;
+  config::options.RealtimeVelocity = true;
+  state.velocityVolume = 40;
+  recordAfter(1024 + 512, 'x');
+  const TrackCell c = getCell(patternTrack(0, 0), 0);
+  EXPECT_EQ(c.note, 39);
+  EXPECT_EQ(c.volume, 41);
+  EXPECT_EQ(c.effect, 0);
+  EXPECT_EQ(c.parameter(), 0);
+  EXPECT_EQ(state.row, 0) << "no line feed while recording";
+}
+
+}  // namespace

@@ -1,0 +1,1 @@
+korvan_test(terminal_colours_test SOURCES terminal_colours_test.cpp LIBS korvan_platform)

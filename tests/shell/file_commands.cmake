@@ -1,0 +1,1 @@
+korvan_test(file_commands_test SOURCES file_commands_test.cpp LIBS korvan_shell)
