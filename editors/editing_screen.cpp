@@ -12,6 +12,7 @@
 #include "editors/status_panel.h"
 #include "editors/track_display.h"
 #include "editors/track_editor.h"
+#include "editors/undo_keys.h"
 #include "engine/player.h"
 #include "ui/event.h"
 #include "ui/menu.h"
@@ -29,6 +30,16 @@ KeyUse sendToEditor(EditorState& s, int key) {
     case kPatternEditor: return handlePatternKey(s, key);
     default: return handleTrackKey(s, key);
   }
+}
+
+// Every key an editor gets is one undo step; Ctrl-Z, Alt-Backspace and Ctrl-R are the screen's.
+KeyUse sendInStep(EditorState& s, int key) {
+  KeyUse use = KeyUse::used;
+  editorKeyInStep(s, key, [&] {
+    use = sendToEditor(s, key);
+    return true;
+  });
+  return use;
 }
 
 void placeCursor(const EditorState& s) {
@@ -158,7 +169,7 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
     case kF4: sendToEditor(s, kLeaveEditor); return false;
     default: break;
   }
-  const KeyUse use = sendToEditor(s, key);
+  const KeyUse use = sendInStep(s, key);
   if (unknown) *unknown = use == KeyUse::unknown;
   return true;
 }
@@ -169,12 +180,12 @@ void editorMidiNote(EditorState& s, int n) {
     const std::string& notes = config::options.NoteInputString;
     if (size_t(n % 12) >= notes.size()) return;
     s.noteShift = n / 12 * 12;
-    sendToEditor(s, uint8_t(notes[size_t(n % 12)]));
+    sendInStep(s, uint8_t(notes[size_t(n % 12)]));
     return;
   }
   int step = n % 12;
   if (step > 4) ++step;
-  sendToEditor(s, step % 2 ? '-' : '+');
+  sendInStep(s, step % 2 ? '-' : '+');
 }
 
 void drawEditingScreen(const EditorState& s) {
@@ -186,6 +197,7 @@ void drawEditingScreen(const EditorState& s) {
   else drawPatternList(s.pattern);
   drawChannelHeadings();
   drawStatusPanel(s);
+  drawUndoNote();
   placeCursor(s);
   mouseShow();
 }

@@ -47,8 +47,9 @@ std::string undoKey(EditorState& s, int key) {
   return (redo ? "Redone: " : "Undone: ") + what;
 }
 
-uint32_t editorMergeKey(const EditorState& s) {
-  if (s.activeEditor != kTrackEditor || s.realtime) return 0;
+uint32_t editorMergeKey(const EditorState& s, int key) {
+  // Only characters typed into a field; a command key is a step of its own.
+  if (s.activeEditor != kTrackEditor || s.realtime || key < 32 || key > 126) return 0;
   return undoCellKey(s.track, s.row, s.column);
 }
 

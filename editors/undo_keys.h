@@ -15,9 +15,9 @@ bool isUndoKey(int key);
 // Returns the note for the status panel ("Undone: Paste insert", "Nothing to undo").
 std::string undoKey(EditorState& state, int key);
 
-// The merge key of one key of the active editor: typing on in one column of one row of the
-// track editor joins the step before.
-uint32_t editorMergeKey(const EditorState& state);
+// The merge key of one key of the active editor: a character typed on in one column of one row
+// of the track editor joins the step before.
+uint32_t editorMergeKey(const EditorState& state, int key);
 void beginEditorStep(const std::string& name, uint32_t mergeKey);
 void endEditorStep();
 
@@ -45,6 +45,6 @@ bool editorKeyInStep(EditorState& state, int key, Send send) {
   struct Step {
     Step(const std::string& name, uint32_t merge) { beginEditorStep(name, merge); }
     ~Step() { endEditorStep(); }
-  } step(editorStepName(state, key), editorMergeKey(state));
+  } step(editorStepName(state, key), editorMergeKey(state, key));
   return send();
 }
