@@ -301,7 +301,7 @@ void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument,
 void startPreview(int slot, int noteIndex) {
   PreviewVoice& p = previewVoice;
   p.playing = false;
-  if (slot < 1 || slot > kInstrumentCount) return;
+  if (!validSlot(slot)) return;  // the library previews its entries in the scratch slot
   const Instrument& in = instrumentSlot(slot);
   if (in.sample == 0 || in.length == 0) return;
   p.sample = flatPointer(in.sample);

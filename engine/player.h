@@ -123,7 +123,7 @@ void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument,
 // already played from the buffer the driver plays now.
 uint32_t recordTicksBack(uint32_t framesPlayedInBuffer);
 
-// Instrument preview on the separate preview voice: slot 1..64, note index 0..95. playInstrument
+// Instrument preview on the separate preview voice: slot 1..65, note index 0..95. playInstrument
 // also makes previewCallback the driver's buffer-fill routine and starts the output; 0 or the
 // driver's result code. stopInstrument stops that output.
 int playInstrument(int slot, int noteIndex);

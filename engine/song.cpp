@@ -326,18 +326,8 @@ void storeFileName(char (&dest)[13], const std::string& path) {
 int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uint8_t volume,
                          int32_t loopStart, uint32_t loopEnd) {
   if (!validSlot(slot)) return kSongBadArgument;
-  stopPlaybackForChange();
-  Instrument& in = instrumentSlot(slot);
-  storeFileName(in.fileName, path);
-  in.c2Rate = c2Rate;
-  in.volume = std::min<uint8_t>(volume, 64);
-  if (loopEnd == 0) {
-    in.loopStart = -1;
-    in.loopEnd = uint32_t(-1);
-  } else {
-    in.loopStart = loopStart;
-    in.loopEnd = loopEnd;
-  }
+  // The slot changes only once the whole file is in memory: a file that cannot be opened or
+  // read, or a sample the heap cannot hold, leaves the old sample under its old header.
   platform::FileHandle file;
   if (platform::fileOpen(path, platform::OpenMode::read, file) != 0) return kSongFileError;
   uint32_t size = 0, ignored = 0;
@@ -347,19 +337,33 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
     platform::fileClose(file);
     return kSongFileError;
   }
-  if (in.loopStart >= 0 && uint32_t(in.loopStart) >= size) in.loopStart = -1;
-  if (in.loopEnd >= size) in.loopEnd = size;
-  if (int a = allocateInstrumentSample(slot, size)) {
-    // The header keeps the new values but, without data, a length of 0: a length that names
-    // no bytes would let a later save or play read memory that is not there.
+  FlatAddress data = size ? flatAlloc(size) : 0;
+  if (size && !data) {
     platform::fileClose(file);
-    return a;
+    return kSongNoMemory;
   }
   uint32_t moved = 0;
-  rc = fileToFlat(file, in.sample, size, &moved);
+  rc = size ? fileToFlat(file, data, size, &moved) : 0;
   platform::fileClose(file);
-  if (moved < size) std::memset(flatPointer(in.sample + moved), 0, size - moved);
-  return rc == 0 ? kSongOk : kSongFileError;
+  if (rc != 0 || moved != size) {
+    flatFree(data);
+    return kSongFileError;
+  }
+  stopPlaybackForChange();
+  Instrument& in = instrumentSlot(slot);
+  freeSample(in);
+  in.sample = data;
+  in.length = size;
+  storeFileName(in.fileName, path);
+  in.c2Rate = c2Rate;
+  in.volume = std::min<uint8_t>(volume, 64);
+  in.loopStart = loopEnd == 0 || loopStart < 0 || uint32_t(loopStart) >= size ? -1 : loopStart;
+  in.loopEnd = in.loopStart < 0 || loopEnd >= size ? size : loopEnd;
+  if (in.loopStart >= 0 && in.loopEnd <= uint32_t(in.loopStart)) {
+    in.loopStart = -1;  // a loop that ends where it starts, or before, is none
+    in.loopEnd = size;
+  }
+  return kSongOk;
 }
 
 int saveInstrumentSample(int slot, const std::string& path) {

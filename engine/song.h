@@ -181,8 +181,9 @@ inline Instrument& instrumentSlot(int slot) { return song.instruments[slot - 1];
 // keeps the other header fields. length 0 only frees. 0, kSongNoMemory (the slot then has no
 // sample and length 0), or kSongBadArgument.
 int allocateInstrumentSample(int slot, uint32_t length);
-// Reads a raw signed 8-bit sample file into the slot. loopEnd 0 means no loop.
-// 0, kSongFileError (cannot be opened), kSongNoMemory.
+// Reads a raw signed 8-bit sample file into the slot. loopEnd 0 means no loop. The slot
+// changes only on success: 0, or kSongFileError (cannot be opened or read) or kSongNoMemory
+// with the old sample and header kept.
 int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uint8_t volume,
                          int32_t loopStart, uint32_t loopEnd);
 // Creates the file and writes the sample bytes. 0 or kSongFileError.

@@ -14,6 +14,7 @@ struct InstrumentHeader {
   uint8_t volume = 0;
   uint8_t bits = 8;
   char fileName[13] = {};
+  bool operator==(const InstrumentHeader&) const = default;
 };
 
 using InstrumentHeaders = std::array<InstrumentHeader, kSlotCount>;  // slot i at index i - 1

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "engine/song.h"
+#include "instruments/instrument_library.h"
 #include "ui/event.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -82,8 +83,6 @@ void InstrumentList::showScratchLine(bool on) {
   refresh();
 }
 
-void (*openInstrumentLibrary)() = nullptr;
-
 InstrumentList& instrumentList() {
   static InstrumentList list;
   return list;
@@ -122,8 +121,9 @@ int selectInstrument(bool libraryKeys) {
     if (!context.eventPending()) continue;
     context.getEvent(e);
     if (e.kind == evHotKey && e.x == uint16_t(kLibraryKeyId)) {
-      if (openInstrumentLibrary) openInstrumentLibrary();
-      list.refresh();
+      instrumentLibraryDialog();
+      // The library may have used the list in its own windows.
+      list.place(10010, 23, 11, 36, 12);
       list.box.draw();
     }
   }

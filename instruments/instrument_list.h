@@ -48,5 +48,3 @@ InstrumentList& instrumentList();
 // the chosen slot (1 and up), or 0 when left with Escape. With libraryKeys, Ctrl-L and Ctrl-S open
 // the instrument library and the list runs on afterwards.
 int selectInstrument(bool libraryKeys);
-// What Ctrl-L and Ctrl-S of the selection list run; nothing while it is unset.
-extern void (*openInstrumentLibrary)();

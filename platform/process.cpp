@@ -83,6 +83,8 @@ int spawnAndWait(const std::vector<std::string>& argv, int& exitCode, const Spaw
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         options.output->append(buf, size_t(n));
+        if (options.output->size() > kMaxChildOutput)
+          options.output->erase(0, options.output->size() - kMaxChildOutput);
       }
     }
     ::close(pipeFd[0]);

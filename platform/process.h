@@ -1,6 +1,7 @@
 #pragma once
 // Child programs: started from an argument vector (never through a shell) and waited for, as
 // DOS's spawn-and-wait did.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@ struct SpawnOptions {
   // the child starts with their default handling.
   bool interactive = false;
 };
+
+// The most output kept from one child: the end of it, where a failing program says why.
+inline constexpr size_t kMaxChildOutput = 256 * 1024;
 
 // Runs argv[0] (looked up in PATH when it holds no "/") with the arguments argv and waits for
 // it. Returns 0 and the child's exit code, or a DOS error code when it could not be started:

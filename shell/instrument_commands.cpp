@@ -1,9 +1,11 @@
 #include "shell/instrument_commands.h"
 
+#include "instruments/instrument_library.h"
 #include "instruments/instrument_settings.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 
 void installInstrumentCommands() {
   setCommandHandler(cmInstrumentSettings, [](int) { instrumentSettingsDialog(); });
+  setCommandHandler(cmInstrumentLibrary, [](int) { instrumentLibraryDialog(); });
 }

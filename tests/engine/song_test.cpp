@@ -267,6 +267,59 @@ TEST_F(SongTest, LoadAndSaveRawSamples) {
   rmdir(dir);
 }
 
+// A load that fails changes nothing of the slot: not the sample, not the header.
+TEST_F(SongTest, FailedLoadLeavesTheSlotAsItWas) {
+  char dir[] = "/tmp/kvsongXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string base = dir;
+  std::string good = base + "/GOOD.NTI", big = base + "/BIG.NTI";
+  platform::FileHandle f;
+  ASSERT_EQ(platform::fileCreate(good, f), 0);
+  uint8_t bytes[100];
+  for (int i = 0; i < 100; ++i) bytes[i] = uint8_t(i);
+  uint32_t put = 0;
+  ASSERT_EQ(platform::fileWrite(f, bytes, 100, put), 0);
+  platform::fileClose(f);
+  // Larger than the whole 16 MB test heap (a sparse file).
+  {
+    FILE* b = std::fopen(big.c_str(), "wb");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(ftruncate(fileno(b), 32 << 20), 0);
+    std::fclose(b);
+  }
+  clearSong();
+  ASSERT_EQ(loadInstrumentSample(3, good, 11025, 40, 10, 90), kSongOk);
+  const Instrument before = instrumentSlot(3);
+  struct Case {
+    const char* what;
+    std::string path;
+    int result;
+  } cases[] = {
+      {"missing file", base + "/MISSING.NTI", kSongFileError},
+      {"a directory cannot be read", base, kSongFileError},
+      {"larger than the heap", big, kSongNoMemory},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(loadInstrumentSample(3, c.path, 22050, 64, 0, 0), c.result) << c.what;
+    const Instrument& in = instrumentSlot(3);
+    EXPECT_EQ(in.sample, before.sample) << c.what;
+    EXPECT_EQ(in.length, 100u) << c.what;
+    EXPECT_STREQ(in.fileName, "GOOD.NTI") << c.what;
+    EXPECT_EQ(in.c2Rate, 11025) << c.what;
+    EXPECT_EQ(in.volume, 40) << c.what;
+    EXPECT_EQ(in.loopStart, 10) << c.what;
+    EXPECT_EQ(in.loopEnd, 90u) << c.what;
+    EXPECT_EQ(std::memcmp(flatPointer(in.sample), bytes, 100), 0) << c.what;
+  }
+  // A loop that ends before it starts is no loop.
+  ASSERT_EQ(loadInstrumentSample(3, good, 8288, 64, 50, 20), kSongOk);
+  EXPECT_EQ(instrumentSlot(3).loopStart, -1);
+  EXPECT_EQ(instrumentSlot(3).loopEnd, 100u);
+  unlink(good.c_str());
+  unlink(big.c_str());
+  rmdir(dir);
+}
+
 TEST_F(SongTest, SignConversionAndRowHighlight) {
   FlatAddress a = flatAlloc(7);
   const uint8_t in[7] = {0, 1, 127, 128, 255, 0x80, 0x7F};

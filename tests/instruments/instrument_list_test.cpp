@@ -76,12 +76,6 @@ TEST_F(InstrumentListTest, SelectInstrumentByKeys) {
 
 TEST_F(InstrumentListTest, SelectInstrumentLayoutAndLibraryKeys) {
   name(2, "Bass");
-  static int libraryRuns = 0;
-  libraryRuns = 0;
-  openInstrumentLibrary = [] {
-    ++libraryRuns;
-    name(3, "From the library");  // the library changed the song
-  };
   key(K::kDown);
   then([] {
     EXPECT_EQ(textAt(32, 10, 19), " Select Instrument ");
@@ -90,14 +84,16 @@ TEST_F(InstrumentListTest, SelectInstrumentLayoutAndLibraryKeys) {
     key(12);  // Ctrl-L
   });
   then([] {
-    EXPECT_EQ(libraryRuns, 1);
-    EXPECT_EQ(textAt(24, 13, 19), "03 From the library");
-    key(19);  // Ctrl-S
-    key(K::kEnter);
+    EXPECT_NE(textAt(8, 4, 115).find(" Instrument Library "), std::string::npos);
+    key(K::kEscape);
   });
+  then([] {
+    EXPECT_EQ(textAt(24, 12, 7), "02 Bass");  // the selection list is back
+    key(19);  // Ctrl-S
+  });
+  then([] { key(K::kEscape); });
+  then([] { key(K::kEnter); });
   EXPECT_EQ(selectInstrument(true), 2);
-  EXPECT_EQ(libraryRuns, 2);
-  openInstrumentLibrary = nullptr;
 }
 
 TEST_F(InstrumentListTest, SelectInstrumentByDoubleClick) {

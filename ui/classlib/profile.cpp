@@ -345,6 +345,22 @@ int CProfile::deleteKey(const char* section, const char* key) {
   return 0;
 }
 
+int CProfile::replaceKey(const char* section, const char* key, const char* newKey) {
+  Section* found = findSection(section);
+  if (!found || !key || !newKey) return 0;
+  std::size_t length = std::strlen(key);
+  for (CObject* item : found->lines) {
+    auto* line = static_cast<Line*>(item);
+    if (line->type != kEmptyText && line->key.length() == length &&
+        std::memcmp(line->key.str(), key, length) == 0) {
+      line->key.assign(newKey);
+      modified_ = 1;
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int CProfile::selectSection(const char* name) {
   selected_ = findSection(name);
   enumPosition_ = 0;

@@ -68,6 +68,9 @@ class CProfile : public CObject {
   void setBool(const char* section, const char* key, int b);
   // Removes the first key=value or text line named key; 1 when one was removed.
   int deleteKey(const char* section, const char* key);
+  // Renames the first key=value or text line named key where it stands (a text line is then
+  // the new text); 1 when one was found.
+  int replaceKey(const char* section, const char* key, const char* newKey);
 
   // Enumeration of the keys and text lines of one section, in file order.
   int selectSection(const char* name);

@@ -168,6 +168,19 @@ TEST_F(Profile, DeleteKeyRemovesTheFirstLineOfThatName) {
   EXPECT_EQ(readFile(path), "[G]\n;c\nBass\nDrums\n");
 }
 
+TEST_F(Profile, ReplaceKeyRenamesTheFirstLineWhereItStands) {
+  std::string path = load("[G]\nDrums\n;c\nBass ;low\nDrums\nKey=v\n");
+  {
+    CProfile profile(path.c_str());
+    EXPECT_EQ(profile.replaceKey("G", "Bass", "Lead"), 1);
+    EXPECT_EQ(profile.replaceKey("G", "Drums", "Kit"), 1);
+    EXPECT_EQ(profile.replaceKey("G", "Key", "Other"), 1);
+    EXPECT_EQ(profile.replaceKey("G", "Nothing", "x"), 0);
+    EXPECT_EQ(profile.replaceKey("None", "Drums", "x"), 0);
+  }
+  EXPECT_EQ(readFile(path), "[G]\nKit\n;c\nLead\t;low\nDrums\nOther=v\n");
+}
+
 TEST_F(Profile, EnumeratesTextLinesInFileOrder) {
   CProfile profile(load("[SoundDrivers]\nspeaker.drv\n\n; comment\nwave.drv ; writer\nKey=v\n"
                         "[MidiDrivers]\nnomidi.drv\n")

@@ -1,0 +1,226 @@
+// The library's operations on the song and on sample files.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "config/config_file.h"
+#include "config/options.h"
+#include "engine/player.h"
+#include "engine/song.h"
+#include "engine/sound_driver.h"
+#include "instruments/instrument_library.h"
+#include "instruments/instrument_list.h"
+#include "platform/file.h"
+#include "platform/front_end.h"
+#include "platform/process.h"
+#include "ui/file_dialog.h"
+#include "ui/message_box.h"
+#include "ui/screen.h"
+#include "ui/text_input_dialog.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void fileError(int code) {
+  const char* text = code == kSongFileError  ? "Unable to open/create file"
+                     : code == 2             ? "Read/write error"
+                     : code == kSongNoMemory ? "Not enough memory"
+                                             : "Unknown error";
+  msgBox(text, " File I/O Error ", mbOk, 20, 5);
+}
+
+bool exists(const std::string& path) {
+  std::error_code ec;
+  return fs::exists(platform::resolveCaseInsensitive(path), ec);
+}
+
+}  // namespace
+
+InstrumentLibrary::InstrumentLibrary(const char* iniPath) {
+  std::string readPath;
+  if (iniPath) {
+    readPath = savePath_ = iniPath;
+  } else {
+    config::ConfigFileLocation where = config::locateConfigFile("INSTLIB.INI");
+    readPath = where.readPath.empty() ? where.savePath : where.readPath;
+    savePath_ = where.savePath;
+    elsewhere_ = !where.readPath.empty() && where.readPath != where.savePath;
+  }
+  profile_ = new CProfile(readPath.empty() ? nullptr : readPath.c_str());
+  int error = profile_->openError();
+  readable_ = error == 0 || error == kProfileFileNotFound;
+}
+
+InstrumentLibrary::~InstrumentLibrary() {
+  // Saving is the dialog's decision (save()); the profile must not write on its own.
+  profile_->discardChanges();
+  delete profile_;
+}
+
+int InstrumentLibrary::save() {
+  if (!profile_->modified()) return 0;
+  int error = 0;
+  if (!readable_) {
+    error = kProfileAccessDenied;  // never overwrite a library that could not be read
+  } else if (elsewhere_) {
+    config::ConfigFileLocation where;
+    where.savePath = savePath_;
+    error = config::prepareConfigSave(where) ? kProfilePathNotFound : profile_->saveAs(savePath_.c_str());
+  } else {
+    error = profile_->save();
+  }
+  if (error) {
+    char text[300];
+    std::snprintf(text, sizeof text, "Can't write %s (error %d)!", savePath_.c_str(), error);
+    msgBox(text, " Instrument Library ", mbOk, 20, 5);
+    profile_->discardChanges();
+  }
+  return error;
+}
+
+std::string InstrumentLibrary::instrumentDirectory() const {
+  const std::string& dir = config::options.InstrumentDirectory;
+  return dir.empty() ? "." : dir;
+}
+
+bool InstrumentLibrary::loadEntry(const std::string& line, int slot) {
+  if (!validSlot(slot)) return false;
+  LibraryEntry e = parseEntry(line);
+  std::string path = samplePath(e.file, instrumentDirectory());
+  TemporaryFolder folder;
+  std::string load = path;
+  if (upperExtension(path) != "NTI" && !importSample(*profile_, path, folder, load)) return false;
+  // Samples are freed and replaced only while nothing plays.
+  setPlayback(false);
+  stopInstrument();
+  int rc = loadInstrumentSample(slot, load, uint16_t(e.c2Rate), uint8_t(e.volume), int32_t(e.loopStart), e.loopEnd);
+  if (rc != kSongOk) {
+    fileError(rc);
+    return false;
+  }
+  Instrument& in = instrumentSlot(slot);
+  // The slot names the sample it came from, not the converter's temporary file.
+  std::memset(in.fileName, 0, sizeof in.fileName);
+  std::snprintf(in.fileName, sizeof in.fileName, "%.12s", namePart(withoutExtension(path) + ".NTI").c_str());
+  std::memset(in.name, 0, sizeof in.name);
+  std::snprintf(in.name, sizeof in.name, "%.31s", e.name.c_str());
+  in.bits = 8;
+  if (slot != kScratchSlot) {
+    countInstruments();
+    instrumentList().updateLine(slot);
+    songModified = true;
+  }
+  return true;
+}
+
+std::string InstrumentLibrary::saveSlot(int slot) {
+  if (!validSlot(slot)) return "";
+  const Instrument& in = instrumentSlot(slot);
+  std::string answer = in.fileName;
+  if (!textInputDialog(" Save Instrument As ", answer, 79) || answer.empty()) return "";
+  if (!fileFieldFits(answer)) {
+    msgBox("A file name with , ; or = cannot be kept in INSTLIB.INI", " Save Instrument ", mbOk, 20, 5);
+    return "";
+  }
+  std::string path = samplePath(answer, instrumentDirectory());
+  if (exists(path) &&
+      msgBox(" Overwrite existing file ? ", " Save Instrument ", mbYes | mbNo, 20, 5) != mbYes)
+    return "";
+  if (upperExtension(path) == "NTI") {
+    if (int rc = saveInstrumentSample(slot, path)) {
+      fileError(rc);
+      return "";
+    }
+  } else {
+    // The sample and its rate go to a folder of their own; the converter writes the target.
+    TemporaryFolder folder;
+    std::string base = folder.path() + "/" + withoutExtension(namePart(path));
+    if (!folder.ok()) {
+      fileError(kSongFileError);
+      return "";
+    }
+    if (int rc = saveInstrumentSample(slot, base + ".NTI")) {
+      fileError(rc);
+      return "";
+    }
+    writeRateFile(base + ".HDR", in.c2Rate);
+    if (!exportSample(*profile_, base + ".NTI", path)) return "";
+  }
+  LibraryEntry e;
+  e.name = in.name;
+  e.file = answer;
+  e.c2Rate = in.c2Rate;
+  e.volume = in.volume;
+  e.bits = in.bits;
+  bool loops = in.loopStart >= 0;
+  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
+  e.loopEnd = loops ? in.loopEnd : 0;
+  return entryLine(e);
+}
+
+std::string InstrumentLibrary::importFile() {
+  std::string dir = instrumentDirectory();
+  CFileDialog& dialog = fileDialog();
+  dialog.setPattern((dir + "/*.*").c_str());
+  const char* chosen = dialog.run(fdOpen, " Import Sample ");
+  if (!chosen) return "";
+  std::string path = chosen;
+  std::string absoluteDir = fs::absolute(dir).lexically_normal().string();
+  if (!absoluteDir.empty() && absoluteDir.back() != '/') absoluteDir += '/';
+  if (path.compare(0, absoluteDir.size(), absoluteDir) == 0) path = path.substr(absoluteDir.size());
+  if (!fileFieldFits(path)) {
+    msgBox("A file name with , ; or = cannot be kept in INSTLIB.INI", " Import Sample ", mbOk, 20, 5);
+    return "";
+  }
+  std::string name = namePart(path);
+  name = name.substr(0, name.find('.'));
+  if (!textInputDialog(" Name for new Instrument ", name, 31)) return "";
+  std::string full = samplePath(path, dir);
+  uint16_t rate = 8288;
+  if (!readRateFile(withoutExtension(full) + ".HDR", rate) && upperExtension(full) != "NTI") {
+    // The rate of a foreign sample is what its converter reports: convert it once to learn it.
+    TemporaryFolder folder;
+    std::string nti;
+    if (!importSample(*profile_, full, folder, nti)) return "";
+    if (!readRateFile(withoutExtension(nti) + ".HDR", rate)) rate = 8288;
+  }
+  LibraryEntry e;
+  e.name = name;
+  e.file = path;
+  e.c2Rate = rate;
+  return entryLine(e);
+}
+
+void InstrumentLibrary::runSampler(const std::string& line) {
+  const char* command = profile_->getString("Tools", "Sampler", nullptr);
+  std::string commandLine = command ? command : "";
+  if (commandLine.empty()) {
+    if (msgBox(" No sampler set in INSTLIB.INI!\n Do you want to set one?", " Execute Sampler ", mbYes | mbNo, 20, 5) !=
+        mbYes)
+      return;
+    if (!textInputDialog(" Filename of Sampler ", commandLine, 79) || commandLine.empty()) return;
+    profile_->setString("Tools", "Sampler", commandLine.c_str());
+  }
+  std::vector<std::string> argv = commandWords(commandLine);
+  if (argv.empty()) return;
+  argv.push_back(samplePath(parseEntry(line).file, instrumentDirectory()));
+  // The sampler has the terminal (or the console korvan was started from) while it runs.
+  std::vector<uint16_t> saved(saveAreaBytes(0, 0, 131, 33) / 2 + 1);
+  saveArea(0, 0, 131, 33, saved.data());
+  mouseHide();
+  platform::frontEndSuspend();
+  int exitCode = 0;
+  platform::SpawnOptions options;
+  options.interactive = true;
+  int rc = platform::spawnAndWait(argv, exitCode, options);
+  platform::frontEndResume();
+  restoreArea(saved.data());
+  mouseShow();
+  if (rc != 0) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Unable to invoke sampler!\nerrno=%d", rc);
+    msgBox(text, " Execute Sampler ", mbOk, 20, 5);
+  }
+}
