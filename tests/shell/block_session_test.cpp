@@ -15,10 +15,10 @@
 
 namespace {
 
-class BlockSession : public TmuxSession {
+class BlockSession : public TerminalSession {
  protected:
   void SetUp() override {
-    TmuxSession::SetUp();
+    TerminalSession::SetUp();
     if (IsSkipped()) return;
     heapShutdown();
     setenv("KORVAN_XMS_KB", "16384", 1);
@@ -27,7 +27,7 @@ class BlockSession : public TmuxSession {
   void TearDown() override {
     clearSong();
     heapShutdown();
-    TmuxSession::TearDown();
+    TerminalSession::TearDown();
   }
   // Four channels, one pattern of tracks 1..4; track 1 holds four notes of instrument 1.
   void writeSong(const std::string& path) {
@@ -48,7 +48,7 @@ class BlockSession : public TmuxSession {
 TEST_F(BlockSession, CopyPasteTransposeUndoRedoAndSave) {
   const std::string path = dir_ + "/song.kvs";
   writeSong(path);
-  start("korvan", {"--terminal", path});
+  start({path});
   ASSERT_TRUE(waitFor("Beta Warning")) << screen();
   keys({"Enter"});
   ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
@@ -81,7 +81,7 @@ TEST_F(BlockSession, CopyPasteTransposeUndoRedoAndSave) {
   keys({"q"});
   ASSERT_TRUE(waitFor("Do you really want to quit?")) << screen();
   keys({"y"});
-  ASSERT_TRUE(waitForEnd()) << screen();
+  ASSERT_TRUE(waitForExit()) << screen();
 
   platform::FileHandle file;
   ASSERT_EQ(platform::fileOpen(path, platform::OpenMode::read, file), 0);

@@ -1,24 +1,25 @@
 #pragma once
-// A real program of the build in a tmux session of its own: a server on the test's own socket,
-// a temporary directory as the working directory (with a KORVAN.INI naming the silent driver),
-// the pane read back as text.
+// The real korvan in the terminal front end, inside a tmux session of its own (own server socket,
+// own configuration) of 132 x 34 cells, driven by keys and read back from the pane.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/process.h"
 
-class TmuxSession : public ::testing::Test {
+class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
     char pattern[] = "/tmp/korvan-tmux-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
     socket_ = "korvan-test-" + std::to_string(getpid());
+    // A driver that needs no sound card, so that no failure box comes first.
     std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=silent.drv\n";
     std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
     std::string out;
@@ -30,6 +31,7 @@ class TmuxSession : public ::testing::Test {
     std::string cmd = "rm -rf '" + dir_ + "'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
   }
+  // Runs tmux on the test's own server; returns its exit code (-1 when it cannot start).
   int tmux(std::vector<std::string> args, std::string& out) {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"});
     platform::SpawnOptions options;
@@ -39,37 +41,51 @@ class TmuxSession : public ::testing::Test {
     if (platform::spawnAndWait(args, code, options) != 0) return -1;
     return code;
   }
-  // Starts a program of the build with its arguments in a 132 x 34 session.
-  void start(const std::string& program, std::vector<std::string> arguments, const char* term = "xterm-256color") {
-    std::vector<std::string> args = {"new-session", "-d", "-s", "k", "-x", "132", "-y", "34", "-c", dir_,
-                                     "-e", std::string("TERM=") + term, "-e", "XDG_CONFIG_HOME=" + dir_ + "/xdg",
-                                     std::string(KORVAN_BIN_DIR) + "/" + program};
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    std::string out;
-    ASSERT_EQ(tmux(args, out), 0) << out;
-  }
   std::string screen() {
     std::string out;
-    tmux({"capture-pane", "-p", "-t", "k"}, out);
+    tmux({"capture-pane", "-p", "-t", "korvan"}, out);
     return out;
   }
+  std::string format(const std::string& f) {
+    std::string out;
+    tmux({"display-message", "-p", "-t", "korvan", f}, out);
+    return out;
+  }
+  // Waits until the pane shows `text` (or stops showing it); false after many looks.
   bool waitFor(const std::string& text, bool shown = true) {
     for (int i = 0; i < 3000; ++i)
       if ((screen().find(text) != std::string::npos) == shown) return true;
     return false;
   }
-  bool waitForEnd() {
-    for (int i = 0; i < 3000; ++i) {
-      std::string out;
-      tmux({"display-message", "-p", "-t", "k", "#{pane_dead}"}, out);
-      if (out == "1\n") return true;
-    }
-    return false;
-  }
   void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "k"});
+    k.insert(k.begin(), {"send-keys", "-t", "korvan"});
     std::string out;
     ASSERT_EQ(tmux(k, out), 0) << out;
+  }
+  // Starts korvan --terminal with `args` in the session (TERM as given); the exit status goes to
+  // dir_/status, and "END" is echoed after it so that the console log's last line shows.
+  void start(const std::vector<std::string>& args = {}, const std::string& term = "xterm-256color") {
+    std::vector<std::string> cmd = {"new-session", "-d", "-s", "korvan", "-x", "132", "-y", "34", "-c", dir_,
+                                    "-e", "TERM=" + term, "-e", "SHELL=/bin/sh",
+                                    // tmux does not always learn the exit status of a pane, so a
+                                    // small shell notes it (the paths are its arguments).
+                                    "sh", "-c", "\"$0\" --terminal \"$@\"; echo $? > \"$STATUS\"; echo END",
+                                    std::string(KORVAN_BIN_DIR) + "/korvan"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    cmd.insert(cmd.begin() + 10, {"-e", "STATUS=" + dir_ + "/status"});
+    std::string out;
+    ASSERT_EQ(tmux(cmd, out), 0) << out;
+  }
+  bool waitForExit() {
+    for (int i = 0; i < 3000; ++i)
+      if (format("#{pane_dead}") == "1\n") return true;
+    return false;
+  }
+  std::string exitStatus() {
+    std::ifstream status(dir_ + "/status");
+    std::string code;
+    std::getline(status, code);
+    return code;
   }
   std::string dir_, socket_;
 };
