@@ -13,6 +13,7 @@
 #include "editors/track_display.h"
 #include "editors/track_editor.h"
 #include "editors/undo_keys.h"
+#include "engine/undo_journal.h"
 #include "engine/player.h"
 #include "ui/event.h"
 #include "ui/menu.h"
@@ -32,14 +33,11 @@ KeyUse sendToEditor(EditorState& s, int key) {
   }
 }
 
-// Every key an editor gets is one undo step; Ctrl-Z, Alt-Backspace and Ctrl-R are the screen's.
+// Whatever one key (or MIDI note) changes is one undo step; typing on in one cell joins the step
+// before.
 KeyUse sendInStep(EditorState& s, int key) {
-  KeyUse use = KeyUse::used;
-  editorKeyInStep(s, key, [&] {
-    use = sendToEditor(s, key);
-    return true;
-  });
-  return use;
+  UndoStep step(editorStepName(s, key).c_str(), editorMergeKey(s, key));
+  return sendToEditor(s, key);
 }
 
 void placeCursor(const EditorState& s) {
@@ -161,6 +159,11 @@ void switchEditor(EditorState& s, int editor) {
 
 bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
   if (unknown) *unknown = false;
+  s.statusNote.clear();
+  if (isUndoKey(key)) {
+    s.statusNote = undoKey(s, key);
+    return true;
+  }
   switch (key) {
     case kF1: switchEditor(s, kTrackEditor); return true;
     case kF2: switchEditor(s, kSequenceEditor); return true;
@@ -197,7 +200,8 @@ void drawEditingScreen(const EditorState& s) {
   else drawPatternList(s.pattern);
   drawChannelHeadings();
   drawStatusPanel(s);
-  drawUndoNote();
+  if (s.statusNote.empty()) clearUndoNote();
+  else showUndoNote(s.statusNote);
   placeCursor(s);
   mouseShow();
 }

@@ -13,7 +13,6 @@ namespace {
 
 constexpr int kNoteX = 34, kNoteY = 28, kNoteWidth = 46;
 constexpr uint8_t kNoteAttr = 0x13;  // the panel's highlight
-std::string gNote;
 
 // What an undone step may have changed under the editing state: the channel count, the
 // sequence, the pattern table.
@@ -53,9 +52,6 @@ uint32_t editorMergeKey(const EditorState& s, int key) {
   return undoCellKey(s.track, s.row, s.column);
 }
 
-void beginEditorStep(const std::string& name, uint32_t mergeKey) { undoBeginStep(name.c_str(), mergeKey); }
-void endEditorStep() { undoEndStep(); }
-
 std::string editorStepName(const EditorState& s, int key) {
   switch (s.activeEditor) {
     case kSequenceEditor: return "Sequence entry " + std::to_string(s.sequencePos);
@@ -78,6 +74,6 @@ std::string editorStepName(const EditorState& s, int key) {
   return kColumns[std::clamp(s.column, 0, 4)] + std::string(where);
 }
 
-void setUndoNote(const std::string& note) { gNote = note; }
+void showUndoNote(const std::string& note) { writeText(kNoteX, kNoteY, kNoteAttr, note, kNoteWidth); }
 
-void drawUndoNote() { writeText(kNoteX, kNoteY, kNoteAttr, gNote, kNoteWidth); }
+void clearUndoNote() { writeText(kNoteX, kNoteY, kNoteAttr, "", kNoteWidth); }

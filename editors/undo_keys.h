@@ -18,33 +18,11 @@ std::string undoKey(EditorState& state, int key);
 // The merge key of one key of the active editor: a character typed on in one column of one row
 // of the track editor joins the step before.
 uint32_t editorMergeKey(const EditorState& state, int key);
-void beginEditorStep(const std::string& name, uint32_t mergeKey);
-void endEditorStep();
 
-// A name for the step of one key of the active editor ("Note", "Insert row", "Sequence entry").
+// A name for the step of one key of the active editor ("Note in track 0003 row 12", "Insert
+// row", "Sequence entry 4"); a block operation or a tool under the key names itself instead.
 std::string editorStepName(const EditorState& state, int key);
 
-// Runs one key of the editing screen's dispatcher: Ctrl-Z, Alt-Backspace and Ctrl-R undo and
-// redo and set the note; every other key runs `send` inside one undo step and clears the note.
-// Returns what `send` returned (true for the undo keys).
-template <typename Send>
-bool editorKeyInStep(EditorState& state, int key, Send send);
-
-// The note of the status panel (line 28 of its left half), drawn with the panel until the next
-// key.
-void setUndoNote(const std::string& note);
-void drawUndoNote();
-
-template <typename Send>
-bool editorKeyInStep(EditorState& state, int key, Send send) {
-  if (isUndoKey(key)) {
-    setUndoNote(undoKey(state, key));
-    return true;
-  }
-  setUndoNote("");
-  struct Step {
-    Step(const std::string& name, uint32_t merge) { beginEditorStep(name, merge); }
-    ~Step() { endEditorStep(); }
-  } step(editorStepName(state, key), editorMergeKey(state, key));
-  return send();
-}
+// The note shown in the status panel (line 28 of the left panel) until the next key.
+void showUndoNote(const std::string& note);
+void clearUndoNote();

@@ -7,6 +7,7 @@
 #include "block_fixture.h"
 #include "config/options.h"
 #include "editors/block_keys.h"
+#include "editors/editing_screen.h"
 #include "editors/editor_keys.h"
 #include "editors/tools.h"
 #include "editors/track_editor.h"
@@ -32,13 +33,9 @@ class UndoKeysTest : public BlockTest {
     headlessTearDown();
     BlockTest::TearDown();
   }
-  // Keys as the editing screen's dispatcher gives them to the track editor.
+  // Keys through the editing screen's dispatcher, as the screen gives them.
   void type(std::vector<uint16_t> keys) {
-    for (uint16_t k : keys)
-      editorKeyInStep(s, k, [&] {
-        handleTrackKey(s, k);
-        return true;
-      });
+    for (uint16_t k : keys) dispatchEditorKey(s, k);
   }
 };
 
@@ -68,23 +65,27 @@ TEST_F(UndoKeysTest, TypingTwoDigitsIntoOneFieldIsOneStep) {
   EXPECT_EQ(undoStepCount(), 0u);
 }
 
-TEST_F(UndoKeysTest, TheNoteNamesWhatWasUndoneAndIsDrawnInThePanel) {
+TEST_F(UndoKeysTest, TheNoteNamesWhatWasUndone) {
   cursor(1, 0);  // track 2, which has rows to move
-  type({K::kIns});
+  type({K::kIns, kUndoKey});
+  EXPECT_EQ(s.statusNote, "Undone: Insert row");
   type({kUndoKey});
-  drawUndoNote();
-  EXPECT_EQ(textAt(34, 28, 18), "Undone: Insert row");
-  type({kUndoKey});
-  drawUndoNote();
-  EXPECT_EQ(textAt(34, 28, 15), "Nothing to undo");
+  EXPECT_EQ(s.statusNote, "Nothing to undo");
+  type({'y', kUndoKey});
+  EXPECT_EQ(s.statusNote, "Undone: Note in track 0002 row 00");
   type({K::kDown});
-  drawUndoNote();
-  EXPECT_EQ(textAt(34, 28, 15), std::string(15, ' '));
-  // A block operation names itself, however the key was wrapped.
+  EXPECT_EQ(s.statusNote, "");
+  // A block operation names itself, whatever the key's own step was called.
   mark(1, 0, 1, 3);
   type({editkey::kCtrlC, editkey::kCtrlP, kUndoKey});
-  drawUndoNote();
-  EXPECT_EQ(textAt(34, 28, 20), "Undone: Paste insert");
+  EXPECT_EQ(s.statusNote, "Undone: Paste insert");
+  // A tool run right after a paste at the same cursor stays a step of its own.
+  type({editkey::kCtrlP});
+  for (uint16_t k : {'t', 't', 'y', 'x'}) key(k);  // the menus' and prompts' answers
+  type({editkey::kF7, kUndoKey});
+  EXPECT_EQ(s.statusNote, "Undone: Transpose");
+  type({kUndoKey});
+  EXPECT_EQ(s.statusNote, "Undone: Paste insert");
 }
 
 TEST_F(UndoKeysTest, UndoOfAChannelCountBringsTheCursorAndBlockBack) {
