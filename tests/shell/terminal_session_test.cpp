@@ -9,62 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
+#include "tests/shell/tmux_session.h"
 
 namespace {
-
-class TerminalSession : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/korvan-tmux-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    socket_ = "korvan-test-" + std::to_string(getpid());
-    // A driver that needs no sound card, so that no failure box comes first.
-    std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=silent.drv\n";
-    std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
-    std::string out;
-    if (tmux({"-V"}, out) != 0) GTEST_SKIP() << "tmux is not installed";
-  }
-  void TearDown() override {
-    std::string out;
-    tmux({"kill-server"}, out);
-    std::string cmd = "rm -rf '" + dir_ + "'";
-    if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
-  }
-  // Runs tmux on the test's own server; returns its exit code (-1 when it cannot start).
-  int tmux(std::vector<std::string> args, std::string& out) {
-    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"});
-    platform::SpawnOptions options;
-    options.output = &out;
-    out.clear();
-    int code = -1;
-    if (platform::spawnAndWait(args, code, options) != 0) return -1;
-    return code;
-  }
-  std::string screen() {
-    std::string out;
-    tmux({"capture-pane", "-p", "-t", "korvan"}, out);
-    return out;
-  }
-  std::string format(const std::string& f) {
-    std::string out;
-    tmux({"display-message", "-p", "-t", "korvan", f}, out);
-    return out;
-  }
-  // Waits until the pane shows `text` (or stops showing it); false after many looks.
-  bool waitFor(const std::string& text, bool shown = true) {
-    for (int i = 0; i < 3000; ++i)
-      if ((screen().find(text) != std::string::npos) == shown) return true;
-    return false;
-  }
-  void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "korvan"});
-    std::string out;
-    ASSERT_EQ(tmux(k, out), 0) << out;
-  }
-  std::string dir_, socket_;
-};
 
 TEST_F(TerminalSession, MenuByAltLetterAndQuitWithConfirmation) {
   std::string out;

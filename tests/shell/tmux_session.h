@@ -1,0 +1,91 @@
+#pragma once
+// The real korvan in the terminal front end, inside a tmux session of its own (own server socket,
+// own configuration) of 132 x 34 cells, driven by keys and read back from the pane.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/process.h"
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/korvan-tmux-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    socket_ = "korvan-test-" + std::to_string(getpid());
+    // A driver that needs no sound card, so that no failure box comes first.
+    std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=silent.drv\n";
+    std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+    std::string out;
+    if (tmux({"-V"}, out) != 0) GTEST_SKIP() << "tmux is not installed";
+  }
+  void TearDown() override {
+    std::string out;
+    tmux({"kill-server"}, out);
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
+  }
+  // Runs tmux on the test's own server; returns its exit code (-1 when it cannot start).
+  int tmux(std::vector<std::string> args, std::string& out) {
+    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"});
+    platform::SpawnOptions options;
+    options.output = &out;
+    out.clear();
+    int code = -1;
+    if (platform::spawnAndWait(args, code, options) != 0) return -1;
+    return code;
+  }
+  std::string screen() {
+    std::string out;
+    tmux({"capture-pane", "-p", "-t", "korvan"}, out);
+    return out;
+  }
+  std::string format(const std::string& f) {
+    std::string out;
+    tmux({"display-message", "-p", "-t", "korvan", f}, out);
+    return out;
+  }
+  // Waits until the pane shows `text` (or stops showing it); false after many looks.
+  bool waitFor(const std::string& text, bool shown = true) {
+    for (int i = 0; i < 3000; ++i)
+      if ((screen().find(text) != std::string::npos) == shown) return true;
+    return false;
+  }
+  void keys(std::vector<std::string> k) {
+    k.insert(k.begin(), {"send-keys", "-t", "korvan"});
+    std::string out;
+    ASSERT_EQ(tmux(k, out), 0) << out;
+  }
+  // Starts korvan --terminal with `args` in the session (TERM as given); the exit status goes to
+  // dir_/status, and "END" is echoed after it so that the console log's last line shows.
+  void start(const std::vector<std::string>& args = {}, const std::string& term = "xterm-256color") {
+    std::vector<std::string> cmd = {"new-session", "-d", "-s", "korvan", "-x", "132", "-y", "34", "-c", dir_,
+                                    "-e", "TERM=" + term, "-e", "SHELL=/bin/sh",
+                                    // tmux does not always learn the exit status of a pane, so a
+                                    // small shell notes it (the paths are its arguments).
+                                    "sh", "-c", "\"$0\" --terminal \"$@\"; echo $? > \"$STATUS\"; echo END",
+                                    std::string(KORVAN_BIN_DIR) + "/korvan"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
+    cmd.insert(cmd.begin() + 10, {"-e", "STATUS=" + dir_ + "/status"});
+    std::string out;
+    ASSERT_EQ(tmux(cmd, out), 0) << out;
+  }
+  bool waitForExit() {
+    for (int i = 0; i < 3000; ++i)
+      if (format("#{pane_dead}") == "1\n") return true;
+    return false;
+  }
+  std::string exitStatus() {
+    std::ifstream status(dir_ + "/status");
+    std::string code;
+    std::getline(status, code);
+    return code;
+  }
+  std::string dir_, socket_;
+};
