@@ -130,10 +130,8 @@ int calculateBlockParameters(EditorState& s) {
   });
 }
 
-int changeChannelCount(EditorState& s, int channels) {
-  UndoStep step("Channels");
-  if (int rc = setChannelCount(channels)) return rc;
-  songModified = true;
+void keepStateInSong(EditorState& s) {
+  const int channels = std::max<int>(song.channelCount, 1);
   // The first `channels` map entries must name each channel once.
   bool seen[MAX_CHANNELS] = {}, valid = true;
   for (int w = 0; w < channels; ++w) {
@@ -146,5 +144,13 @@ int changeChannelCount(EditorState& s, int channels) {
   if (s.blockStartWindow >= channels || s.blockEndWindow >= channels) unmarkBlock(s);
   s.clipTracks = std::min(s.clipTracks, channels);
   refreshCursor(s);
+  readCursorCell(s);
+}
+
+int changeChannelCount(EditorState& s, int channels) {
+  UndoStep step("Channels");
+  if (int rc = setChannelCount(channels)) return rc;
+  songModified = true;
+  keepStateInSong(s);
   return 0;
 }
