@@ -12,6 +12,7 @@ korvan=${1:?usage: play_screen_bench.sh KORVAN [MODULE]}
 module=${2:-$(dirname "$0")/../../shared/corpus/mod/dammed_illusion.mod}
 seconds=${BENCH_SECONDS:-10}
 module=$(readlink -f "$module")
+korvan=$(readlink -f "$korvan")
 work=$(mktemp -d /tmp/korvan_play_bench.XXXXXX)
 socket=korvan-play-bench-$$
 xpid=

@@ -12,6 +12,8 @@
 #include "editors/status_panel.h"
 #include "editors/track_display.h"
 #include "editors/track_editor.h"
+#include "editors/undo_keys.h"
+#include "engine/undo_journal.h"
 #include "engine/player.h"
 #include "ui/event.h"
 #include "ui/menu.h"
@@ -150,6 +152,11 @@ void switchEditor(EditorState& s, int editor) {
 
 bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
   if (unknown) *unknown = false;
+  s.statusNote.clear();
+  if (isUndoKey(key)) {
+    s.statusNote = undoKey(s, key);
+    return true;
+  }
   switch (key) {
     case kF1: switchEditor(s, kTrackEditor); return true;
     case kF2: switchEditor(s, kSequenceEditor); return true;
@@ -158,7 +165,13 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
     case kF4: sendToEditor(s, kLeaveEditor); return false;
     default: break;
   }
-  const KeyUse use = sendToEditor(s, key);
+  // Whatever one key changes is one undo step; typing on in one cell joins the step before.
+  static const char* const kStepNames[] = {"Track editor", "Sequence editor", "Pattern editor"};
+  KeyUse use;
+  {
+    UndoStep step(kStepNames[s.activeEditor % 3], editorMergeKey(s));
+    use = sendToEditor(s, key);
+  }
   if (unknown) *unknown = use == KeyUse::unknown;
   return true;
 }
@@ -186,6 +199,8 @@ void drawEditingScreen(const EditorState& s) {
   else drawPatternList(s.pattern);
   drawChannelHeadings();
   drawStatusPanel(s);
+  if (s.statusNote.empty()) clearUndoNote();
+  else showUndoNote(s.statusNote);
   placeCursor(s);
   mouseShow();
 }

@@ -129,10 +129,6 @@ void sanitizeCell(TrackCell& cell) {
   if (cell.note > 96 && cell.note != kNoteKeyOff) cell.note = 0;
   if (cell.instrument > kInstrumentCount) cell.instrument = 0;
   if (cell.volume > 65) cell.volume = 65;
-  if (cell.effect > 23) {
-    cell.effect = 0;
-    cell.setParameter(0);
-  }
 }
 
 void setCell(int track, int row, int note, int instrument, int volume, int effect, int32_t parameter) {

@@ -41,8 +41,9 @@ inline constexpr int kSongBadArgument = 130;
 const char* songResultText(int code);
 
 // One cell: note (0 empty, 1..96, 128 key-off), instrument (0 none, 1..64), volume byte (0 none,
-// else volume + 1), effect (0..23), 16-bit parameter low byte first. The same six bytes are used
-// in memory, in block files and in the clipboard, so the struct is exactly that byte image.
+// else volume + 1), effect (0..23; a higher number does nothing), 16-bit parameter low byte
+// first. The same six bytes are used in memory, in block files and in the clipboard, so the
+// struct is exactly that byte image.
 struct TrackCell {
   uint8_t note = 0;
   uint8_t instrument = 0;
@@ -133,8 +134,8 @@ TrackCell* trackCells(int track);
 // A cell; an empty cell for a track or row that does not exist.
 TrackCell getCell(int track, int row);
 // Brings a cell from outside (a file) into what the model allows: a note beyond 96 other than
-// key-off and an instrument beyond 64 become empty, a volume beyond 64 becomes 64, an unknown
-// effect becomes none with parameter 0.
+// key-off and an instrument beyond 64 become empty, a volume beyond 64 becomes 64. Effect
+// numbers above 23 stay as they are: the player leaves the running effect alone for them.
 void sanitizeCell(TrackCell& cell);
 // Writes the fields given as 0 or more (negative = unchanged). Nothing happens for a track or
 // row that does not exist.

@@ -38,18 +38,37 @@ bool poolReady() {
   return true;
 }
 
-uint32_t configuredKB() {
-  const char* text = std::getenv("KORVAN_XMS_KB");
-  if (!text || !*text) return 65536;
+constexpr char kSizeVariable[] = "KORVAN_XMS_KB";
+
+bool parseKB(const char* text, unsigned long& kb) {
   char* end = nullptr;
-  unsigned long kb = std::strtoul(text, &end, 10);
-  if (*end != '\0' || text[0] == '-') return 0;
+  kb = std::strtoul(text, &end, 10);
+  return *end == '\0' && text[0] >= '0' && text[0] <= '9';
+}
+
+uint32_t configuredKB() {
+  const char* text = std::getenv(kSizeVariable);
+  if (!text || !*text) return 65536;
+  unsigned long kb = 0;
+  if (!parseKB(text, kb)) return 0;
   // The linear map ends at 4 GB; keep the arena below it.
   const unsigned long maxKB = (0xFFFFFFFFul - kArenaLinear) / 1024;
   return static_cast<uint32_t>(kb > maxKB ? maxKB : kb);
 }
 
 }  // namespace
+
+bool arenaSizeValid() {
+  const char* text = std::getenv(kSizeVariable);
+  unsigned long kb = 0;
+  return !text || !*text || parseKB(text, kb);
+}
+
+std::string arenaSizeError() {
+  const char* text = std::getenv(kSizeVariable);
+  return std::string(kSizeVariable) + "=" + (text ? text : "") +
+         " is no size: give the KB of extended memory as a whole number (65536 when unset)";
+}
 
 bool arenaOpen(uint32_t& linearOut, uint32_t& kbOut) {
   arenaClose();

@@ -4,6 +4,7 @@
 // an address tells which region it belongs to and turns into a pointer by one subtraction.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace platform {
 
@@ -18,6 +19,10 @@ inline constexpr uint32_t kReadSlack = 128;
 // reserved, not touched: memory is used only where blocks are written. Returns false when the
 // size is 0 or the mapping fails; then kbOut is 0.
 bool arenaOpen(uint32_t& linearOut, uint32_t& kbOut);
+// False when KORVAN_XMS_KB is set to something that is no whole number of KB; the message then
+// names the variable and its value.
+bool arenaSizeValid();
+std::string arenaSizeError();
 void arenaClose();
 bool arenaIsOpen();
 

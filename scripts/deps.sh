@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev librtmidi-dev libasound2-dev zlib1g-dev libtermkey-dev console-setup-linux
+  libsndfile1-dev
   googletest libgtest-dev
 )
 if [ "${1:-}" = "--test" ]; then

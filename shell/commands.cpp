@@ -1,12 +1,15 @@
 #include "shell/commands.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 
-#include "platform/file.h"
-
 #include "engine/flat_heap.h"
 #include "engine/song.h"
+#include "platform/file.h"
+#include "platform/memory.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "shell/command_support.h"
@@ -39,16 +42,64 @@ std::string saveErrorText(int code, const std::string& path) {
     case 0: return "";
     case kSaveUnsupportedFormat: return "." + songFileExtension(path) + " module format can not be saved!";
     case kSaveNoExtension: return "No module format in the name " + path + " (use .KVS or .S3M)";
-    default: {
-      // The system's reason, as the failing file call left it.
-      int err = platform::lastFileError();
-      return "Can't save " + path + ": " + (err ? std::strerror(err) : "write error");
-    }
+    default: return cantSaveText(path);
   }
+}
+
+std::string cantSaveText(const std::string& path) {
+  // The system's reason, as the failing file call left it.
+  int err = platform::lastFileError();
+  return "Can't save " + path + ": " + (err ? std::strerror(err) : "write error");
+}
+
+namespace {
+
+// The guarded path, for the signal handler (which may only call async-signal-safe functions).
+char gGuardedPath[4096];
+struct sigaction gOldInterrupt, gOldTerminate;
+
+void removeGuardedFile(int signal) {
+  if (gGuardedPath[0]) ::unlink(gGuardedPath);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+}  // namespace
+
+TemporaryFileGuard::TemporaryFileGuard(const std::string& temporary, const std::string& target) {
+  gGuardedPath[0] = 0;
+  if (temporary.empty() || temporary == target || temporary.size() >= sizeof gGuardedPath) return;
+  std::memcpy(gGuardedPath, temporary.c_str(), temporary.size() + 1);
+  struct sigaction action {};
+  action.sa_handler = removeGuardedFile;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, &gOldInterrupt);
+  sigaction(SIGTERM, &action, &gOldTerminate);
+}
+
+TemporaryFileGuard::~TemporaryFileGuard() {
+  if (!gGuardedPath[0]) return;
+  sigaction(SIGINT, &gOldInterrupt, nullptr);
+  sigaction(SIGTERM, &gOldTerminate, nullptr);
+  gGuardedPath[0] = 0;
+}
+
+bool trackerArgumentsValid(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--window" || a == "--terminal" || a.empty() || a[0] != '-') continue;
+    std::fprintf(stderr, "korvan: unknown option %s (korvan --help lists the options)\n", a.c_str());
+    return false;
+  }
+  return true;
 }
 
 bool commandHeapReady() {
   if (heapReady()) return true;
+  if (!platform::arenaSizeValid()) {
+    std::fprintf(stderr, "%s\n", platform::arenaSizeError().c_str());
+    return false;
+  }
   int rc = heapInit();
   if (rc == kHeapOk) return true;
   std::fprintf(stderr, "%s\n", rc == kHeapNoXms ? "No free XMS memory" : "Flat memory cannot be set up");
@@ -91,6 +142,7 @@ int runConvertCommand(int argc, char** argv) {
     return 1;
   }
   if (commandLoad(in) != 0) return 1;
+  TemporaryFileGuard guard(temporaryPathFor(out), out);
   platform::clearFileError();
   int rc = saveModuleFile(out);
   clearSong();
@@ -105,8 +157,8 @@ int runHelpCommand(int, char**) {
   std::printf(
       "usage: korvan [--window | --terminal] [MODULE]\n"
       "       korvan --info MODULE\n"
-      "       korvan --render OUT.wav [--rate HZ] [--format 8m|8s|16m|16s] [--boost N]\n"
-      "                               [--seconds S] MODULE\n"
+      "       korvan --render OUT.wav|OUT.flac|- [--rate HZ] [--format 8m|8s|16m|16s]\n"
+      "                      [--boost N] [--seconds S] [--stems DIR] MODULE\n"
       "       korvan --convert IN OUT.KVS|OUT.S3M\n"
       "       korvan --help | --version\n"
       "\n"
@@ -116,10 +168,14 @@ int runHelpCommand(int, char**) {
       "  In the window F11 switches full screen on and off, F12 is Scroll Lock.\n"
       "  The Info menu's Help explains the keys of every screen.\n"
       "  --info     prints the song information and the instruments of MODULE\n"
-      "  --render   plays MODULE once into a WAVE file (default 44100 Hz, 16-bit stereo);\n"
-      "             --seconds stops it earlier, --boost sets the 8-bit mono boost\n"
+      "  --render   plays MODULE once into a WAVE file (default 44100 Hz, 16-bit stereo),\n"
+      "             a FLAC file (a name ending in .flac) or, for -, a WAVE stream on standard\n"
+      "             output; --rate 4000 to 65535, --seconds stops it earlier, --boost (0 to\n"
+      "             100000) sets the 8-bit mono boost, --stems DIR writes one more file per\n"
+      "             channel into DIR (channel01.wav, ...)\n"
       "  --convert  loads IN (any format korvan reads) and saves it as KVS or S3M\n"
-      "Modules read: KVS, MOD, S3M, STM, MTM, 669, OKT, MED.\n");
+      "Modules read: KVS, MOD, S3M, STM, MTM, 669, OKT, MED.\n"
+      "Exit codes: 0 done, 1 a module or a file failed, 2 a command line korvan cannot take.\n");
   return 0;
 }
 

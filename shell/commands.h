@@ -13,3 +13,11 @@ int runVersionCommand(int argc, char** argv);  // --version
 std::string openErrorText(int code, const std::string& path);
 // The message for a failed Save (code as saveModuleFile returns it); "" for success.
 std::string saveErrorText(int code, const std::string& path);
+// "Can't save PATH: <the system's reason for the last failed file call>".
+std::string cantSaveText(const std::string& path);
+
+// Exit code of a command line korvan cannot take (an unknown option, a bad option value).
+inline constexpr int kUsageExitCode = 2;
+// The tracker's own arguments: --window, --terminal and at most one module. Prints what is wrong
+// and returns false for anything else that starts with "-" (never taken for a module name).
+bool trackerArgumentsValid(int argc, char** argv);

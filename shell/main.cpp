@@ -25,5 +25,6 @@ int main(int argc, char** argv) {
   if (argc > 1)
     for (const Mode* m = kModes; m->option; ++m)
       if (std::strcmp(argv[1], m->option) == 0) return m->run(argc, argv);
+  if (!trackerArgumentsValid(argc, argv)) return kUsageExitCode;
   return runTracker(argc, argv);
 }

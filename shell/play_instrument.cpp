@@ -112,6 +112,8 @@ void playInstrumentWindow() {
         continue;
       }
     }
+    // An empty list would hand every event straight back.
+    if (list.box.count() == 0) continue;
     if (e.kind == evKey || e.target == kListId || e.target == kListId + 1) passToList(context, e);
   }
   stopInstrument();

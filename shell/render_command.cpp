@@ -1,11 +1,15 @@
-// korvan --render: the song as a driver hears it, into a WAVE file.
+// korvan --render: the song as a driver hears it, into a WAVE or FLAC file, or as a WAVE stream
+// to standard output; optionally one more file per channel.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,8 @@
 #include "engine/song.h"
 #include "formats/byte_order.h"
 #include "formats/readers.h"
+#include "platform/file.h"
+#include "platform/sound_file.h"
 #include "shell/command_support.h"
 #include "shell/commands.h"
 #include "shell/song_end.h"
@@ -24,55 +30,82 @@ namespace {
 
 // Without --seconds a song whose end cannot be found still stops.
 constexpr double kLongestRender = 3600;
+constexpr uint32_t kLowestRate = 4000, kHighestRate = 65535;
+constexpr long kHighestBoost = 100000;
 
 struct RenderOptions {
-  std::string out, module;
+  std::string out, module, stems;
   uint32_t rate = 44100;
   bool stereo = true, bits16 = true;
   int boost = -1;
   double seconds = kLongestRender;
 };
 
+constexpr char kUsage[] =
+    "usage: korvan --render OUT.wav|OUT.flac|- [--rate HZ] [--format 8m|8s|16m|16s] [--boost N]\n"
+    "                      [--seconds S] [--stems DIR] MODULE\n";
+
+bool usageError(const std::string& text) {
+  std::fprintf(stderr, "korvan --render: %s\n", text.c_str());
+  return false;
+}
+
+// Reads the options into `o`; false with the message on standard error.
 bool parseOptions(int argc, char** argv, RenderOptions& o) {
-  if (argc < 4) return false;
+  if (argc < 4) {
+    std::fputs(kUsage, stderr);
+    return false;
+  }
   o.out = argv[2];
   for (int i = 3; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char*& v) {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    const char* v = nullptr;
+    const std::string a = argv[i];
+    const bool takesValue = a == "--rate" || a == "--format" || a == "--boost" ||
+                            a == "--seconds" || a == "--stems";
+    if (takesValue && i + 1 >= argc) return usageError(a + " needs a value");
+    const char* v = takesValue ? argv[++i] : nullptr;
     char* end = nullptr;
     if (a == "--rate") {
-      if (!value(v)) return false;
       long r = std::strtol(v, &end, 10);
-      if (*end || r < 4000 || r > 65535) return false;
+      if (*end || end == v || r < long(kLowestRate) || r > long(kHighestRate))
+        return usageError("--rate takes 4000 to 65535 (Hz), not " + std::string(v));
       o.rate = static_cast<uint32_t>(r);
     } else if (a == "--format") {
-      if (!value(v)) return false;
-      std::string f = v;
-      if (f != "8m" && f != "8s" && f != "16m" && f != "16s") return false;
+      const std::string f = v;
+      if (f != "8m" && f != "8s" && f != "16m" && f != "16s")
+        return usageError("--format takes 8m, 8s, 16m or 16s, not " + f);
       o.bits16 = f[0] == '1';
       o.stereo = f.back() == 's';
     } else if (a == "--boost") {
-      if (!value(v)) return false;
       long b = std::strtol(v, &end, 10);
-      if (*end || b < 0 || b > 100000) return false;
+      if (*end || end == v || b < 0 || b > kHighestBoost)
+        return usageError("--boost takes 0 to 100000, not " + std::string(v));
       o.boost = static_cast<int>(b);
     } else if (a == "--seconds") {
-      if (!value(v)) return false;
       double s = std::strtod(v, &end);
-      if (*end || !(s > 0) || s > kLongestRender * 24) return false;
+      if (*end || end == v || !(s > 0) || s > kLongestRender * 24)
+        return usageError("--seconds takes more than 0 up to 86400, not " + std::string(v));
       o.seconds = s;
-    } else if (o.module.empty() && i == argc - 1) {
+    } else if (a == "--stems") {
+      o.stems = v;
+    } else if (a.size() > 1 && a[0] == '-') {
+      std::fprintf(stderr, "korvan: unknown option %s (korvan --help lists the options)\n", a.c_str());
+      return false;
+    } else if (o.module.empty()) {
       o.module = a;
     } else {
-      return false;
+      return usageError("one module only, not " + o.module + " and " + a);
     }
   }
-  return !o.module.empty();
+  if (o.module.empty()) return usageError("no module given");
+  return true;
+}
+
+bool endsWith(const std::string& text, const char* tail) {
+  const size_t n = std::strlen(tail);
+  if (text.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(text[text.size() - n + i])) != tail[i]) return false;
+  return true;
 }
 
 // The fill routine of the render: mixCallback's own work (flip the buffer, mix its frames, the
@@ -128,27 +161,60 @@ void renderFill() {
   }
 }
 
-class WaveFile {
+// Where the frames go: a WAVE file (its header patched with the lengths at the end), a WAVE
+// stream (standard output, a pipe: the lengths say "unknown", as streaming tools write them),
+// or a FLAC file.
+class RenderSink {
  public:
-  WaveFile(const std::string& path, const RenderOptions& o) : o_(o) {
-    ok_ = platform::fileCreate(path, handle_) == 0;
-    uint8_t header[44] = {0};
-    write(header, sizeof header);  // patched by finish()
+  virtual ~RenderSink() = default;
+  virtual bool write(const uint8_t* frames, uint32_t count) = 0;
+  virtual bool finish(uint64_t frames) = 0;
+};
+
+class WaveSink : public RenderSink {
+ public:
+  WaveSink(platform::FileHandle handle, bool owned, bool stream, const RenderOptions& o)
+      : handle_(handle), owned_(owned), stream_(stream), o_(o) {
+    ok_ = handle_ != platform::kNoFile;
+    uint8_t h[44];
+    header(h, kUnknownLength);  // patched by finish() unless streamed
+    put(h, sizeof h);
   }
-  ~WaveFile() {
-    if (handle_ != platform::kNoFile) platform::fileClose(handle_);
+  ~WaveSink() override {
+    if (owned_ && handle_ != platform::kNoFile) platform::fileClose(handle_);
   }
-  void write(const void* data, uint32_t n) {
-    if (!ok_) return;
-    uint32_t put = 0;
-    if (platform::fileWrite(handle_, data, n, put) != 0 || put < n) ok_ = false;
+  bool write(const uint8_t* frames, uint32_t count) override {
+    put(frames, count * frameBytes());
+    return ok_;
   }
-  bool finish(uint32_t dataBytes) {
+  bool finish(uint64_t frames) override {
+    const uint64_t bytes = frames * frameBytes();
+    if (!stream_) {
+      if (bytes > 0xFFFFFFFFull - 36) ok_ = false;
+      uint8_t h[44];
+      header(h, static_cast<uint32_t>(bytes));
+      uint32_t ignored = 0;
+      if (ok_ && platform::fileSeek(handle_, 0, platform::SeekFrom::start, ignored) != 0) ok_ = false;
+      put(h, sizeof h);
+    }
+    if (owned_ && platform::fileClose(handle_) != 0) ok_ = false;
+    handle_ = platform::kNoFile;
+    return ok_;
+  }
+
+ private:
+  static constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
+  uint32_t frameBytes() const { return (o_.stereo ? 2 : 1) * (o_.bits16 ? 2 : 1); }
+  void put(const void* data, uint32_t n) {
+    if (!ok_ || n == 0) return;
+    uint32_t done = 0;
+    if (platform::fileWrite(handle_, data, n, done) != 0 || done < n) ok_ = false;
+  }
+  void header(uint8_t* h, uint32_t dataBytes) const {
     const uint16_t channels = o_.stereo ? 2 : 1, bits = o_.bits16 ? 16 : 8;
     const uint16_t block = static_cast<uint16_t>(channels * bits / 8);
-    uint8_t h[44];
     std::memcpy(h, "RIFF", 4);
-    putLe32(h + 4, 36 + dataBytes);
+    putLe32(h + 4, dataBytes == kUnknownLength ? kUnknownLength : 36 + dataBytes);
     std::memcpy(h + 8, "WAVEfmt ", 8);
     putLe32(h + 16, 16);
     putLe16(h + 20, 1);  // PCM
@@ -159,29 +225,149 @@ class WaveFile {
     putLe16(h + 34, bits);
     std::memcpy(h + 36, "data", 4);
     putLe32(h + 40, dataBytes);
-    uint32_t ignored = 0;
-    if (ok_ && platform::fileSeek(handle_, 0, platform::SeekFrom::start, ignored) != 0) ok_ = false;
-    write(h, sizeof h);
-    if (platform::fileClose(handle_) != 0) ok_ = false;
-    handle_ = platform::kNoFile;
-    return ok_;
+  }
+
+  platform::FileHandle handle_;
+  bool owned_, stream_;
+  const RenderOptions& o_;
+  bool ok_ = false;
+};
+
+class FlacSink : public RenderSink {
+ public:
+  FlacSink(const std::string& path, const RenderOptions& o, std::string& error) {
+    ok_ = file_.openFlac(path, o.rate, o.stereo ? 2 : 1, o.bits16 ? 16 : 8, error);
+  }
+  bool write(const uint8_t* frames, uint32_t count) override { return ok_ = ok_ && file_.write(frames, count); }
+  bool finish(uint64_t) override { return file_.close() && ok_; }
+
+ private:
+  platform::SoundFileWriter file_;
+  bool ok_ = false;
+};
+
+bool isStandardOutput(const std::string& path) { return path == "-"; }
+
+// Opens the sink for `path` (written to `temporary` unless it is standard output or written in
+// place); nullptr with the reason in `error`.
+std::unique_ptr<RenderSink> openSink(const std::string& path, const std::string& temporary,
+                                     const RenderOptions& o, std::string& error) {
+  if (isStandardOutput(path)) return std::make_unique<WaveSink>(STDOUT_FILENO, false, true, o);
+  if (endsWith(path, ".flac")) {
+    auto sink = std::make_unique<FlacSink>(temporary, o, error);
+    return error.empty() ? std::move(sink) : nullptr;
+  }
+  platform::FileHandle handle = platform::kNoFile;
+  if (platform::fileCreate(temporary, handle) != 0) {
+    error = platform::lastFileError() ? std::strerror(platform::lastFileError()) : "";
+    return nullptr;
+  }
+  // A pipe or a device cannot be sought back to: its header gives the streaming lengths.
+  uint32_t ignored = 0;
+  const bool stream = platform::writesInPlace(path) &&
+                      platform::fileSeek(handle, 0, platform::SeekFrom::start, ignored) != 0;
+  return std::make_unique<WaveSink>(handle, true, stream, o);
+}
+
+// One line on a terminal's standard error, rewritten as the render goes: where the song is, the
+// seconds rendered and how many times faster than real time.
+class Progress {
+ public:
+  Progress(const std::string& what, uint32_t rate)
+      : shown_(::isatty(STDERR_FILENO) == 1), what_(what), rate_(rate),
+        start_(std::chrono::steady_clock::now()), next_(start_) {}
+  void update(uint64_t frames, bool last = false) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!last && now < next_) return;
+    next_ = now + std::chrono::milliseconds(200);
+    const double seconds = double(frames) / rate_;
+    const double wall = std::chrono::duration<double>(now - start_).count();
+    std::fprintf(stderr, "\r%s: entry %3d of %3d, %7.1f s rendered, %6.0fx real time%s", what_.c_str(),
+                 player.sequencePosition + 1, int(song.sequenceLength), seconds,
+                 wall > 0 ? seconds / wall : 0.0, last ? "\n" : "");
+    std::fflush(stderr);
   }
 
  private:
-  const RenderOptions& o_;
-  platform::FileHandle handle_ = platform::kNoFile;
-  bool ok_ = false;
+  bool shown_;
+  std::string what_;
+  uint32_t rate_;
+  std::chrono::steady_clock::time_point start_, next_;
 };
+
+// Plays the song once from its start into `path`; `soloChannel` >= 0 mutes every other channel.
+// 0, or 1 with the message on standard error.
+int renderSong(const RenderOptions& o, const std::string& path, int soloChannel) {
+  for (int c = 0; c < MAX_CHANNELS; ++c) setChannelMute(c, soloChannel < 0 || c == soloChannel);
+  armVoices(song.channelCount);
+  applyPanning(song.monoOutput != 0);
+  restartSong();
+  renderReset();
+  gWatch.reset();
+  gFramesMixed = 0;
+  gEndFrame = -1;
+
+  const std::string temporary = isStandardOutput(path) ? path : temporaryPathFor(path);
+  TemporaryFileGuard guard(temporary, path);
+  platform::clearFileError();
+  std::string error;
+  std::unique_ptr<RenderSink> sink = openSink(path, temporary, o, error);
+  if (!sink) {
+    std::fprintf(stderr, "Can't save %s%s%s\n", path.c_str(), error.empty() ? "" : ": ", error.c_str());
+    return 1;
+  }
+  const uint32_t frameBytes = outputFrameBytes();
+  const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
+  Progress progress(soloChannel < 0 ? o.module : o.module + " channel " + std::to_string(soloChannel + 1),
+                    o.rate);
+  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less.
+  constexpr uint32_t kPiece = 65536;
+  std::vector<uint8_t> piece(kPiece * frameBytes);
+  uint64_t written = 0;
+  int rc = 0;
+  bool ok = true;
+  while (written < cap && ok) {
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kPiece, cap - written));
+    rc = renderFrames(piece.data(), n, renderFill);
+    if (rc != 0) break;
+    if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
+      n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));
+    ok = sink->write(piece.data(), n);
+    written += n;
+    if (gEndFrame >= 0 && written >= static_cast<uint64_t>(gEndFrame)) break;
+    progress.update(written);
+  }
+  progress.update(written, true);
+  ok = sink->finish(written) && ok && rc == 0;
+  sink.reset();
+  if (isStandardOutput(path)) {
+    if (!ok) std::fprintf(stderr, "%s\n", rc == kSongNoMemory ? "Not enough memory" : "Can't write the sound to standard output");
+    return ok ? 0 : 1;
+  }
+  if (commitTemporary(temporary, path, ok) != 0) {
+    std::fprintf(stderr, "%s\n", rc == kSongNoMemory ? "Not enough memory" : cantSaveText(path).c_str());
+    return 1;
+  }
+  return 0;
+}
+
+// DIR/NN.EXT for channel NN, the extension of the main output (".wav" for standard output).
+std::string stemPath(const RenderOptions& o, int channel) {
+  const bool flac = endsWith(o.out, ".flac");
+  char name[32];
+  std::snprintf(name, sizeof name, "channel%02d.%s", channel + 1, flac ? "flac" : "wav");
+  return o.stems + (o.stems.empty() || o.stems.back() == '/' ? "" : "/") + name;
+}
 
 }  // namespace
 
 int runRenderCommand(int argc, char** argv) {
   RenderOptions o;
-  if (!parseOptions(argc, argv, o)) {
-    std::fprintf(stderr,
-                 "usage: korvan --render OUT.wav [--rate HZ] [--format 8m|8s|16m|16s] [--boost N] "
-                 "[--seconds S] MODULE\n");
-    return 1;
+  if (!parseOptions(argc, argv, o)) return kUsageExitCode;
+  if (!o.stems.empty() && !platform::isDirectory(o.stems)) {
+    std::fprintf(stderr, "korvan --render: --stems needs an existing folder, not %s\n", o.stems.c_str());
+    return kUsageExitCode;
   }
   if (!commandHeapReady()) return 1;
   if (commandLoad(o.module) != 0) return 1;
@@ -192,49 +378,10 @@ int runRenderCommand(int argc, char** argv) {
   buildPitchTable(static_cast<uint16_t>(o.rate));
   selectOutputStage(o.stereo, o.bits16);
   if (o.boost >= 0) setBoost(o.boost);
-  armVoices(song.channelCount);
-  applyPanning(song.monoOutput != 0);
-  restartSong();
-  renderReset();
-  gWatch.reset();
-  gFramesMixed = 0;
-  gEndFrame = -1;
-
-  const std::string temporary = temporaryPathFor(o.out);
-  WaveFile wave(temporary, o);
-  const uint32_t frameBytes = outputFrameBytes();
-  const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
-  const bool progress = ::isatty(2) == 1;
-  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less.
-  constexpr uint32_t kPiece = 65536;
-  std::vector<uint8_t> piece(kPiece * frameBytes);
-  uint64_t written = 0;
-  uint64_t nextReport = 0;
-  int rc = 0;
-  while (written < cap) {
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kPiece, cap - written));
-    rc = renderFrames(piece.data(), n, renderFill);
-    if (rc != 0) break;
-    if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
-      n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));
-    wave.write(piece.data(), n * frameBytes);
-    written += n;
-    if (gEndFrame >= 0 && written >= static_cast<uint64_t>(gEndFrame)) break;
-    if (progress && written >= nextReport) {
-      std::fprintf(stderr, "\rRendering %s: %llu s", o.module.c_str(),
-                   static_cast<unsigned long long>(written / o.rate));
-      nextReport = written + 5ull * o.rate;
-    }
-  }
-  if (progress)
-    std::fprintf(stderr, "\rRendering %s: %llu s\n", o.module.c_str(),
-                 static_cast<unsigned long long>(written / o.rate));
-  const uint64_t bytes = written * frameBytes;
-  bool ok = rc == 0 && bytes <= 0xFFFFFFFFull - 36 && wave.finish(static_cast<uint32_t>(bytes));
+  int rc = renderSong(o, o.out, -1);
+  for (int c = 0; rc == 0 && !o.stems.empty() && c < song.channelCount; ++c)
+    rc = renderSong(o, stemPath(o, c), c);
+  for (int c = 0; c < MAX_CHANNELS; ++c) setChannelMute(c, true);
   clearSong();
-  if (commitTemporary(temporary, o.out, ok) != 0) {
-    std::fprintf(stderr, "%s\n", rc == kSongNoMemory ? "Not enough memory" : ("Can't save " + o.out).c_str());
-    return 1;
-  }
-  return 0;
+  return rc;
 }

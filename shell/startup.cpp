@@ -51,6 +51,10 @@ void finishConsole() {
 // Stage 1. On failure the program ends with the code as exit code; nothing else is set up.
 int xmsInit() {
   announce("\nXMS_Init:\tInitializing 32bit memory management...");
+  if (!platform::arenaSizeValid()) {
+    announce(("\n  " + platform::arenaSizeError() + "\n").c_str());
+    return kHeapNoXms;
+  }
   int rc = heapInit();
   switch (rc) {
     case kHeapOk: break;

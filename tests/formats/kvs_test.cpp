@@ -216,17 +216,28 @@ TEST_F(KvsTest, InstrumentsWithoutSampleDataAreEmptied) {
   EXPECT_EQ(song.usedInstruments, 0);
 }
 
-TEST_F(KvsTest, OutOfRangeCellsAreCleared) {
+// Notes and instruments the model does not have are cleared; effect numbers above 23 are kept
+// with their parameter (the player leaves the running effect alone for them), so a KVS file
+// reads back exactly.
+TEST_F(KvsTest, OutOfRangeCellsAreClearedAndUnknownEffectsKept) {
   Bytes b(2 + 6 * 64, 0);
   putLe16At(b, 0, 64);
   b[2 + 0] = 97;           // note beyond the range
   b[2 + 64 + 0] = 65;      // instrument beyond the slots
-  b[2 + 3 * 64 + 0] = 24;  // effect beyond the effect set
   b[2 + 1] = 128;          // key-off stays
+  b[2 + 3 * 64 + 2] = 24;  // effect beyond the effect set, with a parameter
+  b[2 + 4 * 64 + 2] = 0x12;  // parameter, high byte plane first
+  b[2 + 5 * 64 + 2] = 0x34;
   Chunk file{"SONG", {}, {info(1, 1, 1, 1, 0), {"TRAK", {}, {{"trak", b, {}}}}}};
   ASSERT_EQ(loadModuleFile(store("c.kvs", file.bytes())), 0);
   EXPECT_TRUE(getCell(0, 0).empty());
   EXPECT_EQ(getCell(0, 1).note, kNoteKeyOff);
+  EXPECT_EQ(getCell(0, 2).effect, 24);
+  EXPECT_EQ(getCell(0, 2).parameter(), 0x1234);
+  ASSERT_EQ(writeKvs(path("d.kvs")), 0);
+  ASSERT_EQ(loadModuleFile(path("d.kvs")), 0);
+  EXPECT_EQ(getCell(0, 2).effect, 24);
+  EXPECT_EQ(getCell(0, 2).parameter(), 0x1234);
 }
 
 }  // namespace

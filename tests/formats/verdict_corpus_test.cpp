@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -61,6 +62,12 @@ bool peerAvailable() {
   return platform::spawnAndWait({"openmpt123", "--version"}, exitCode, options) == 0 && exitCode == 0;
 }
 
+bool isKvsName(const fs::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".kvs";
+}
+
 class Verdicts : public EngineTest, public testing::WithParamInterface<int> {};
 
 TEST_P(Verdicts, EachFileOpensWhenThePeerFindsAFormatKorvanReads) {
@@ -70,7 +77,8 @@ TEST_P(Verdicts, EachFileOpensWhenThePeerFindsAFormatKorvanReads) {
   for (const char* folder : {"mod", "s3m", "stm", "mtm", "669", "okt", "med", "fallback"})
     if (fs::exists(kCorpus / folder))
       for (const auto& entry : fs::directory_iterator(kCorpus / folder))
-        if (entry.is_regular_file()) files.push_back(entry.path());
+        // KVS files are korvan's own, which the peer cannot know.
+        if (entry.is_regular_file() && !isKvsName(entry.path())) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   int checked = 0;
   for (size_t i = GetParam(); i < files.size(); i += kShards) {
@@ -84,8 +92,9 @@ TEST_P(Verdicts, EachFileOpensWhenThePeerFindsAFormatKorvanReads) {
     EXPECT_EQ(rc == 0, want) << name << ": the peer says \"" << type << "\", korvan gives " << rc
                              << " " << moduleRefusalText();
     // Refusals of foreign files say why.
-    if (rc == kReadForeign || rc == kReadNotModule)
+    if (rc == kReadForeign || rc == kReadNotModule) {
       EXPECT_NE(moduleRefusalText().find("korvan reads MOD, S3M"), std::string::npos) << name;
+    }
     clearSong();
     ++checked;
   }

@@ -168,6 +168,7 @@ TEST_F(CommandsTest, ConvertChoosesTheWriterByExtension) {
   EXPECT_EQ(missing.err, "Can't open " + path("none.kvs") + "\n");
   Outcome unwritable = run(runConvertCommand, {"korvan", "--convert", path("in.kvs"), path("no/dir/x.kvs")});
   EXPECT_EQ(unwritable.code, 1);
+  // The reason comes with it.
   EXPECT_EQ(unwritable.err, "Can't save " + path("no/dir/x.kvs") + ": No such file or directory\n");
 }
 
@@ -196,6 +197,11 @@ TEST_F(CommandsTest, TheProgramRunsTheModes) {
       {{korvan, "--convert", path("p.kvs"), path("p.s3m")}, 0, ""},
       {{korvan, "--render", path("p.wav"), "--seconds", "0.5", path("p.s3m")}, 0, ""},
       {{korvan, "--version"}, 0, "korvan "},
+      // Options korvan does not know are never taken for a module name.
+      {{korvan, "--bogus"}, 2, "korvan: unknown option --bogus"},
+      {{korvan, "--terminal", "-x", path("p.kvs")}, 2, "korvan: unknown option -x"},
+      {{"env", "KORVAN_XMS_KB=abc", korvan, "--info", path("p.kvs")}, 1,
+       "KORVAN_XMS_KB=abc is no size: give the KB of extended memory as a whole number"},
   };
   for (const Case& c : cases) {
     std::string output;

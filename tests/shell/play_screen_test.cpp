@@ -6,6 +6,7 @@
 #include "editors/editor_state.h"
 #include "editors/track_display.h"
 #include "engine/sound_driver.h"
+#include "instruments/instrument_list.h"
 #include "platform/async_events.h"
 #include "platform/audio.h"
 #include "shell/main_loop.h"
@@ -340,6 +341,46 @@ TEST_F(PlayScreenTest, PlayInstrumentWindowPlaysNoteKeysFromTheOctaveBase) {
   dispatchCommand(cmPlayInstrument);
   EXPECT_FALSE(soundOutputRunning());  // closing stops the preview
   EXPECT_EQ(playInstrumentOctave(), 84);
+
+  song.instrumentSlots = 0;  // nothing to choose: keys and clicks do nothing
+  then([] {
+    uitest::key(key::kDown);
+    uitest::key('y');
+    uitest::click(30, 12);
+  });
+  then([] {
+    EXPECT_FALSE(soundOutputRunning());
+    uitest::key(key::kEscape);
+  });
+  dispatchCommand(cmPlayInstrument);
+}
+
+TEST_F(PlayScreenTest, PlayInstrumentListMovesByKeysAndClicks) {
+  makeSong(1, 1);
+  song.instrumentSlots = 20;
+  setSample(3, flat(100, 10));
+  instrumentList().selectSlot(1);
+  then([] {
+    uitest::key(key::kDown);
+    uitest::key(key::kDown);
+  });
+  then([] {
+    EXPECT_EQ(instrumentList().selectedSlot(), 3);
+    uitest::key('y');  // plays slot 3
+  });
+  then([] {
+    EXPECT_TRUE(previewVoice.playing);
+    uitest::click(30, 11 + 5);  // the sixth line
+  });
+  then([] {
+    EXPECT_EQ(instrumentList().selectedSlot(), 6);
+    uitest::key('y');  // slot 6 has no sample: silence
+  });
+  then([] {
+    EXPECT_FALSE(previewVoice.playing);
+    uitest::key(key::kEscape);
+  });
+  dispatchCommand(cmPlayInstrument);
 }
 
 }  // namespace

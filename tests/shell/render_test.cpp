@@ -4,6 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <iterator>
@@ -16,6 +21,7 @@
 #include "engine/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
+#include "platform/process.h"
 #include "shell/commands.h"
 #include "shell/song_end.h"
 
@@ -158,47 +164,172 @@ TEST_F(RenderTest, BytesAreThoseOfTheDriversFillRoutine) {
 }
 
 // A render into a device or a pipe writes straight into it: a temporary file renamed over it
-// would replace the node itself (as root, /dev/null became a plain file). A pipe cannot take the
-// header's final lengths, so that render fails, and the pipe stays a pipe.
+// would replace the node itself (as root, /dev/null became a plain file). A pipe cannot be sought
+// back to, so its header gives the streaming lengths (0xFFFFFFFF), and the pipe stays a pipe.
 TEST_F(RenderTest, DevicesAndPipesAreWrittenInPlace) {
   buildSong(1);
   ASSERT_EQ(writeKvs(path("s.kvs")), 0);
   const std::string pipe = path("out.pipe");
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  size_t received = 0;
+  std::string received;
   std::atomic<bool> done{false};
   std::thread reader([&] {
     std::ifstream in(pipe, std::ios::binary);
-    received = std::string(std::istreambuf_iterator<char>(in), {}).size();
+    received = std::string(std::istreambuf_iterator<char>(in), {});
     done = true;
   });
-  EXPECT_EQ(renderMode({"korvan", "--render", pipe, "--seconds", "0.5", path("s.kvs")}), 1);
+  EXPECT_EQ(renderMode({"korvan", "--render", pipe, "--seconds", "0.5", path("s.kvs")}), 0);
   // A reader still waiting for a writer (the render went elsewhere) gets one that writes nothing.
   while (!done) {
     if (int fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) ::close(fd);
     std::this_thread::yield();
   }
   reader.join();
-  EXPECT_EQ(received, 44u + 22050u * 4);
+  ASSERT_EQ(received.size(), 44u + 22050u * 4);
+  Bytes header(received.begin(), received.begin() + 44);
+  EXPECT_EQ(le32At(header, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(le32At(header, 40), 0xFFFFFFFFu);
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
   EXPECT_FALSE(std::filesystem::exists(pipe + ".korvan-save"));
 }
 
+// "-" streams the WAVE to standard output with the streaming lengths; the sound is the file's.
+TEST_F(RenderTest, StandardOutputGetsAWaveStream) {
+  buildSong(1);
+  ASSERT_EQ(writeKvs(path("s.kvs")), 0);
+  ASSERT_EQ(renderMode({"korvan", "--render", path("a.wav"), "--seconds", "0.5", path("s.kvs")}), 0);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(renderMode({"korvan", "--render", "-", "--seconds", "0.5", path("s.kvs")}), 0);
+  std::string streamed = testing::internal::GetCapturedStdout();
+  Bytes file = load("a.wav");
+  ASSERT_EQ(streamed.size(), file.size());
+  Bytes stream(streamed.begin(), streamed.end());
+  EXPECT_EQ(le32At(stream, 4), 0xFFFFFFFFu);
+  EXPECT_EQ(le32At(stream, 40), 0xFFFFFFFFu);
+  EXPECT_TRUE(std::equal(file.begin() + 8, file.begin() + 40, stream.begin() + 8));
+  EXPECT_TRUE(std::equal(file.begin() + 44, file.end(), stream.begin() + 44));
+}
+
+// A name ending in .flac gives a FLAC file of the same sound (decoded by sox where it is).
+TEST_F(RenderTest, FlacFilesHoldTheSameSound) {
+  buildSong(1);
+  ASSERT_EQ(writeKvs(path("s.kvs")), 0);
+  for (const char* format : {"16s", "8m"}) {
+    ASSERT_EQ(renderMode({"korvan", "--render", path("a.wav"), "--format", format, "--seconds", "0.5",
+                          path("s.kvs")}),
+              0);
+    ASSERT_EQ(renderMode({"korvan", "--render", path("a.FLAC"), "--format", format, "--seconds",
+                          "0.5", path("s.kvs")}),
+              0)
+        << "is libsndfile installed?";
+    Bytes flac = load("a.FLAC");
+    ASSERT_GE(flac.size(), 4u);
+    EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+    EXPECT_FALSE(std::filesystem::exists(path("a.FLAC.korvan-save")));
+    int exitCode = -1;
+    std::string output;
+    platform::SpawnOptions options;
+    options.output = &output;
+    if (platform::spawnAndWait({"sox", path("a.FLAC"), "-t", "wav", path("back.wav")}, exitCode,
+                               options) != 0 || exitCode != 0)
+      continue;
+    Bytes wave = load("a.wav"), back = load("back.wav");
+    ASSERT_GE(back.size(), 44u);
+    EXPECT_TRUE(Bytes(wave.begin() + 44, wave.end()) == Bytes(back.end() - (wave.size() - 44), back.end()))
+        << format;
+  }
+}
+
+// --stems DIR: one more file per channel, each with the other channels muted.
+TEST_F(RenderTest, StemsHoldOneChannelEach) {
+  buildSong(1);
+  ASSERT_EQ(setChannelCount(3), 0);
+  ASSERT_EQ(makeDistinctTracks(), 0);
+  setCell(patternTrack(0, 0), 0, 49, 1, 0, 0, 0);
+  setCell(patternTrack(0, 2), 0, 61, 1, 0, 0, 0);  // channel 3 plays too; channel 2 is silent
+  ASSERT_EQ(writeKvs(path("s.kvs")), 0);
+  std::filesystem::create_directories(path("stems"));
+  ASSERT_EQ(renderMode({"korvan", "--render", path("mix.wav"), "--format", "16m", "--stems",
+                        path("stems"), "--seconds", "0.2", path("s.kvs")}),
+            0);
+  std::vector<Bytes> stems;
+  for (const char* name : {"stems/channel01.wav", "stems/channel02.wav", "stems/channel03.wav"}) {
+    stems.push_back(load(name));
+    EXPECT_EQ(stems.back().size(), load("mix.wav").size()) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(path("stems/channel04.wav")));
+  auto silent = [](const Bytes& b) {  // 16-bit mono points all alike
+    for (size_t k = 46; k + 1 < b.size(); k += 2)
+      if (b[k] != b[44] || b[k + 1] != b[45]) return false;
+    return true;
+  };
+  EXPECT_FALSE(silent(stems[0]));
+  EXPECT_TRUE(silent(stems[1]));
+  EXPECT_FALSE(silent(stems[2]));
+  EXPECT_FALSE(stems[0] == stems[2]);
+}
+
+// SIGTERM or SIGINT in the middle of a render ends korvan as the signal does and removes the
+// temporary file; the target never appears.
+TEST_F(RenderTest, ASignalDuringARenderRemovesTheTemporaryFile) {
+  // 255 entries of 64 rows at speed 31 and 13 ticks a second: hours of song.
+  buildSong(255);
+  for (int p = 0; p < 255; ++p) setCell(patternTrack(p, 0), 0, 49, 1, 0, 16, 31 * 256 + 13);
+  ASSERT_EQ(writeKvs(path("long.kvs")), 0);
+  const std::string korvan = std::string(KORVAN_BIN_DIR) + "/korvan";
+  const std::string out = path("long.wav"), temporary = out + ".korvan-save";
+  for (int signal : {SIGTERM, SIGINT}) {
+    std::vector<std::string> args = {korvan, "--render", out, "--format", "8m", "--rate", "4000",
+                                     "--seconds", "86400", path("long.kvs")};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, korvan.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+    while (!std::filesystem::exists(temporary)) std::this_thread::yield();
+    ::kill(pid, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    EXPECT_FALSE(std::filesystem::exists(temporary)) << signal;
+    EXPECT_FALSE(std::filesystem::exists(out)) << signal;
+  }
+}
+
+// A command line the render cannot take ends with exit code 2 and says which option is wrong
+// and what it takes; a module that does not load, or an output that cannot be made, with 1.
 TEST_F(RenderTest, BadArgumentsAndFailedLoads) {
   buildSong(1);
   ASSERT_EQ(writeKvs(path("s.kvs")), 0);
-  for (std::vector<std::string> args : {
-           std::vector<std::string>{"korvan", "--render", path("x.wav")},
-           {"korvan", "--render", path("x.wav"), "--rate", "12", path("s.kvs")},
-           {"korvan", "--render", path("x.wav"), "--format", "24s", path("s.kvs")},
-           {"korvan", "--render", path("x.wav"), "--seconds", "-1", path("s.kvs")},
-           {"korvan", "--render", path("x.wav"), path("s.kvs"), "extra"},
-           {"korvan", "--render", path("x.wav"), path("missing.kvs")},
-       }) {
-    EXPECT_EQ(renderMode(args), 1) << args.back();
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {{path("x.wav")}, 2, "usage: korvan --render"},
+      {{path("x.wav"), "--rate", "96000", path("s.kvs")}, 2, "--rate takes 4000 to 65535 (Hz), not 96000"},
+      {{path("x.wav"), "--rate", "12", path("s.kvs")}, 2, "--rate takes 4000 to 65535"},
+      {{path("x.wav"), "--format", "24s", path("s.kvs")}, 2, "--format takes 8m, 8s, 16m or 16s, not 24s"},
+      {{path("x.wav"), "--seconds", "-1", path("s.kvs")}, 2, "--seconds takes more than 0 up to 86400"},
+      {{path("x.wav"), "--boost", "x", path("s.kvs")}, 2, "--boost takes 0 to 100000, not x"},
+      {{path("x.wav"), path("s.kvs"), "--rate"}, 2, "--rate needs a value"},
+      {{path("x.wav"), "--loud", path("s.kvs")}, 2, "unknown option --loud"},
+      {{path("x.wav"), path("s.kvs"), "extra"}, 2, "one module only"},
+      {{path("x.wav"), "--stems", path("none"), path("s.kvs")}, 2, "--stems needs an existing folder"},
+      {{path("x.wav"), path("missing.kvs")}, 1, "Can't open"},
+      {{path("no/such/x.wav"), path("s.kvs")}, 1, "Can't save " + path("no/such/x.wav") + ": No such file"},
+  };
+  for (Case& c : cases) {
+    c.args.insert(c.args.begin(), {"korvan", "--render"});
+    std::vector<char*> argv;
+    for (std::string& a : c.args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    int rc = runRenderCommand(static_cast<int>(argv.size()), argv.data());
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, c.code) << c.message;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(path("x.wav")));
   }
-  EXPECT_EQ(renderMode({"korvan", "--render", path("no/such/x.wav"), path("s.kvs")}), 1);
 }
 
 }  // namespace
