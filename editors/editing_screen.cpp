@@ -12,6 +12,8 @@
 #include "editors/status_panel.h"
 #include "editors/track_display.h"
 #include "editors/track_editor.h"
+#include "editors/undo_keys.h"
+#include "engine/undo_journal.h"
 #include "engine/player.h"
 #include "ui/event.h"
 #include "ui/menu.h"
@@ -29,6 +31,13 @@ KeyUse sendToEditor(EditorState& s, int key) {
     case kPatternEditor: return handlePatternKey(s, key);
     default: return handleTrackKey(s, key);
   }
+}
+
+// Whatever one key (or MIDI note) changes is one undo step; typing on in one cell joins the step
+// before.
+KeyUse sendInStep(EditorState& s, int key) {
+  UndoStep step(editorStepName(s, key).c_str(), editorMergeKey(s, key));
+  return sendToEditor(s, key);
 }
 
 void placeCursor(const EditorState& s) {
@@ -150,6 +159,11 @@ void switchEditor(EditorState& s, int editor) {
 
 bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
   if (unknown) *unknown = false;
+  s.statusNote.clear();
+  if (isUndoKey(key)) {
+    s.statusNote = undoKey(s, key);
+    return true;
+  }
   switch (key) {
     case kF1: switchEditor(s, kTrackEditor); return true;
     case kF2: switchEditor(s, kSequenceEditor); return true;
@@ -158,7 +172,7 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
     case kF4: sendToEditor(s, kLeaveEditor); return false;
     default: break;
   }
-  const KeyUse use = sendToEditor(s, key);
+  const KeyUse use = sendInStep(s, key);
   if (unknown) *unknown = use == KeyUse::unknown;
   return true;
 }
@@ -169,12 +183,12 @@ void editorMidiNote(EditorState& s, int n) {
     const std::string& notes = config::options.NoteInputString;
     if (size_t(n % 12) >= notes.size()) return;
     s.noteShift = n / 12 * 12;
-    sendToEditor(s, uint8_t(notes[size_t(n % 12)]));
+    sendInStep(s, uint8_t(notes[size_t(n % 12)]));
     return;
   }
   int step = n % 12;
   if (step > 4) ++step;
-  sendToEditor(s, step % 2 ? '-' : '+');
+  sendInStep(s, step % 2 ? '-' : '+');
 }
 
 void drawEditingScreen(const EditorState& s) {
@@ -186,6 +200,8 @@ void drawEditingScreen(const EditorState& s) {
   else drawPatternList(s.pattern);
   drawChannelHeadings();
   drawStatusPanel(s);
+  if (s.statusNote.empty()) clearUndoNote();
+  else showUndoNote(s.statusNote);
   placeCursor(s);
   mouseShow();
 }

@@ -31,8 +31,4 @@ inline constexpr uint16_t kCtrlA = ctrl('A'), kCtrlB = ctrl('B'), kCtrlC = ctrl(
                           kCtrlS = ctrl('S'), kCtrlU = ctrl('U'), kCtrlW = ctrl('W'),
                           kCtrlX = ctrl('X'), kCtrlY = ctrl('Y');
 
-// Second bindings for terminals that cannot deliver a combination (README lists them): Alt-Up and
-// Alt-Down for Ctrl-Up and Ctrl-Down, which many terminals keep for themselves.
-inline constexpr uint16_t kAltUpForCtrlUp = kAltUp, kAltDownForCtrlDown = kAltDown;
-
 }  // namespace editkey

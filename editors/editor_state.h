@@ -4,6 +4,7 @@
 // views only read it. New and Open reset it (resetEditorState); the clipboard and the window map
 // survive that.
 #include <cstdint>
+#include <string>
 
 #include "config/options.h"
 #include "engine/flat_heap.h"
@@ -96,6 +97,9 @@ struct EditorState {
   int noteShift = 36;        // semitones added to the index of a note key
   int velocityVolume = 64;   // volume from the last MIDI velocity in realtime recording
   int rowDistance = 1;       // rows moved by Up, Down and every line feed (1..8)
+
+  // A note for the status panel until the next key ("Undone: Cut"); empty for none.
+  std::string statusNote;
 };
 
 // The one editing state of the run.

@@ -23,6 +23,7 @@ constexpr KeyBinding<PatternCommand> kPatternKeys[] = {
     {'0', digit}, {'1', digit}, {'2', digit}, {'3', digit}, {'4', digit},
     {'5', digit}, {'6', digit}, {'7', digit}, {'8', digit}, {'9', digit},
     {'+', plus}, {'-', minus}, {kCtrlPgUp, previousEntry}, {kCtrlPgDn, nextEntry},
+    {kAltPgUp, previousEntry}, {kAltPgDn, nextEntry},  // for terminals that keep Ctrl-PgUp/PgDn
     {kCtrlN, newPatternDialog}, {kF10, help},
 };
 static_assert(keysUnique(kPatternKeys));

@@ -33,16 +33,19 @@ using enum TrackCommand;
 
 constexpr KeyBinding<TrackCommand> kTrackKeys[] = {
     {kUp, rowUp}, {kDown, rowDown}, {kCtrlUp, stepUp}, {kCtrlDown, stepDown},
-    // Many terminals keep Ctrl-Up and Ctrl-Down for themselves.
-    {kAltUp, stepUp}, {kAltDown, stepDown},
     {kPgUp, pageUp}, {kPgDn, pageDown}, {kHome, home}, {kEnd, end},
     {kCtrlLeft, previousColumn}, {kCtrlRight, nextColumn},
     {kCtrlHome, firstEntry}, {kCtrlEnd, lastEntry}, {kCtrlPgUp, previousEntry}, {kCtrlPgDn, nextEntry},
+    // The same with Alt, for terminals and desktops that keep the Ctrl combinations for themselves
+    // (Ctrl-Up and Ctrl-Down switch workspaces, Ctrl-PgUp and Ctrl-PgDn tabs).
+    {kAltUp, stepUp}, {kAltDown, stepDown}, {kAltLeft, previousColumn}, {kAltRight, nextColumn},
+    {kAltHome, firstEntry}, {kAltEnd, lastEntry}, {kAltPgUp, previousEntry}, {kAltPgDn, nextEntry},
     {kCtrlG, followPlayer},
     {altDigit(1), rowDistance}, {altDigit(2), rowDistance}, {altDigit(3), rowDistance},
     {altDigit(4), rowDistance}, {altDigit(5), rowDistance}, {altDigit(6), rowDistance},
     {altDigit(7), rowDistance}, {altDigit(8), rowDistance},
     {kIns, insertOne}, {kDel, deleteOne}, {kCtrlIns, insertAcross}, {kCtrlDel, deleteAcross},
+    {kAltIns, insertAcross}, {kAltDel, deleteAcross},
     {kEnter, pickAssist}, {kCtrlJ, stampAssist},
     {kAltN, maskNote}, {kAltI, maskInstrument}, {kAltV, maskVolume}, {kAltE, maskEffect}, {kAltP, maskParam},
     {kCtrlB, block}, {kCtrlE, block}, {kCtrlQ, block}, {kCtrlU, block}, {kCtrlC, block},

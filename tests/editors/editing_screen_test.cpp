@@ -7,6 +7,8 @@
 #include "editors/editor_keys.h"
 #include "editors/midi_notes.h"
 #include "editors/status_panel.h"
+#include "editors/undo_keys.h"
+#include "engine/undo_journal.h"
 #include "platform/keyboard.h"
 #include "ui/menu.h"
 
@@ -41,6 +43,24 @@ TEST_F(EditingScreenTest, KeysReachTheEditorsAndF4Leaves) {
   runEditingScreen(state);
   EXPECT_EQ(state.activeEditor, kTrackEditor);
   EXPECT_EQ(cellOf(0, 0, 2).note, 41);
+}
+
+TEST_F(EditingScreenTest, EveryKeyIsOneUndoStep) {
+  undoClear();
+  for (int k : {int('y'), int('x'), int(kF2), int('+'), int(kF1)}) dispatchEditorKey(state, k);
+  EXPECT_EQ(cellOf(0, 0, 1).note, 39);
+  dispatchEditorKey(state, kUndoKey);
+  EXPECT_EQ(cellOf(0, 0, 1).note, 0);
+  EXPECT_EQ(cellOf(0, 0, 0).note, 37) << "one key, one step";
+  EXPECT_EQ(state.statusNote, "Undone: Note in track 0000 row 01");
+  drawEditingScreen(state);
+  EXPECT_EQ(textAt(34, 28, 33), "Undone: Note in track 0000 row 01");
+  dispatchEditorKey(state, kRedoKey);
+  EXPECT_EQ(cellOf(0, 0, 1).note, 39);
+  dispatchEditorKey(state, kDown);
+  EXPECT_EQ(state.statusNote, "");
+  drawEditingScreen(state);
+  EXPECT_EQ(textAt(34, 28, 20), std::string(20, ' '));
 }
 
 TEST_F(EditingScreenTest, MidiNotesEnterNotesOrCountValues) {

@@ -1,2 +1,4 @@
 korvan_test(play_screen_test SOURCES play_screen_test.cpp LIBS korvan_shell)
 add_dependencies(play_screen_test korvan_drivers)
+korvan_test(play_session_test SOURCES play_session_test.cpp LIBS korvan_platform)
+add_dependencies(play_session_test korvan korvan_drivers)
