@@ -338,6 +338,7 @@ int midiSettingsDialog(int apply) {
     if (!chosen.empty() && !sameDriver(chosen, options.MidiDriver)) {
       options.MidiDriver = chosen;
       if (apply) {
+        platform::setMidiInputPort(options.MidiPort);
         if (int code = loadMidiDriver(chosen.c_str()))
           rc = driverFailed(" MIDI Driver ", "No MIDI input possible!", chosen, code);
       }

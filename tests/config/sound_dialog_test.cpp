@@ -243,6 +243,12 @@ TEST_F(SoundDialog, DeviceNamesOfBadFilesAreCodesNeverCrashes) {
   writeBytes("open.drv", open);
   EXPECT_EQ(config::readDriverDeviceName("open.drv", false, name), 0);
   EXPECT_EQ(name, std::string(80, 'n'));
+  std::string garbage;
+  for (int i = 0; i < 3000; ++i) garbage += char((i * 7919) >> 3);
+  writeFile("garbage.drv", garbage);
+  EXPECT_EQ(config::readDriverDeviceName("garbage.drv", false, name), 3);
+  writeFile("huge.drv", std::string(0x10001, 'S'));
+  EXPECT_EQ(config::readDriverDeviceName("huge.drv", false, name), 4);
 }
 
 TEST_F(SoundDialog, MidiDialogListsDriversAndSaysWhenThereIsNoSequencer) {
@@ -262,6 +268,49 @@ TEST_F(SoundDialog, MidiDialogListsDriversAndSaysWhenThereIsNoSequencer) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(config::options.MidiDriver, "seq.drv");
   EXPECT_EQ(config::options.MidiPort, "");
+}
+
+}  // namespace
+
+namespace {
+
+// A click moves the focus from the list into the field and places the cursor there; the keys
+// that follow are typed into the field (the press reaches it before its release).
+TEST_F(SoundDialog, ClickOnTheRateFieldThenType) {
+  then([] { click(45, 9); });
+  then([] {
+    key(0x4700);  // Home
+    for (int i = 0; i < 5; ++i) key(0x5300);  // Del
+    type("11025\r");
+  });
+  EXPECT_EQ(config::soundSettingsDialog(0), 0);
+  EXPECT_EQ(config::options.Samplerate, 11025);
+}
+
+}  // namespace
+
+namespace {
+
+// Output that runs (a song playing) goes on through the newly chosen driver, at the new rate and
+// buffer length: here from a silent device to the WAVE writer, which then records.
+TEST_F(SoundDialog, PlaybackGoesOnThroughTheNewDriver) {
+  writeBytes("rec.drv", driverfile::soundDriverImage(3, "wave", "Recorder"));
+  ini("[Sound]\nDriver=quiet.drv\n[SoundDrivers]\nquiet.drv\nrec.drv\n");
+  setenv("KORVAN_WAVE_FILE", (dir.path() / "take.wav").c_str(), 1);
+  ASSERT_EQ(loadSoundDriver("quiet.drv"), 0);
+  ASSERT_EQ(setPlayback(true), 0);
+  key(0x5000);
+  key(altKeyOf('B'));
+  then([] { type("256\r"); });
+  EXPECT_EQ(config::soundSettingsDialog(1), 0);
+  EXPECT_STREQ(soundDeviceName(), "Recorder");
+  EXPECT_TRUE(soundOutputRunning());
+  EXPECT_EQ(outputBuffers.frames, 256u);
+  clock.advance(4 * 256);
+  clock.waitIdle();
+  setPlayback(false);
+  EXPECT_GE(fs::file_size(dir.path() / "take.wav"), 44u + 4 * 256 * 4);
+  unsetenv("KORVAN_WAVE_FILE");
 }
 
 }  // namespace
