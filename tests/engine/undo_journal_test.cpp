@@ -151,7 +151,15 @@ TEST_F(UndoTest, TypingIntoOneColumnOfOneRowIsOneStep) {
   { UndoStep move("Down", 0); }  // a key between breaks the typing
   { UndoStep step("Instrument", undoCellKey(2, 7, 1)); setCell(2, 7, -1, 13, -1, -1, -1); }
   EXPECT_EQ(undoStepCount(), 2u);
+  {  // a named operation under the same key (a paste, then a tool at the same cursor) is its own
+    UndoStep key("Edit", undoCellKey(2, 7, 1));
+    UndoStep tool("Transpose");
+    setCell(2, 7, 50, -1, -1, -1, -1);
+  }
+  EXPECT_EQ(undoStepCount(), 3u);
   std::string what;
+  undoLastStep(what);
+  EXPECT_EQ(what, "Transpose");
   undoLastStep(what);
   EXPECT_EQ(getCell(2, 7).instrument, 12);
   undoLastStep(what);
