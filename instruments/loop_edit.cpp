@@ -35,8 +35,10 @@ class BarGlyphs {
   BarGlyphs() {
     for (int g = 0; g < 14; ++g) {
       std::memcpy(saved_[g], platform::fontGlyph(1, kFirstBarGlyph + g), platform::kGlyphHeight);
+      // The lowest bar is two pixel rows, so that it shows at all.
       uint8_t rows[platform::kGlyphHeight] = {};
-      for (int r = platform::kGlyphHeight - 1 - g; r < platform::kGlyphHeight; ++r) rows[r] = 0xFF;
+      int height = std::max(2, g + 1);
+      for (int r = platform::kGlyphHeight - height; r < platform::kGlyphHeight; ++r) rows[r] = 0xFF;
       platform::fontSetGlyph(1, kFirstBarGlyph + g, rows);
     }
   }
