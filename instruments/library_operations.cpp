@@ -38,6 +38,19 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+LibraryEntry entryOfSlot(const Instrument& in, const std::string& file) {
+  LibraryEntry e;
+  e.name = in.name;
+  e.file = file;
+  e.c2Rate = in.c2Rate;
+  e.volume = in.volume;
+  e.bits = in.bits;
+  bool loops = in.loopStart >= 0;
+  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
+  e.loopEnd = loops ? in.loopEnd : 0;
+  return e;
+}
+
 InstrumentLibrary::InstrumentLibrary(const char* iniPath) {
   std::string readPath;
   if (iniPath) {
@@ -148,15 +161,7 @@ std::string InstrumentLibrary::saveSlot(int slot) {
     writeRateFile(base + ".HDR", in.c2Rate);
     if (!exportSample(*profile_, base + ".NTI", path)) return "";
   }
-  LibraryEntry e;
-  e.name = in.name;
-  e.file = answer;
-  e.c2Rate = in.c2Rate;
-  e.volume = in.volume;
-  e.bits = in.bits;
-  bool loops = in.loopStart >= 0;
-  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
-  e.loopEnd = loops ? in.loopEnd : 0;
+  LibraryEntry e = entryOfSlot(in, answer);
   return entryLine(e);
 }
 
@@ -189,7 +194,7 @@ std::string InstrumentLibrary::importFile() {
   LibraryEntry e;
   e.name = name;
   e.file = path;
-  e.c2Rate = rate;
+  e.c2Rate = limitRate(rate);  // a .HDR is outside input
   return entryLine(e);
 }
 
