@@ -77,12 +77,12 @@ int InstrumentLibrary::save() {
   int error = 0;
   if (!readable_) {
     error = kProfileAccessDenied;  // never overwrite a library that could not be read
-  } else if (elsewhere_) {
+  } else {
+    // The user's folder may not exist yet when the library is saved there for the first time.
     config::ConfigFileLocation where;
     where.savePath = savePath_;
-    error = config::prepareConfigSave(where) ? kProfilePathNotFound : profile_->saveAs(savePath_.c_str());
-  } else {
-    error = profile_->save();
+    if (config::prepareConfigSave(where)) error = kProfilePathNotFound;
+    else error = elsewhere_ ? profile_->saveAs(savePath_.c_str()) : profile_->save();
   }
   if (error) {
     char text[300];
