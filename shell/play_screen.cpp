@@ -130,13 +130,18 @@ class PlayScreen {
 
   void redraw(bool force) {
     uint8_t row, entry;
+    uint32_t rows;
     {
       AudioLock lock;
       row = player.currentRow;
       entry = player.playingEntry;
+      rows = player.rowsRead;
     }
     int pattern = entry < song.sequenceLength ? song.sequence[entry] : 0;
-    drawTrackDisplay();
+    // The tracks change on the screen only when a row is read (or, in the editing screen, when
+    // the editor writes into them).
+    if (force || !full() || rows != drawnRows_ || row >= 128) drawTrackDisplay();
+    drawnRows_ = rows;
     // The lists change only with the sequence entry; the entry is compared as well, since a
     // break or a jump can start a pattern at any row.
     if (force || row <= 1 || row >= 128 || entry != drawnEntry_) drawSequenceList(entry);
@@ -288,6 +293,7 @@ class PlayScreen {
   CEventContext context_;
   std::unique_ptr<CButton> buttons_[5];
   int drawnEntry_ = -1, drawnPattern_ = -1;
+  uint32_t drawnRows_ = 0;
 };
 
 }  // namespace

@@ -44,15 +44,26 @@ class KorvsetSession : public ::testing::Test {
     return code;
   }
   // Starts a program of the build in a session of the given size in the test's directory.
-  void start(const std::string& name, const std::string& program, const char* columns, const char* rows) {
+  void start(const std::string& name, const std::string& program, const char* columns, const char* rows,
+             const std::vector<std::string>& args = {}) {
+    std::vector<std::string> cmd = {"new-session", "-d", "-s", name, "-x", columns, "-y", rows, "-c", dir_, "-e",
+                                    "TERM=xterm-256color", "-e", "XDG_CONFIG_HOME=" + dir_ + "/xdg",
+                                    std::string(KORVAN_BIN_DIR) + "/" + program, "--terminal"};
+    cmd.insert(cmd.end(), args.begin(), args.end());
     std::string out;
-    ASSERT_EQ(tmux({"new-session", "-d", "-s", name, "-x", columns, "-y", rows, "-c", dir_, "-e",
-                    "TERM=xterm-256color", "-e", "XDG_CONFIG_HOME=" + dir_ + "/xdg",
-                    std::string(KORVAN_BIN_DIR) + "/" + program, "--terminal"},
-                   out),
-              0)
-        << out;
+    ASSERT_EQ(tmux(cmd, out), 0) << out;
     session_ = name;
+  }
+  // A MOD file of one empty pattern: enough for the play screen to run.
+  std::string tinyModule() {
+    std::string mod(1084 + 1024, '\0');
+    mod.replace(0, 4, "tiny");
+    mod[950] = 1;            // one sequence entry
+    mod[951] = char(0x7F);
+    mod.replace(1080, 4, "M.K.");
+    std::string path = dir_ + "/tiny.mod";
+    std::ofstream(path, std::ios::binary) << mod;
+    return path;
   }
   std::string screen() {
     std::string out;
@@ -108,12 +119,18 @@ TEST_F(KorvsetSession, RateAndSongDirectorySavedOnQuitAndSeenByTheTracker) {
   EXPECT_NE(text.find("[Directories]\nSong=songs\n"), std::string::npos) << text;
   EXPECT_NE(text.find("[SoundDrivers]\nsilent.drv\nwavefile.drv\n"), std::string::npos) << text;
 
-  // The tracker in the same directory plays at that rate: its sound settings show it, with the
-  // silent driver's name.
-  start("korvan", "korvan", "132", "34");
+  // The tracker in the same directory plays at that rate: the play screen's information window
+  // shows it, and so do its sound settings.
+  start("korvan", "korvan", "132", "34", {tinyModule()});
   ASSERT_TRUE(waitFor("Beta Warning")) << screen();
   keys({"Enter"});
   ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
+  keys({"M-s"});
+  ASSERT_TRUE(waitFor("Restart")) << screen();
+  keys({"r"});
+  ASSERT_TRUE(waitFor("Sample rate:")) << screen();
+  EXPECT_NE(screen().find("Sample rate:   44100Hz"), std::string::npos) << screen();
+  keys({"Escape"});  // stops the song; the play screen stays behind the menu bar
   keys({"M-o"});
   ASSERT_TRUE(waitFor("Sound settings...")) << screen();
   keys({"s"});
