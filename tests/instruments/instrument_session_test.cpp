@@ -151,6 +151,14 @@ TEST_F(InstrumentSession, SettingsSurviveSaveAndALibraryImportPlays) {
     usleep(10000);
   }
   keys({"Escape"});
+  ASSERT_TRUE(waitFor("Play Instrument", false)) << screen();
+  // Quit without saving the library's change to the song: the program ends before the folder goes.
+  keys({"M-f"});
+  ASSERT_TRUE(waitFor("Save as...")) << screen();
+  keys({"q"});
+  ASSERT_TRUE(waitFor("not saved, save now ?")) << screen();
+  keys({"n"});
+  ASSERT_TRUE(waitForExit()) << screen();
   ASSERT_GT(played.size(), 44u + 8000);
   int loudest = 0;
   for (size_t i = 44; i + 1 < played.size(); i += 2)
