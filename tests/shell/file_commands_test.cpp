@@ -343,6 +343,27 @@ TEST_F(FileCommandsTest, NewAsksForTheChannelsAndQuitThenAsksToSave) {
   EXPECT_TRUE(songModified);
 }
 
+TEST_F(FileCommandsTest, OptimizeTracksMergesCopiesAndMarksTheSong) {
+  ASSERT_EQ(newSong(2), 0);
+  ASSERT_EQ(createTrack(), 0);
+  ASSERT_EQ(createTrack(), 0);
+  setCell(1, 5, 37, 1, -1, -1, -1);
+  setCell(2, 5, 37, 1, -1, -1, -1);  // the same rows as track 1
+  setPatternTrack(0, 0, 1);
+  setPatternTrack(0, 1, 2);
+  songModified = false;
+  dispatchCommand(cmOptimizeTracks);
+  EXPECT_EQ(song.trackCount, 2);
+  EXPECT_EQ(patternTrack(0, 0), patternTrack(0, 1));
+  EXPECT_EQ(getCell(patternTrack(0, 1), 5).note, 37);
+  EXPECT_TRUE(songModified);
+  // Nothing left to merge: the song stays as it is, and so does its flag.
+  songModified = false;
+  dispatchCommand(cmOptimizeTracks);
+  EXPECT_EQ(song.trackCount, 2);
+  EXPECT_FALSE(songModified);
+}
+
 TEST_F(FileCommandsTest, RescueFileBesideTheSongOrHere) {
   struct Case {
     const char *song, *rescue;
