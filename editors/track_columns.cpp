@@ -20,7 +20,6 @@ enum AutoFeedMode : int { kFeedEachKey = 1, kFeedEndOfColumn = 2, kFeedInstructi
 enum RealtimeRecordMode : int { kRecordNewNoteEffect = 1, kRecordNoteDelays = 2 };
 
 inline constexpr int kHighestVolume = 64;
-inline constexpr int kNoteDelay = 13 * 256;  // extended effect sub-command 13, delay in the low nibble
 
 const config::Options& settings() { return config::options; }
 
@@ -54,7 +53,7 @@ TrackStep newNote(EditorState& s, int note, bool space) {
   int effect = -1;
   int32_t parameter = -1;
   if (s.realtime && o.RealtimeRecordMode == kRecordNoteDelays && !space) {
-    effect = kExtendedEffect;  // the realtime write puts the delay into the parameter
+    effect = kFxExtended;  // the realtime write puts the delay into the parameter
   } else if (o.NewNoteEffectMode == kEffectClear) {
     effect = 0, parameter = 0;
   } else if (o.NewNoteEffectMode == kEffectFromPrevious && !s.realtime && s.row > 0) {
@@ -235,7 +234,7 @@ TrackStep parameterDigit(EditorState& s, int nibble) {
 }
 
 void pickParameter(EditorState& s) {
-  if (s.cellEffect == kExtendedEffect) {
+  if (s.cellEffect == kFxExtended) {
     const int line = valueList("Extended Effects");
     if (line > 0 && line < 16) writeCursorCell(s, -1, -1, -1, -1, line * 256);
     return;
