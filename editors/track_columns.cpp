@@ -23,6 +23,24 @@ inline constexpr int kHighestVolume = 64;
 
 const config::Options& settings() { return config::options; }
 
+// Backspace, Left and Right inside a number whose digits run from 0 to `lastDigit`: Left and Right
+// step out of it into the neighbouring columns. False for any other key.
+bool digitMove(EditorState& s, int key, int lastDigit, TrackStep& step) {
+  step = {};
+  switch (key) {
+    case kBackspace: s.digit = std::max(s.digit - 1, 0); return true;
+    case kLeft:
+      if (s.digit == 0) step.followUp = kCtrlLeft;
+      else --s.digit;
+      return true;
+    case kRight:
+      if (s.digit == lastDigit) step.followUp = kCtrlRight;
+      else ++s.digit;
+      return true;
+    default: return false;
+  }
+}
+
 int feedMode() { return settings().AutoFeedMode; }
 
 int noteKeyIndex(int key) {
@@ -150,6 +168,7 @@ TrackStep numberDigit(EditorState& s, const NumberField& f, int digit) {
 
 TrackStep numberColumnKey(EditorState& s, const NumberField& f, int key) {
   const int none = f.volume ? kNoVolume : 0;
+  if (TrackStep step; digitMove(s, key, 1, step)) return step;
   switch (key) {
     case ' ': writeNumber(s, f, none); return afterNumberValue(s, true);
     case '.':
@@ -173,15 +192,6 @@ TrackStep numberColumnKey(EditorState& s, const NumberField& f, int key) {
       if (int slot = selectInstrument(false); slot > 0 && slot <= f.maximum) writeNumber(s, f, slot);
       return {};
     case kCtrlA: (f.volume ? s.assistVolume : s.assistInstrument) = f.value; return {};
-    case kBackspace: s.digit = std::max(s.digit - 1, 0); return {};
-    case kLeft:
-      if (s.digit == 0) return {kCtrlLeft};
-      --s.digit;
-      return {};
-    case kRight:
-      if (s.digit == 1) return {kCtrlRight};
-      ++s.digit;
-      return {};
     case kShiftF10: valueList(f.volume ? "Volume" : "Instrument"); return {};
     default: return {0, KeyUse::unknown};
   }
@@ -293,18 +303,10 @@ TrackStep effectColumnKey(EditorState& s, int key) {
 
 TrackStep parameterColumnKey(EditorState& s, int key) {
   if (int nibble = hexValue(key); nibble >= 0) return parameterDigit(s, nibble);
+  if (TrackStep step; digitMove(s, key, 3, step)) return step;
   switch (key) {
     case kAltL: pickParameter(s); return {};
     case kCtrlA: s.assistParam = s.cellParam; return {};
-    case kBackspace: s.digit = std::max(s.digit - 1, 0); return {};
-    case kLeft:
-      if (s.digit == 0) return {kCtrlLeft};
-      --s.digit;
-      return {};
-    case kRight:
-      if (s.digit == 3) return {kCtrlRight};
-      ++s.digit;
-      return {};
     case kShiftF10: valueList("Parameter"); return {};
     default: return {0, KeyUse::unknown};
   }
