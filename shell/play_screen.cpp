@@ -7,6 +7,8 @@
 #include "engine/sound_driver.h"
 #include "platform/front_end.h"
 #include "platform/keyboard.h"
+#include "shell/desktop.h"
+#include "shell/file_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/play_windows.h"
@@ -287,8 +289,27 @@ void playScreen(PlayScreenMode mode, EmbeddedKeyHandler keys) {
   screen.run();
 }
 
+void drawSongViews(bool songLoaded) {
+  drawDesktop();
+  mouseHide();
+  drawTrackFrame();
+  drawListFrames();
+  if (songLoaded) {
+    uint8_t entry;
+    {
+      AudioLock lock;
+      entry = player.playingEntry;
+    }
+    drawTrackDisplay();
+    drawSequenceList(entry);
+    drawPatternList(entry < song.sequenceLength ? song.sequence[entry] : 0);
+  }
+  mouseShow();
+}
+
 void installPlayScreen() {
   playScreenRunner() = [](PlayScreenMode mode, EmbeddedKeyHandler keys) { playScreen(mode, keys); };
+  setSongViewsRedraw(drawSongViews);
   setCommandHandler(cmContinue, [](int) { playScreen(PlayScreenMode::full); });
   setCommandHandler(cmRestart, [](int) {
     // The position may change only while nothing plays.
