@@ -170,15 +170,7 @@ void SettingsDialog::addField(CInputLine& line, CLabel& label, bool (SettingsDia
   line.x = label.x;
   line.y = label.y + 1;
   line.width = 10;
-  FocusItem item;
-  item.id = int16_t(line.id);
-  item.x1 = line.x;
-  item.y1 = item.y2 = line.y;
-  item.x2 = line.x + line.width - 1;
-  item.hotKey = hotKeyCode(label.text);
-  item.label = &label;
-  item.run = [this, &line, check] { return runField(line, check); };
-  loop_.add(std::move(item));
+  addInputField(loop_, line, label, [this, &line, check] { return runField(line, check); });
 }
 
 int SettingsDialog::run() {

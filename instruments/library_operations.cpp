@@ -38,6 +38,19 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+LibraryEntry entryOfSlot(const Instrument& in, const std::string& file) {
+  LibraryEntry e;
+  e.name = in.name;
+  e.file = file;
+  e.c2Rate = in.c2Rate;
+  e.volume = in.volume;
+  e.bits = in.bits;
+  bool loops = in.loopStart >= 0;
+  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
+  e.loopEnd = loops ? in.loopEnd : 0;
+  return e;
+}
+
 InstrumentLibrary::InstrumentLibrary(const char* iniPath) {
   std::string readPath;
   if (iniPath) {
@@ -64,12 +77,12 @@ int InstrumentLibrary::save() {
   int error = 0;
   if (!readable_) {
     error = kProfileAccessDenied;  // never overwrite a library that could not be read
-  } else if (elsewhere_) {
+  } else {
+    // The user's folder may not exist yet when the library is saved there for the first time.
     config::ConfigFileLocation where;
     where.savePath = savePath_;
-    error = config::prepareConfigSave(where) ? kProfilePathNotFound : profile_->saveAs(savePath_.c_str());
-  } else {
-    error = profile_->save();
+    if (config::prepareConfigSave(where)) error = kProfilePathNotFound;
+    else error = elsewhere_ ? profile_->saveAs(savePath_.c_str()) : profile_->save();
   }
   if (error) {
     char text[300];
@@ -148,15 +161,7 @@ std::string InstrumentLibrary::saveSlot(int slot) {
     writeRateFile(base + ".HDR", in.c2Rate);
     if (!exportSample(*profile_, base + ".NTI", path)) return "";
   }
-  LibraryEntry e;
-  e.name = in.name;
-  e.file = answer;
-  e.c2Rate = in.c2Rate;
-  e.volume = in.volume;
-  e.bits = in.bits;
-  bool loops = in.loopStart >= 0;
-  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
-  e.loopEnd = loops ? in.loopEnd : 0;
+  LibraryEntry e = entryOfSlot(in, answer);
   return entryLine(e);
 }
 
@@ -189,7 +194,7 @@ std::string InstrumentLibrary::importFile() {
   LibraryEntry e;
   e.name = name;
   e.file = path;
-  e.c2Rate = rate;
+  e.c2Rate = limitRate(rate);  // a .HDR is outside input
   return entryLine(e);
 }
 

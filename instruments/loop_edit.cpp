@@ -333,15 +333,7 @@ int LoopEditor::run() {
   overview.run = [this] { return runOverview(); };
   loop_.add(std::move(overview));
   for (auto [line, label, isStart] : {std::tuple{&start_, &startLabel_, true}, std::tuple{&end_, &endLabel_, false}}) {
-    FocusItem item;
-    item.id = int16_t(line->id);
-    item.x1 = line->x;
-    item.y1 = item.y2 = line->y;
-    item.x2 = line->x + line->width - 1;
-    item.hotKey = altKeyOf(hotKeyOf(label->text));
-    item.label = label;
-    item.run = [this, line = line, isStart = isStart] { return runNumber(*line, isStart); };
-    loop_.add(std::move(item));
+    addInputField(loop_, *line, *label, [this, line = line, isStart = isStart] { return runNumber(*line, isStart); });
   }
   addActionButton(loop_, smoothen_, [this] { smoothen(); });
   addActionButton(loop_, remove_, [this] { setLoop(-1, in_.length); });

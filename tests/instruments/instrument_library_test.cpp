@@ -447,6 +447,22 @@ TEST_F(LibraryTest, SamplerGetsTheEntrysPath) {
   EXPECT_NE(readAll(ini).find("[Tools]\nSampler=" + command + "\n"), std::string::npos) << readAll(ini);
 }
 
+TEST_F(LibraryTest, AMissingLibraryIsEmptyAndMadeOnTheFirstChange) {
+  ini = (root / "new" / "INSTLIB.INI").string();  // neither the file nor its folder exist
+  then([] {
+    EXPECT_EQ(textAt(12, 7, 5), "     ");  // no groups
+    tabs(1);
+    key(K::kEnter);
+  });
+  then([] { type("Pads", {K::kEnter}); });
+  then([] {
+    key(altKeyOf('O'));
+    key(K::kEnter);
+  });
+  runLibrary();
+  EXPECT_EQ(readAll(ini), "[Groups]\nPads\n");
+}
+
 TEST_F(LibraryTest, UnreadableLibraryIsNeverOverwritten) {
   // Larger than a profile may be: it is refused, and so is saving over it.
   std::string huge = "[Groups]\nDrums\n" + std::string(3 << 20, ';') + "\n";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/shell/tmux_session.h"
 
 namespace {
 
@@ -26,30 +28,20 @@ std::string readAll(const std::string& path) {
   return out.str();
 }
 
-class InstrumentSession : public ::testing::Test {
+class InstrumentSession : public TerminalSession {
  protected:
   void SetUp() override {
+    TerminalSession::SetUp();
+    if (IsSkipped()) return;
     module_ = std::string(KORVAN_CORPUS) + "/mod/crystals.mod";
     if (!fs::exists(module_)) GTEST_SKIP() << "no corpus";
     std::string out;
-    if (run({"tmux", "-V"}, out) != 0) GTEST_SKIP() << "tmux is not installed";
     if (run({"sox", "--version"}, out) != 0) GTEST_SKIP() << "sox is not installed";
-    char pattern[] = "/tmp/korvan-instruments-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    socket_ = "korvan-instruments-" + std::to_string(getpid());
     fs::create_directories(dir_ + "/inst");
+    // The WAVE-file driver records what is played to korvan00.wav in the current directory.
     std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=wavefile.drv\n[Directories]\nInstrument=" << dir_
                                         << "/inst\n";
     fs::copy_file(std::string(KORVAN_SOURCE_DIR) + "/data/instlib.ini", dir_ + "/INSTLIB.INI");
-    std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
-  }
-  void TearDown() override {
-    if (dir_.empty()) return;
-    std::string out;
-    tmux({"kill-server"}, out);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
   int run(const std::vector<std::string>& args, std::string& out) {
     platform::SpawnOptions options;
@@ -58,25 +50,6 @@ class InstrumentSession : public ::testing::Test {
     int code = -1;
     if (platform::spawnAndWait(args, code, options) != 0) return -1;
     return code;
-  }
-  int tmux(std::vector<std::string> args, std::string& out) {
-    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"});
-    return run(args, out);
-  }
-  std::string screen() {
-    std::string out;
-    tmux({"capture-pane", "-p", "-t", "korvan"}, out);
-    return out;
-  }
-  bool waitFor(const std::string& text, bool shown = true) {
-    for (int i = 0; i < 3000; ++i)
-      if ((screen().find(text) != std::string::npos) == shown) return true;
-    return false;
-  }
-  void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "korvan"});
-    std::string out;
-    ASSERT_EQ(tmux(k, out), 0) << out;
   }
   // The --info line of slot 1: length, loop start, loop end, volume.
   std::vector<long> slotOne(const std::string& file) {
@@ -96,18 +69,12 @@ class InstrumentSession : public ::testing::Test {
     }
     return {};
   }
-  std::string module_, dir_, socket_;
+  std::string module_;
 };
 
 TEST_F(InstrumentSession, SettingsSurviveSaveAndALibraryImportPlays) {
   std::string out;
-  ASSERT_EQ(tmux({"new-session", "-d", "-s", "korvan", "-x", "132", "-y", "34", "-c", dir_, "-e",
-                  "TERM=xterm-256color", "-e", "XDG_CONFIG_HOME=" + dir_ + "/config", "-e",
-                  "KORVAN_WAVE_FILE=" + dir_ + "/played.wav", std::string(KORVAN_BIN_DIR) + "/korvan", "--terminal",
-                  module_},
-                 out),
-            0)
-      << out;
+  start({module_});
   ASSERT_TRUE(waitFor("Beta Warning")) << screen();
   keys({"Enter"});
   ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
@@ -171,7 +138,6 @@ TEST_F(InstrumentSession, SettingsSurviveSaveAndALibraryImportPlays) {
       << readAll(dir_ + "/INSTLIB.INI");
 
   // The play instrument window plays slot 2 at the note of "q".
-  fs::remove(dir_ + "/played.wav");
   keys({"M-i"});
   ASSERT_TRUE(waitFor("Library...")) << screen();
   keys({"p"});
@@ -180,11 +146,19 @@ TEST_F(InstrumentSession, SettingsSurviveSaveAndALibraryImportPlays) {
   keys({"q"});
   std::string played;
   for (int i = 0; i < 300; ++i) {
-    played = readAll(dir_ + "/played.wav");
+    played = readAll(dir_ + "/korvan00.wav");
     if (played.size() > 44 + 8000) break;
     usleep(10000);
   }
   keys({"Escape"});
+  ASSERT_TRUE(waitFor("Play Instrument", false)) << screen();
+  // Quit without saving the library's change to the song: the program ends before the folder goes.
+  keys({"M-f"});
+  ASSERT_TRUE(waitFor("Save as...")) << screen();
+  keys({"q"});
+  ASSERT_TRUE(waitFor("not saved, save now ?")) << screen();
+  keys({"n"});
+  ASSERT_TRUE(waitForExit()) << screen();
   ASSERT_GT(played.size(), 44u + 8000);
   int loudest = 0;
   for (size_t i = 44; i + 1 < played.size(); i += 2)
