@@ -102,7 +102,9 @@ class WindowFrontEnd : public FrontEndDriver {
       // SDL's own blitter into the window's surface, shown without a GL renderer in between.
       sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-      blitter_ = renderer_ != nullptr;
+      // X11 keeps the window's surface from frame to frame; elsewhere it may be one of several.
+      const char* video = sdl_->GetCurrentVideoDriver();
+      blitter_ = renderer_ != nullptr && video && std::strcmp(video, "x11") == 0;
     }
     if (!renderer_ || !makeTexture()) {
       error = std::string("cannot draw into the window (") + sdl_->GetError() + ")";
@@ -403,7 +405,7 @@ class WindowFrontEnd : public FrontEndDriver {
   std::vector<bool> glyphChanged_;
   uint32_t colours_[16] = {};
   SDL_Rect picture_{0, 0, 0, 0};
-  bool blitter_ = false;  // SDL's software renderer, which keeps the window's pixels
+  bool blitter_ = false;  // SDL's software renderer on X11, which keeps the window's pixels
   double scale_ = 1, pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   uint32_t fontGeneration_ = 0, paletteGeneration_ = 0;
   bool fullRedraw_ = true;
