@@ -18,6 +18,8 @@ socket=korvan-play-bench-$$
 xpid=
 trap 'tmux -L $socket kill-server 2>/dev/null; [ -n "$xpid" ] && kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
 printf '[Sound]\nDriver=silent.drv\n[Misc]\nSaveOptionsOnExit=0\n' > "$work/KORVAN.INI"
+# korvan plays a copy: nothing it might write beside its song lands beside the original.
+cp "$module" "$work/" && module="$work/$(basename "$module")"
 ticks=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -48,7 +50,7 @@ wait_screen() {  # wait_screen TEXT: until the tmux pane shows it
   return 1
 }
 
-echo "module: $module"
+echo "module: $(basename "$module")"
 # --- Terminal ---------------------------------------------------------------------------------
 if command -v tmux >/dev/null; then
   tmux -L $socket -f /dev/null new-session -d -s bench -x 132 -y 34 -c "$work" \

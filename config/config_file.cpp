@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "ui/classlib/profile.h"
 
 namespace config {
 
@@ -53,6 +54,13 @@ int prepareConfigSave(const ConfigFileLocation& location) {
   std::string::size_type slash = location.savePath.find_last_of('/');
   if (slash == std::string::npos || slash == 0) return 0;
   return platform::makeDirectories(location.savePath.substr(0, slash));
+}
+
+int saveConfigProfile(CProfile& profile, const ConfigFileLocation& location) {
+  bool elsewhere = !location.readPath.empty() && location.readPath != location.savePath;
+  if (!elsewhere) return profile.save();
+  if (prepareConfigSave(location) != 0) return kProfilePathNotFound;
+  return profile.saveAs(location.savePath.c_str());
 }
 
 }  // namespace config

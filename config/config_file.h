@@ -5,6 +5,8 @@
 // written: a first save copies all of them (comments, driver lists) into the user's directory.
 #include <string>
 
+class CProfile;
+
 namespace config {
 
 enum class ConfigPlace { currentDirectory, userDirectory, installed, none };
@@ -19,5 +21,10 @@ ConfigFileLocation locateConfigFile(const std::string& name);
 
 // Makes sure the folder of location.savePath exists. 0, or 3 when it cannot be made.
 int prepareConfigSave(const ConfigFileLocation& location);
+
+// Saves a profile that was opened on location.readPath (or on savePath when nothing was read)
+// where the location says: in place, or as a whole copy in the user's directory, which is made
+// when missing. 0, or the profile's error number (3 when the folder cannot be made).
+int saveConfigProfile(CProfile& profile, const ConfigFileLocation& location);
 
 }  // namespace config

@@ -218,16 +218,11 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path) {
     return profile.openError();
   }
   writeKeys(profile, from, program);
-  int error = 0;
-  if (elsewhere) {
-    error = prepareConfigSave(where) ? kProfilePathNotFound : profile.saveAs(where.savePath.c_str());
-    // Saved there from now on: the next load finds it in its place.
-    if (!error && !path) {
-      gLocation.place = ConfigPlace::userDirectory;
-      gLocation.readPath = where.savePath;
-    }
-  } else {
-    error = profile.save();
+  int error = saveConfigProfile(profile, where);
+  // Saved there from now on: the next load finds it in its place.
+  if (!error && elsewhere && !path) {
+    gLocation.place = ConfigPlace::userDirectory;
+    gLocation.readPath = where.savePath;
   }
   if (error) {
     // Nothing more to write: a failed save must not be retried by the destructor.

@@ -23,7 +23,7 @@ using namespace editkey;
 
 namespace {
 
-constexpr int kPanelX1 = 32, kPanelX2 = 128, kPanelY1 = 22, kPanelY2 = 31;
+constexpr int kPanelX1 = 30, kPanelX2 = 131, kPanelY1 = 22, kPanelY2 = 31;
 
 KeyUse sendToEditor(EditorState& s, int key) {
   switch (s.activeEditor) {
@@ -31,6 +31,13 @@ KeyUse sendToEditor(EditorState& s, int key) {
     case kPatternEditor: return handlePatternKey(s, key);
     default: return handleTrackKey(s, key);
   }
+}
+
+// Whatever one key (or MIDI note) changes is one undo step; typing on in one cell joins the step
+// before.
+KeyUse sendInStep(EditorState& s, int key) {
+  UndoStep step(editorStepName(s, key).c_str(), editorMergeKey(s, key));
+  return sendToEditor(s, key);
 }
 
 void placeCursor(const EditorState& s) {
@@ -165,13 +172,7 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
     case kF4: sendToEditor(s, kLeaveEditor); return false;
     default: break;
   }
-  // Whatever one key changes is one undo step; typing on in one cell joins the step before.
-  static const char* const kStepNames[] = {"Track editor", "Sequence editor", "Pattern editor"};
-  KeyUse use;
-  {
-    UndoStep step(kStepNames[s.activeEditor % 3], editorMergeKey(s));
-    use = sendToEditor(s, key);
-  }
+  const KeyUse use = sendInStep(s, key);
   if (unknown) *unknown = use == KeyUse::unknown;
   return true;
 }
@@ -182,12 +183,12 @@ void editorMidiNote(EditorState& s, int n) {
     const std::string& notes = config::options.NoteInputString;
     if (size_t(n % 12) >= notes.size()) return;
     s.noteShift = n / 12 * 12;
-    sendToEditor(s, uint8_t(notes[size_t(n % 12)]));
+    sendInStep(s, uint8_t(notes[size_t(n % 12)]));
     return;
   }
   int step = n % 12;
   if (step > 4) ++step;
-  sendToEditor(s, step % 2 ? '-' : '+');
+  sendInStep(s, step % 2 ? '-' : '+');
 }
 
 void drawEditingScreen(const EditorState& s) {

@@ -1,6 +1,11 @@
 #include "editors/undo_keys.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "editors/block.h"
+#include "editors/editor_keys.h"
+#include "editors/tools.h"
 #include "engine/undo_journal.h"
 #include "platform/keyboard.h"
 #include "ui/screen.h"
@@ -8,26 +13,7 @@
 namespace {
 
 constexpr int kNoteX = 34, kNoteY = 28, kNoteWidth = 46;
-constexpr uint8_t kNoteAttr = 0x13;
-bool gNoteShown = false;
-
-// What an undone step may have changed under the editing state: the channel count, the
-// sequence, the pattern table.
-void bringStateBack(EditorState& s) {
-  const int channels = std::max<int>(song.channelCount, 1);
-  bool seen[MAX_CHANNELS] = {}, valid = true;
-  for (int w = 0; w < channels; ++w) {
-    const int c = windowChannelMap[w];
-    if (c >= channels || seen[c]) valid = false;
-    if (c < channels) seen[c] = true;
-  }
-  if (!valid)
-    for (int w = 0; w < MAX_CHANNELS; ++w) windowChannelMap[w] = uint8_t(w);
-  if (s.blockStartWindow >= channels || s.blockEndWindow >= channels) unmarkBlock(s);
-  s.clipTracks = std::min(s.clipTracks, channels);
-  refreshCursor(s);
-  readCursorCell(s);
-}
+constexpr uint8_t kNoteAttr = 0x13;  // the panel's highlight
 
 }  // namespace
 
@@ -39,22 +25,38 @@ std::string undoKey(EditorState& s, int key) {
   const int rc = redo ? redoLastStep(what) : undoLastStep(what);
   if (rc == kUndoNothing) return redo ? "Nothing to redo" : "Nothing to undo";
   if (rc != kUndoDone) return "Not enough memory to undo";
-  bringStateBack(s);
+  keepStateInSong(s);
   return (redo ? "Redone: " : "Undone: ") + what;
 }
 
-uint32_t editorMergeKey(const EditorState& s) {
-  if (s.activeEditor != kTrackEditor || s.realtime) return 0;
+uint32_t editorMergeKey(const EditorState& s, int key) {
+  // Only characters typed into a field; a command key is a step of its own.
+  if (s.activeEditor != kTrackEditor || s.realtime || key < 32 || key > 126) return 0;
   return undoCellKey(s.track, s.row, s.column);
 }
 
-void showUndoNote(const std::string& note) {
-  writeText(kNoteX, kNoteY, kNoteAttr, note, kNoteWidth);
-  gNoteShown = true;
+std::string editorStepName(const EditorState& s, int key) {
+  switch (s.activeEditor) {
+    case kSequenceEditor: return "Sequence entry " + std::to_string(s.sequencePos);
+    case kPatternEditor: return "Pattern " + std::to_string(s.pattern);
+    default: break;
+  }
+  if (s.realtime || key == editkey::kF6) return "Realtime recording";
+  switch (key) {
+    case editkey::kIns: return "Insert row";
+    case editkey::kDel: return "Delete row";
+    case editkey::kCtrlIns: return "Insert row in every channel";
+    case editkey::kCtrlDel: return "Delete row in every channel";
+    case editkey::kCtrlJ: return "Assist data";
+    case editkey::kCtrlN: return "New track";
+    default: break;
+  }
+  static const char* const kColumns[] = {"Note", "Instrument", "Volume", "Effect", "Parameter"};
+  char where[32];
+  std::snprintf(where, sizeof where, " in track %04d row %02d", s.track, s.row);
+  return kColumns[std::clamp(s.column, 0, 4)] + std::string(where);
 }
 
-void clearUndoNote() {
-  if (!gNoteShown) return;
-  writeText(kNoteX, kNoteY, kNoteAttr, "", kNoteWidth);
-  gNoteShown = false;
-}
+void showUndoNote(const std::string& note) { writeText(kNoteX, kNoteY, kNoteAttr, note, kNoteWidth); }
+
+void clearUndoNote() { writeText(kNoteX, kNoteY, kNoteAttr, "", kNoteWidth); }

@@ -15,9 +15,13 @@ bool isUndoKey(int key);
 // Returns the note for the status panel ("Undone: Paste insert", "Nothing to undo").
 std::string undoKey(EditorState& state, int key);
 
-// The merge key of one key of the active editor: typing on in one column of one row of the
-// track editor joins the step before.
-uint32_t editorMergeKey(const EditorState& state);
+// The merge key of one key of the active editor: a character typed on in one column of one row
+// of the track editor joins the step before.
+uint32_t editorMergeKey(const EditorState& state, int key);
+
+// A name for the step of one key of the active editor ("Note in track 0003 row 12", "Insert
+// row", "Sequence entry 4"); a block operation or a tool under the key names itself instead.
+std::string editorStepName(const EditorState& state, int key);
 
 // The note shown in the status panel (line 28 of the left panel) until the next key.
 void showUndoNote(const std::string& note);

@@ -2,6 +2,7 @@
 // voice's stored tick routine, on ticks 1 to speed - 1. All of it runs in the audio callback.
 #include <algorithm>
 
+#include "engine/effect_numbers.h"
 #include "engine/player_internal.h"
 
 namespace player_detail {
@@ -176,32 +177,32 @@ void patternLoop(int c, uint8_t count) {
 void extended(int c, uint8_t sub, uint8_t value) {
   Voice& v = voices[c];
   switch (sub) {
-    case 1: v.pitch = uint16_t(clampPitch(v.pitch + value)); setStepFrom(c, v.pitch); break;
-    case 2: v.pitch = uint16_t(clampPitch(v.pitch - value)); setStepFrom(c, v.pitch); break;
-    case 3: v.glissandoMask = value ? kWholeSemitones : kAllUnits; break;
-    case 4: v.vibratoWave = waveTables[value & 3]; break;
-    case 5: setStepFrom(c, v.pitch + 2 * value); break;  // finetune: `pitch` itself stays
-    case 6: patternLoop(c, value); break;
-    case 7: v.tremoloWave = waveTables[value & 3]; break;
-    case 9:
+    case kExtFinePortaUp: v.pitch = uint16_t(clampPitch(v.pitch + value)); setStepFrom(c, v.pitch); break;
+    case kExtFinePortaDown: v.pitch = uint16_t(clampPitch(v.pitch - value)); setStepFrom(c, v.pitch); break;
+    case kExtGlissando: v.glissandoMask = value ? kWholeSemitones : kAllUnits; break;
+    case kExtVibratoWave: v.vibratoWave = waveTables[value & 3]; break;
+    case kExtFinetune: setStepFrom(c, v.pitch + 2 * value); break;  // finetune: `pitch` itself stays
+    case kExtPatternLoop: patternLoop(c, value); break;
+    case kExtTremoloWave: v.tremoloWave = waveTables[value & 3]; break;
+    case kExtRetrigger:
       v.effectValue = value;
       v.retrigCount = 0;
       v.tickEffect = retriggerTick;
       break;
-    case 10: v.volume = clampVolume(v.volume + value); updateLevels(c); break;
-    case 11: v.volume = clampVolume(v.volume - value); updateLevels(c); break;
-    case 12:
+    case kExtFineVolumeUp: v.volume = clampVolume(v.volume + value); updateLevels(c); break;
+    case kExtFineVolumeDown: v.volume = clampVolume(v.volume - value); updateLevels(c); break;
+    case kExtNoteCut:
       v.effectValue = value;
       v.tickEffect = cutTick;
       if (value == 0) cutNow(c);
       break;
-    case 13:
+    case kExtNoteDelay:
       if (value != 0) {
         v.effectValue = value;
         v.tickEffect = delayTick;  // when value >= speed the tick never comes: no note
       }
       break;
-    case 14: player.patternDelay = value; break;
+    case kExtPatternDelay: player.patternDelay = value; break;
     default: break;  // 0, 8 and 15 do nothing
   }
 }
@@ -302,28 +303,28 @@ void restartSample(int c) {
 void rowAction(int c, const TrackCell& cell) {
   Voice& v = voices[c];
   const uint8_t e = cell.effect;
-  if (e > 23 || e == 21) return;  // unknown numbers and "continue" keep the running effect
+  if (e > kFxTremor || e == kFxContinue) return;  // unknown numbers and "continue" keep the running effect
   uint16_t p = cell.parameter();
   const uint8_t hi = uint8_t(p >> 8), lo = uint8_t(p & 255);
   const TickEffect before = v.tickEffect;
   v.tickEffect = nullptr;
   switch (e) {
-    case 1:
+    case kFxArpeggio:
       if (p) v.arpeggio = p;
       v.tickEffect = arpeggioTick;
       break;
-    case 2:
+    case kFxPortaUp:
       if (p) v.slideSpeed = int16_t(std::min<int>(p, 32767));
       v.tickEffect = slideTick;
       break;
-    case 3:
+    case kFxPortaDown:
       if (p) v.slideSpeed = int16_t(-std::min<int>(p, 32767));
       v.tickEffect = slideTick;
       break;
-    case 4:
-    case 6:
+    case kFxTonePorta:
+    case kFxTonePortaSlide:
       if (cell.note >= 1 && cell.note <= 96) v.portaTarget = uint16_t((cell.note - 1) * 128);
-      if (e == 4) {
+      if (e == kFxTonePorta) {
         if (p) v.portaSpeed = p;
         v.tickEffect = tonePortamentoTick;
       } else {
@@ -332,47 +333,47 @@ void rowAction(int c, const TrackCell& cell) {
         v.tickEffect = portaVolumeSlideTick;
       }
       break;
-    case 5:
+    case kFxVibrato:
       v.vibratoParam = mergeSpeedDepth(v.vibratoParam, hi, lo);
       v.tickEffect = vibratoTick;
       break;
-    case 7:
+    case kFxVibratoSlide:
       if (p) v.volumeSlide = p;
       fineVolumeSlide(c);
       v.tickEffect = vibratoVolumeSlideTick;
       break;
-    case 8:
+    case kFxTremolo:
       v.tremoloParam = mergeSpeedDepth(v.tremoloParam, hi, lo);
       v.tickEffect = tremoloTick;
       break;
-    case 10:
+    case kFxSampleOffset:
       if (v.sampleStart) voiceStartSound(c, v.sampleStart, uint32_t(p) * 16, v.endAddress, v.loopStartAddress);
       break;
-    case 11: {
+    case kFxVolumeSlide: {
       if (p) v.volumeSlide = p;
       if (!fineVolumeSlide(c)) v.tickEffect = volumeSlideTick;
       break;
     }
-    case 12:
+    case kFxPositionJump:
       // A jump past the end of the sequence starts the song again from its first entry. The next
       // row tick enters the entry after sequencePosition, hence the - 1 (0 - 1 wraps to 255,
       // whose successor is entry 0).
       player.sequencePosition = uint8_t((lo < song.sequenceLength ? lo : 0) - 1);
       player.currentRow = 254;
       break;
-    case 14:
+    case kFxPatternBreak:
       player.breakRow = p;
       player.currentRow = 254;
       break;
-    case 15: extended(c, hi, lo); break;
-    case 16:
+    case kFxExtended: extended(c, hi, lo); break;
+    case kFxSpeed:
       if (lo) {
         player.ticksPerSecond = lo;
         player.samplesPerTick = uint16_t(std::clamp<uint32_t>(roundedQuotient(player.mixRate, lo), 1, 65535));
       }
       if (hi) player.speed = hi;
       break;
-    case 17: {
+    case kFxTempo: {
       // Tempos below 3 give (next to) no tick at all: the command is ignored, the tempo stays.
       if (p < 3) break;
       uint32_t tps = roundedQuotient(uint32_t(p) * 2, 5);
@@ -380,21 +381,21 @@ void rowAction(int c, const TrackCell& cell) {
       player.samplesPerTick = uint16_t(std::clamp<uint32_t>(roundedQuotient(player.mixRate, tps), 1, 65535));
       break;
     }
-    case 18:
+    case kFxPanning:
       // Mono output plays every channel at 64/64, whatever the song's panning commands say.
       if (song.monoOutput) break;
       v.panLeft = clampVolume(hi);
       v.panRight = clampVolume(lo);
       updateLevels(c);
       break;
-    case 19:
+    case kFxPanningSlide:
       v.effectValue = p;
       v.tickEffect = panningSlideTick;
       break;
-    case 20: voiceMoveSound(c, int16_t(p)); break;
-    case 22: multiRetrigger(c, hi, lo, before); break;
-    case 23: tremor(c, p); break;
-    default: break;  // 0, 9 and 13 only end the running effect
+    case kFxRelativeOffset: voiceMoveSound(c, int16_t(p)); break;
+    case kFxMultiRetrigger: multiRetrigger(c, hi, lo, before); break;
+    case kFxTremor: tremor(c, p); break;
+    default: break;  // kFxNone, kFxNoAction and kFxVolume only end the running effect
   }
   // Tremor left in its silent phase would keep the voice mute after the command has ended.
   if (before == tremorTick && v.tickEffect != tremorTick && v.tremorSilent) {

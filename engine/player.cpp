@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/effect_numbers.h"
 #include "engine/mixer.h"
 #include "engine/player_internal.h"
 #include "engine/sound_driver.h"
@@ -106,10 +107,10 @@ bool enterNextPattern() {
 
 void processCell(int channel, const TrackCell& cell) {
   const uint8_t hi = cell.parameterHigh, lo = cell.parameterLow;
-  const bool delayed = cell.effect == 15 && hi == 13 && lo != 0;
+  const bool delayed = cell.effect == kFxExtended && hi == kExtNoteDelay && lo != 0;
   if (!delayed) {
     applyInstrument(channel, cell);
-    if (cell.effect != 4 && cell.effect != 6) applyNote(channel, cell);
+    if (cell.effect != kFxTonePorta && cell.effect != kFxTonePortaSlide) applyNote(channel, cell);
   }
   applyVolumeColumn(channel, cell);
   rowAction(channel, cell);
@@ -294,7 +295,7 @@ void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument,
   }
   if (pattern >= song.patternCount) return;
   const int row = int(t / player.speed), d = int(t % player.speed);
-  if (effect == 15) parameter = 13 * 256 + d;  // a note delay by the ticks the listener was off
+  if (effect == kFxExtended) parameter = kExtNoteDelay * 256 + d;  // a note delay by the ticks the listener was off
   setCell(patternTrack(pattern, channel), row, note, instrument, volume, effect, parameter);
 }
 

@@ -304,7 +304,11 @@ int move(std::deque<Step>& from, std::deque<Step>& to, bool toBefore, std::strin
 void undoBeginStep(const char* description, uint32_t mergeKey) {
   Journal& j = journal;
   if (j.depth++ > 0) {
-    if (description && *description) j.description = description;
+    // A named operation inside a key (a paste, a tool) is never typing on in a field.
+    if (description && *description) {
+      j.description = description;
+      j.mergeKey = 0;
+    }
     return;
   }
   j.dropped = false;

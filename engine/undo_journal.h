@@ -19,8 +19,9 @@
 
 // Opens a step (nested calls are counted; the outermost pair makes the step). `description`
 // names the step in the status line ("Paste insert"); a nested open with a description replaces
-// the outer one, the innermost being the most specific. Steps opened with the same non-zero
-// `mergeKey` directly one after the other become one step (typing into one column of one row).
+// the outer one, the innermost being the most specific, and makes the step one that is never
+// merged. Steps opened with the same non-zero `mergeKey` directly one after the other become one
+// step (typing into one column of one row).
 void undoBeginStep(const char* description, uint32_t mergeKey = 0);
 // Closes a step: compares and records. Sets songModified when something changed.
 void undoEndStep();

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/mod_effects.h"
+
 namespace formats {
 
 namespace {
@@ -15,44 +17,89 @@ constexpr uint32_t kExpansionBytes = 52;
 constexpr uint32_t kInstrumentInfoBytes = 42;
 constexpr uint32_t kBlockHeaderBytes = 8;
 constexpr uint32_t kNameChars = 32;
+constexpr uint32_t kDefaultTempoAt = 764, kTransposeAt = 766, kFlagsAt = 767, kFlags2At = 768,
+                   kLineTicksAt = 769;
+constexpr uint8_t kFlagVolumeHex = 0x10, kFlagEightChannel = 0x40, kFlag2Bpm = 0x20;
+constexpr uint32_t kLowestTempo = 32, kHighestTempo = 800;
 
 std::string pointedText(ByteView file, uint32_t at, uint32_t length) {
   return file.text(at, std::min(kNameChars, length));
 }
 }  // namespace
 
-void convertMedCommand(uint8_t command, uint8_t d, ImageCell& cell) {
-  uint8_t effect = 0;
-  uint16_t parameter = 0;
+uint16_t medTempo(uint32_t value, const MedSongMode& mode) {
+  if (value == 0) return 125;  // none given
+  // The 8-channel mode's tempos 1 to 10 are steps of its own.
+  static constexpr uint16_t kEightChannelTempos[10] = {179, 164, 152, 141, 131, 123, 116, 110, 104, 99};
+  if (mode.eightChannel && !mode.bpm) return kEightChannelTempos[std::min<uint32_t>(value, 10) - 1];
+  // MED's own units: 33 is ProTracker's 125 beats a minute (50 ticks a second).
+  uint32_t tempo = mode.bpm ? value * uint32_t(mode.linesPerBeat) / 4 : (value * 125 + 16) / 33;
+  return uint16_t(std::clamp<uint32_t>(tempo, kLowestTempo, kHighestTempo));
+}
+
+void convertMedCommand(uint8_t command, uint8_t d, ImageCell& cell, const MedSongMode& mode) {
+  auto mod = [&](uint8_t effect, uint8_t parameter) {
+    ConvertedEffect e = convertModEffect(effect, parameter);
+    cell.effect = e.effect;
+    cell.parameter = e.parameter;
+    if (e.volume) cell.volume = e.volume;
+  };
+  auto fx = [&](uint8_t effect, uint16_t parameter) {
+    cell.effect = effect;
+    cell.parameter = parameter;
+  };
+  const uint8_t low = d > 15 ? 15 : d;
   switch (command) {
-    case 0:
-      if (d != 0) { effect = kFxArpeggio; parameter = d; }
+    // Commands 0 to 7, 0x0A and 0x0B are ProTracker's.
+    case 0x00: case 0x01: case 0x02: case 0x03: case 0x04: case 0x05: case 0x06: case 0x07:
+    case 0x0A: case 0x0B:
+      mod(command, d);
       break;
-    case 12: {  // volume, written as two decimal digits
-      int volume = 10 * (d >> 4) + (d & 15);
+    case 0x0D: mod(0x0A, d); break;  // volume slide, as 0x0A
+    case 0x09: fx(kFxSpeed, uint16_t(std::clamp<int>(d, 1, 32) * 256)); break;  // ticks per line
+    case 0x0C: {  // volume, in hexadecimal or written as two decimal digits
+      int volume = mode.volumeHex ? d : 10 * (d >> 4) + (d & 15);
       cell.volume = uint8_t((volume > 64 ? 64 : volume) + 1);
+      fx(0, 0);
       break;
     }
-    case 13: effect = kFxTonePorta; parameter = uint16_t(d * 8); break;
-    // F00 ends the block. F01..FF0 set the tempo, which this reader does not model (the song's
-    // own speed and tempo are not read either), and FF1..FFE are playing modes: a pattern break
-    // for them would make the song jump wherever one stands. FFF stops the note.
-    case 15:
-      if (d == 0) {
-        effect = kFxPatternBreak;
-      } else if (d == 0xFF) {
-        effect = kFxExtended;
-        parameter = 0x0C00;  // note cut at once
-      } else {
-        parameter = uint16_t(command * 256 + d);
-      }
+    // F00 ends the block, F01..FF0 set the tempo; FF1..FFE are playing modes without an
+    // equivalent, and FFF stops the note.
+    case 0x0F:
+      if (d == 0) fx(kFxPatternBreak, 0);
+      else if (d == 0xFF) fx(kFxExtended, 0x0C00);  // note cut at once
+      else if (d <= 0xF0) fx(kFxTempo, medTempo(d, mode));
+      else fx(0, uint16_t(command * 256 + d));
+      break;
+    case 0x11: mod(0x0E, uint8_t(0x10 | low)); break;  // fine slide up
+    case 0x12: mod(0x0E, uint8_t(0x20 | low)); break;  // fine slide down
+    case 0x14: mod(0x04, d); break;                     // vibrato (the old depth scale)
+    case 0x15: mod(0x0E, uint8_t(0x50 | (d & 15))); break;  // finetune
+    case 0x16: mod(0x0E, uint8_t(0x60 | low)); break;  // pattern loop
+    case 0x18: mod(0x0E, uint8_t(0xC0 | low)); break;  // note cut after d ticks
+    case 0x19: mod(0x09, d); break;                     // sample offset of d × 256
+    case 0x1A: mod(0x0E, uint8_t(0xA0 | low)); break;  // fine volume up
+    case 0x1B: mod(0x0E, uint8_t(0xB0 | low)); break;  // fine volume down
+    case 0x1D: fx(kFxPatternBreak, d); break;           // the next block from line d
+    case 0x1E: mod(0x0E, uint8_t(0xE0 | low)); break;  // pattern delay
+    case 0x1F:  // note delay in the high nibble, retrigger in the low one
+      if (d >> 4) mod(0x0E, uint8_t(0xD0 | d >> 4));
+      else if (d & 15) mod(0x0E, uint8_t(0x90 | (d & 15)));
+      else fx(0, 0);
       break;
     // Commands without an equivalent play nothing, but keep their value in the cell.
-    default: parameter = uint16_t(command * 256 + d); break;
+    default: fx(0, uint16_t(command * 256 + d)); break;
   }
-  cell.effect = effect;
-  cell.parameter = parameter;
 }
+
+// Multi-octave instruments hold the sound once per octave, each piece twice as long as the one
+// before. The peers play every note at the pitch one of the pieces has when played as a plain
+// sample: that piece becomes the instrument (measured with openmpt123 for each type). Indexed by
+// the instrument type (1 to 6): the number of pieces and the piece.
+struct OctavePieces {
+  uint32_t count, played;
+};
+constexpr OctavePieces kOctavePieces[7] = {{1, 0}, {5, 3}, {3, 1}, {2, 1}, {4, 3}, {6, 4}, {7, 5}};
 
 int parseMed(ByteView file, ModuleImage& image) {
   if (!file.matches(0, "MMD1") || !file.has(0, 36)) return kReadDamaged;
@@ -82,8 +129,16 @@ int parseMed(ByteView file, ModuleImage& image) {
     if (pieces > uint32_t(kImageMaxPatterns)) return kReadDamaged;
   }
   image.channelCount = uint8_t(channels);
-  image.initialSpeed = 4;
-  image.initialTempo = 113;
+  MedSongMode mode;
+  const uint8_t flags = file.u8(song + kFlagsAt), flags2 = file.u8(song + kFlags2At);
+  mode.bpm = (flags2 & kFlag2Bpm) != 0;
+  mode.linesPerBeat = (flags2 & 0x1F) + 1;
+  mode.volumeHex = (flags & kFlagVolumeHex) != 0;
+  mode.eightChannel = (flags & kFlagEightChannel) != 0;
+  const uint8_t lineTicks = file.u8(song + kLineTicksAt);
+  image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
+  image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
+  const int songTranspose = int8_t(file.u8(song + kTransposeAt));
 
   image.songName = "unnamed OktaMED";
   if (hasExpansion && file.be32(expansion + 12) != 0)
@@ -102,9 +157,14 @@ int parseMed(ByteView file, ModuleImage& image) {
         const uint64_t at = uint64_t(bl.at) + kBlockHeaderBytes + (uint64_t(line) * bl.tracks + c) * 4;
         uint8_t note = file.u8(at), instrument = file.u8(at + 1);
         ImageCell& cell = lp.cell(line, int(c), int(channels));
-        if (note != 0 && note + 36 <= 96) cell.note = uint8_t(note + 36);
         cell.instrument = instrument <= kImageMaxInstruments ? instrument : 0;
-        convertMedCommand(file.u8(at + 2), file.u8(at + 3), cell);
+        // Notes move by the song's transposition and by their instrument's.
+        if (note != 0 && note <= 0x7F) {
+          int n = note + 36 + songTranspose +
+                  (cell.instrument ? int8_t(file.u8(song + (cell.instrument - 1) * kSampleEntryBytes + 7)) : 0);
+          if (n >= 1 && n <= 96) cell.note = uint8_t(n);
+        }
+        convertMedCommand(file.u8(at + 2), file.u8(at + 3), cell, mode);
       }
   }
   std::vector<uint8_t> order;
@@ -122,6 +182,9 @@ int parseMed(ByteView file, ModuleImage& image) {
   // No sample array: instruments with names and settings but no data.
   if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
   const uint32_t info = hasExpansion ? file.be32(expansion + 20) : 0;
+  const uint32_t extensionsAt = hasExpansion ? file.be32(expansion + 4) : 0;
+  const uint32_t extensions = extensionsAt != 0 ? file.be16(expansion + 8) : 0;
+  const uint32_t extensionBytes = file.be16(expansion + 10);
   uint32_t infoBytes = hasExpansion ? file.be16(expansion + 26) : 0;
   if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
 
@@ -132,7 +195,10 @@ int parseMed(ByteView file, ModuleImage& image) {
     const uint32_t entry = song + i * kSampleEntryBytes;
     if (info != 0) in.name = file.text(uint64_t(info) + uint64_t(i) * infoBytes, kNameChars);
     in.volume = file.u8(entry + 6);
-    in.c2Rate = 8288;
+    // The expansion's sample extensions carry a finetune in their fourth byte.
+    in.c2Rate = i < extensions && extensionBytes >= 4
+                    ? modFinetuneRate(file.u8(uint64_t(extensionsAt) + uint64_t(i) * extensionBytes + 3))
+                    : 8288;
     in.bits = 8;
     const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
     if (at == 0) continue;
@@ -142,13 +208,19 @@ int parseMed(ByteView file, ModuleImage& image) {
     const uint32_t length = file.be32(at);
     const uint16_t type = file.be16(at + 4);
     if (type > 7) continue;
-    ByteView data = file.sub(uint64_t(at) + 6, length);
+    // A multi-octave instrument: the piece the peers play, its loop scaled from the shortest.
+    const OctavePieces pieces = type >= 1 && type <= 6 ? kOctavePieces[type] : OctavePieces{1, 0};
+    const uint32_t shortest = length / ((1u << pieces.count) - 1);
+    const uint32_t offset = pieces.count > 1 ? shortest * ((1u << pieces.played) - 1) : 0;
+    const uint32_t pieceLength = pieces.count > 1 ? shortest << pieces.played : length;
+    const uint32_t scale = 1u << (pieces.count > 1 ? pieces.played : 0);
+    ByteView data = file.sub(uint64_t(at) + 6 + offset, pieceLength);
     in.data.assign(data.data(), data.data() + data.size());
     in.length = uint32_t(data.size());
     const uint32_t repeat = file.be16(entry), repeatLength = file.be16(entry + 2);
     if (repeatLength != 0) {
-      in.loopStart = int32_t(2 * repeat);
-      in.loopEnd = in.loopStart + 2 * repeatLength;
+      in.loopStart = int32_t(2 * repeat * scale);
+      in.loopEnd = uint32_t(in.loopStart) + 2 * repeatLength * scale;
     } else {
       in.loopStart = -1;
       in.loopEnd = in.length;

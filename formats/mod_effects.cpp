@@ -1,5 +1,7 @@
 #include "formats/mod_effects.h"
 
+#include "engine/effect_numbers.h"
+
 namespace {
 
 // A period at or above the threshold of semitone j (after doubling into the lowest octave)
@@ -25,28 +27,28 @@ ConvertedEffect convertModEffect(uint8_t effect, uint8_t p) {
     return ConvertedEffect{static_cast<uint8_t>(e), static_cast<uint16_t>(q), 0};
   };
   switch (effect & 15) {
-    case 0: return p == 0 ? fx(0, 0) : fx(1, hi * 256 + lo);  // arpeggio
-    case 1: return fx(2, p * 8);                               // portamento up
-    case 2: return fx(3, p * 8);                               // portamento down
-    case 3: return fx(4, p * 8);                               // tone portamento
-    case 4: return fx(5, hi * 256 + lo * 8);                   // vibrato
-    case 5: return fx(6, slideParameter(p));                   // tone portamento + slide
-    case 6: return fx(7, slideParameter(p));                   // vibrato + slide
-    case 7: return fx(8, hi * 256 + lo);                       // tremolo
-    case 8: return fx(9, p);                                   // passed on (panning)
-    case 9: return fx(10, p * 16);                             // sample offset
-    case 10: return fx(11, slideParameter(p));                 // volume slide
-    case 11: return fx(12, p);                                 // position jump
+    case 0: return p == 0 ? fx(kFxNone, 0) : fx(kFxArpeggio, hi * 256 + lo);  // arpeggio
+    case 1: return fx(kFxPortaUp, p * 8);
+    case 2: return fx(kFxPortaDown, p * 8);
+    case 3: return fx(kFxTonePorta, p * 8);
+    case 4: return fx(kFxVibrato, hi * 256 + lo * 8);
+    case 5: return fx(kFxTonePortaSlide, slideParameter(p));
+    case 6: return fx(kFxVibratoSlide, slideParameter(p));
+    case 7: return fx(kFxTremolo, hi * 256 + lo);
+    case 8: return fx(kFxNoAction, p);  // passed on (panning)
+    case 9: return fx(kFxSampleOffset, p * 16);
+    case 10: return fx(kFxVolumeSlide, slideParameter(p));
+    case 11: return fx(kFxPositionJump, p);
     case 12: return ConvertedEffect{0, 0, static_cast<uint8_t>((p > 64 ? 64 : p) + 1)};
-    case 13: return fx(14, 10 * hi + lo);                      // pattern break, decimal row
+    case 13: return fx(kFxPatternBreak, 10 * hi + lo);  // pattern break, decimal row
     case 14:
       switch (hi) {
-        case 9: return fx(22, lo * 4096);          // retrigger
-        case 10: return fx(11, lo * 256 + 255);    // fine volume slide up
-        case 11: return fx(11, 65280 + lo);        // fine volume slide down
-        default: return fx(15, hi * 256 + lo);     // extended command
+        case 9: return fx(kFxMultiRetrigger, lo * 4096);  // retrigger
+        case 10: return fx(kFxVolumeSlide, lo * 256 + 255);  // fine volume slide up
+        case 11: return fx(kFxVolumeSlide, 65280 + lo);  // fine volume slide down
+        default: return fx(kFxExtended, hi * 256 + lo);  // extended command
       }
-    default: return p < 32 ? fx(16, p * 256) : fx(17, p);  // speed or tempo
+    default: return p < 32 ? fx(kFxSpeed, p * 256) : fx(kFxTempo, p);  // speed or tempo
   }
 }
 

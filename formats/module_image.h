@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effect_numbers.h"
 #include "engine/song.h"
 #include "formats/byte_view.h"
 #include "formats/readers.h"
@@ -26,21 +27,6 @@ inline constexpr int kImageMaxPatternEntries = kPatternTableSize;
 inline constexpr int kImageMaxPatterns = kMaxPatterns;
 inline constexpr int kImageMaxSequence = kSequenceSize;
 inline constexpr int kImageMaxInstruments = kInstrumentCount;
-
-// Effect numbers the readers write.
-inline constexpr uint8_t kFxArpeggio = 1;
-inline constexpr uint8_t kFxPortaUp = 2;
-inline constexpr uint8_t kFxPortaDown = 3;
-inline constexpr uint8_t kFxTonePorta = 4;
-inline constexpr uint8_t kFxVibrato = 5;
-inline constexpr uint8_t kFxVolumeSlide = 11;
-inline constexpr uint8_t kFxPositionJump = 12;
-inline constexpr uint8_t kFxPatternBreak = 14;
-inline constexpr uint8_t kFxExtended = 15;
-inline constexpr uint8_t kFxSpeed = 16;
-inline constexpr uint8_t kFxPanning = 18;
-inline constexpr uint8_t kFxPanningSlide = 19;
-inline constexpr uint8_t kFxMultiRetrigger = 22;
 
 struct ImageCell {
   uint8_t note = 0;        // 0 empty, 1..96

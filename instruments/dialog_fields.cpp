@@ -34,6 +34,18 @@ uint16_t hotKeyCode(const std::string& label) {
   return altKeyOf(c);
 }
 
+int addInputField(CFocusLoop& loop, CInputLine& line, CLabel& label, std::function<int()> run) {
+  FocusItem item;
+  item.id = int16_t(line.id);
+  item.x1 = line.x;
+  item.y1 = item.y2 = line.y;
+  item.x2 = line.x + line.width - 1;
+  item.hotKey = hotKeyCode(label.text);
+  item.label = &label;
+  item.run = std::move(run);
+  return loop.add(std::move(item));
+}
+
 void addActionButton(CFocusLoop& loop, CButton& button, std::function<void()> action) {
   FocusItem& item = loop.item(loop.addButton(button));
   item.run = [&button, action = std::move(action)] {

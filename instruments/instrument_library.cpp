@@ -331,14 +331,7 @@ void LibraryDialog::settings() {
     bool ok = instrumentSettingsDialog() == rcAccept;
     const Instrument& in = instrumentSlot(kScratchSlot);
     if (!ok && name == in.name) return;
-    LibraryEntry e;
-    e.name = in.name;
-    e.file = file;
-    e.c2Rate = in.c2Rate;
-    e.volume = in.volume;
-    e.bits = in.bits;
-    e.loopStart = in.loopStart >= 0 ? uint32_t(in.loopStart) : 0;
-    e.loopEnd = in.loopStart >= 0 ? in.loopEnd : 0;
+    LibraryEntry e = entryOfSlot(in, file);
     std::string line = entryLine(e);
     if (line == old) return;
     profile().replaceKey(group_.c_str(), old.c_str(), line.c_str());
@@ -411,15 +404,7 @@ void LibraryDialog::run() {
   addActionButton(loop_, cut_, [this] { cut(); });
   addActionButton(loop_, copy_, [this] { copy(); });
   addActionButton(loop_, paste_, [this] { paste(); });
-  FocusItem file;
-  file.id = int16_t(file_.id);
-  file.x1 = file_.x;
-  file.y1 = file.y2 = file_.y;
-  file.x2 = file_.x + file_.width - 1;
-  file.hotKey = hotKeyCode(fileLabel_.text);
-  file.label = &fileLabel_;
-  file.run = [this] { return runFileName(); };
-  loop_.add(std::move(file));
+  addInputField(loop_, file_, fileLabel_, [this] { return runFileName(); });
   addActionButton(loop_, sampler_, [this] { sampler(); });
   loop_.addButton(ok_);
 

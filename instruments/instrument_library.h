@@ -12,6 +12,10 @@
 // configuration files are (the current directory, the user's folder, the installed defaults).
 void instrumentLibraryDialog(const char* iniPath = nullptr);
 
+struct Instrument;
+// The entry a song slot makes with the given file field (no loop: both loop fields 0).
+LibraryEntry entryOfSlot(const Instrument& in, const std::string& file);
+
 // What the library's Play runs: the play screen's instrument window, on the instrument list's
 // selected slot (the scratch slot's line). Set by the program; without it the library plays
 // the entry at C-2 until a key is pressed.

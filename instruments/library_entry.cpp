@@ -5,6 +5,7 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -37,6 +38,11 @@ bool numberField(const std::vector<std::string>& fields, size_t index, int64_t& 
 
 }  // namespace
 
+uint32_t limitRate(uint32_t rate) {
+  if (rate == 0) return 8288;
+  return rate < 4000 ? 4000 : rate > 0xFFFF ? 0xFFFF : rate;
+}
+
 LibraryEntry parseEntry(const std::string& line) {
   LibraryEntry e;
   size_t first = line.find(',');
@@ -48,7 +54,7 @@ LibraryEntry parseEntry(const std::string& line) {
   std::vector<std::string> fields = splitFields(line.substr(first + 1));
   e.file = fields[0];
   int64_t v = 0;
-  if (numberField(fields, 1, v) && v > 0 && v <= 0xFFFF) e.c2Rate = uint32_t(v);
+  if (numberField(fields, 1, v) && v >= 0) e.c2Rate = limitRate(uint32_t(std::min<int64_t>(v, 0xFFFF)));
   if (numberField(fields, 2, v) && v >= 0) e.volume = int32_t(v > 64 ? 64 : v);
   if (numberField(fields, 3, v) && v >= 0 && v <= 255) e.bits = int32_t(v);
   if (numberField(fields, 4, v) && v >= 0 && v <= 0xFFFFFFFFll) e.loopStart = uint32_t(v);

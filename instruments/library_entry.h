@@ -15,8 +15,11 @@ struct LibraryEntry {
 };
 
 // Reads a line. Fields that are missing or not numbers take the defaults; a line without a
-// comma is a bare file name, which also names the instrument.
+// comma is a bare file name, which also names the instrument. Values the song cannot hold are
+// limited: a volume to 64, a rate to 4000..65535 (0 is the default rate).
 LibraryEntry parseEntry(const std::string& line);
+// A sample rate as the instruments take it: 0 is the default 8288, others within 4000..65535.
+uint32_t limitRate(uint32_t rate);
 // "%s,%s,%u,%d,%d,%lu,%lu". Characters that would end a field or change how INSTLIB.INI reads
 // the line (",", ";", "=") are replaced in the name, and a leading "[" too.
 std::string entryLine(const LibraryEntry& entry);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "config/config_file.h"
@@ -9,6 +10,7 @@
 #include "engine/player.h"
 #include "engine/song.h"
 #include "engine/sound_driver.h"
+#include "engine/undo_journal.h"
 #include "instruments/instrument_library.h"
 #include "instruments/instrument_list.h"
 #include "platform/file.h"
@@ -38,6 +40,19 @@ bool exists(const std::string& path) {
 
 }  // namespace
 
+LibraryEntry entryOfSlot(const Instrument& in, const std::string& file) {
+  LibraryEntry e;
+  e.name = in.name;
+  e.file = file;
+  e.c2Rate = in.c2Rate;
+  e.volume = in.volume;
+  e.bits = in.bits;
+  bool loops = in.loopStart >= 0;
+  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
+  e.loopEnd = loops ? in.loopEnd : 0;
+  return e;
+}
+
 InstrumentLibrary::InstrumentLibrary(const char* iniPath) {
   std::string readPath;
   if (iniPath) {
@@ -64,12 +79,12 @@ int InstrumentLibrary::save() {
   int error = 0;
   if (!readable_) {
     error = kProfileAccessDenied;  // never overwrite a library that could not be read
-  } else if (elsewhere_) {
+  } else {
+    // The user's folder may not exist yet when the library is saved there for the first time.
     config::ConfigFileLocation where;
     where.savePath = savePath_;
-    error = config::prepareConfigSave(where) ? kProfilePathNotFound : profile_->saveAs(savePath_.c_str());
-  } else {
-    error = profile_->save();
+    if (config::prepareConfigSave(where)) error = kProfilePathNotFound;
+    else error = elsewhere_ ? profile_->saveAs(savePath_.c_str()) : profile_->save();
   }
   if (error) {
     char text[300];
@@ -95,6 +110,9 @@ bool InstrumentLibrary::loadEntry(const std::string& line, int slot) {
   // Samples are freed and replaced only while nothing plays.
   setPlayback(false);
   stopInstrument();
+  // A new sample cannot be undone: the journal learns of it (and forgets what came before).
+  std::optional<UndoStep> step;
+  if (slot != kScratchSlot) step.emplace("Put into song");
   int rc = loadInstrumentSample(slot, load, uint16_t(e.c2Rate), uint8_t(e.volume), int32_t(e.loopStart), e.loopEnd);
   if (rc != kSongOk) {
     fileError(rc);
@@ -148,15 +166,7 @@ std::string InstrumentLibrary::saveSlot(int slot) {
     writeRateFile(base + ".HDR", in.c2Rate);
     if (!exportSample(*profile_, base + ".NTI", path)) return "";
   }
-  LibraryEntry e;
-  e.name = in.name;
-  e.file = answer;
-  e.c2Rate = in.c2Rate;
-  e.volume = in.volume;
-  e.bits = in.bits;
-  bool loops = in.loopStart >= 0;
-  e.loopStart = loops ? uint32_t(in.loopStart) : 0;
-  e.loopEnd = loops ? in.loopEnd : 0;
+  LibraryEntry e = entryOfSlot(in, answer);
   return entryLine(e);
 }
 
@@ -189,7 +199,7 @@ std::string InstrumentLibrary::importFile() {
   LibraryEntry e;
   e.name = name;
   e.file = path;
-  e.c2Rate = rate;
+  e.c2Rate = limitRate(rate);  // a .HDR is outside input
   return entryLine(e);
 }
 

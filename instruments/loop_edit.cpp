@@ -35,8 +35,10 @@ class BarGlyphs {
   BarGlyphs() {
     for (int g = 0; g < 14; ++g) {
       std::memcpy(saved_[g], platform::fontGlyph(1, kFirstBarGlyph + g), platform::kGlyphHeight);
+      // The lowest bar is two pixel rows, so that it shows at all.
       uint8_t rows[platform::kGlyphHeight] = {};
-      for (int r = platform::kGlyphHeight - 1 - g; r < platform::kGlyphHeight; ++r) rows[r] = 0xFF;
+      int height = std::max(2, g + 1);
+      for (int r = platform::kGlyphHeight - height; r < platform::kGlyphHeight; ++r) rows[r] = 0xFF;
       platform::fontSetGlyph(1, kFirstBarGlyph + g, rows);
     }
   }
@@ -331,15 +333,7 @@ int LoopEditor::run() {
   overview.run = [this] { return runOverview(); };
   loop_.add(std::move(overview));
   for (auto [line, label, isStart] : {std::tuple{&start_, &startLabel_, true}, std::tuple{&end_, &endLabel_, false}}) {
-    FocusItem item;
-    item.id = int16_t(line->id);
-    item.x1 = line->x;
-    item.y1 = item.y2 = line->y;
-    item.x2 = line->x + line->width - 1;
-    item.hotKey = altKeyOf(hotKeyOf(label->text));
-    item.label = label;
-    item.run = [this, line = line, isStart = isStart] { return runNumber(*line, isStart); };
-    loop_.add(std::move(item));
+    addInputField(loop_, *line, *label, [this, line = line, isStart = isStart] { return runNumber(*line, isStart); });
   }
   addActionButton(loop_, smoothen_, [this] { smoothen(); });
   addActionButton(loop_, remove_, [this] { setLoop(-1, in_.length); });

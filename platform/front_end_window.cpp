@@ -102,6 +102,9 @@ class WindowFrontEnd : public FrontEndDriver {
       // SDL's own blitter into the window's surface, shown without a GL renderer in between.
       sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      // X11 keeps the window's surface from frame to frame; elsewhere it may be one of several.
+      const char* video = sdl_->GetCurrentVideoDriver();
+      blitter_ = renderer_ != nullptr && video && std::strcmp(video, "x11") == 0;
     }
     if (!renderer_ || !makeTexture()) {
       error = std::string("cannot draw into the window (") + sdl_->GetError() + ")";
@@ -171,15 +174,25 @@ class WindowFrontEnd : public FrontEndDriver {
       pointerShown_ = pointer;
     }
     if (!changed && !exposed_) return;
+    bool whole = exposed_;
     exposed_ = false;
     // Only the rows of cells that changed go to the texture.
+    SDL_Rect rows{0, 0, pixelWidth(), 0};
     if (firstRow <= lastRow) {
-      SDL_Rect rows{0, firstRow * kGlyphHeight, pixelWidth(), (lastRow - firstRow + 1) * kGlyphHeight};
+      rows = SDL_Rect{0, firstRow * kGlyphHeight, pixelWidth(), (lastRow - firstRow + 1) * kGlyphHeight};
       sdl_->UpdateTexture(texture_, &rows, &pixels_[size_t(rows.y) * pixelWidth()], pixelWidth() * 4);
     }
-    sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    sdl_->RenderClear(renderer_);
-    sdl_->RenderCopy(renderer_, texture_, nullptr, &picture_);
+    // SDL's blitter keeps the window's picture between frames: at a whole scale only the changed
+    // rows are copied again. A GL renderer draws every frame afresh.
+    if (blitter_ && !whole && scale_ == std::floor(scale_)) {
+      int k = int(scale_);
+      SDL_Rect to{picture_.x, picture_.y + rows.y * k, rows.w * k, rows.h * k};
+      if (rows.h > 0) sdl_->RenderCopy(renderer_, texture_, &rows, &to);
+    } else {
+      sdl_->SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      sdl_->RenderClear(renderer_);
+      sdl_->RenderCopy(renderer_, texture_, nullptr, &picture_);
+    }
     sdl_->RenderPresent(renderer_);
   }
 
@@ -392,6 +405,7 @@ class WindowFrontEnd : public FrontEndDriver {
   std::vector<bool> glyphChanged_;
   uint32_t colours_[16] = {};
   SDL_Rect picture_{0, 0, 0, 0};
+  bool blitter_ = false;  // SDL's software renderer on X11, which keeps the window's pixels
   double scale_ = 1, pixelsPerPointX_ = 1, pixelsPerPointY_ = 1;
   uint32_t fontGeneration_ = 0, paletteGeneration_ = 0;
   bool fullRedraw_ = true;

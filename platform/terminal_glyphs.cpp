@@ -49,6 +49,15 @@ const std::vector<Candidate>& candidates() {
     add(' ');
     add(0x00B7);  // the middle dot, for the dot that marks empty fields
     for (uint32_t cp = 0x2500; cp <= 0x25FF; ++cp) add(cp);
+    // The lower eighth blocks, which the VGA font lacks but terminals draw: bars that grow from
+    // the bottom of a cell (the loop editor's overview) then keep their height.
+    for (uint32_t eighths = 1; eighths < 8; ++eighths) {
+      if (font.glyphOf(0x2580 + eighths) >= 0) continue;
+      uint8_t rows[14] = {};
+      int height = int(eighths * 14 + 4) / 8;
+      for (int r = 14 - height; r < 14; ++r) rows[r] = 0xFF;
+      list.push_back({0x2580 + eighths, bitsOf(rows)});
+    }
   });
   return list;
 }

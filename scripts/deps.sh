@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev librtmidi-dev libasound2-dev zlib1g-dev libtermkey-dev console-setup-linux
   libsndfile1-dev
   googletest libgtest-dev
+  sox  # the sampler the shipped INSTLIB.INI names (rec)
 )
 if [ "${1:-}" = "--test" ]; then
   # Peers and tools the tests compare against.

@@ -9,6 +9,7 @@
 
 #include "config/options.h"
 #include "editors/editor_state.h"
+#include "editors/track_display.h"
 #include "editors/value_list.h"
 #include "engine/player.h"
 #include "engine/song.h"
@@ -37,9 +38,24 @@ namespace {
 
 SongViewsRedraw gSongViewsRedraw = nullptr;
 
+// The desktop as New and Open leave it: the track display's frame and headings, and for a song
+// in memory its rows at the start, the instruments and the two lists.
 void redrawSongViews(bool songLoaded) {
-  if (gSongViewsRedraw) gSongViewsRedraw(songLoaded);
-  else drawDesktop();
+  if (gSongViewsRedraw) {
+    gSongViewsRedraw(songLoaded);
+    return;
+  }
+  drawDesktop();
+  mouseHide();
+  drawTrackFrame();
+  drawChannelHeadings();
+  if (songLoaded) {
+    drawTrackDisplay();
+    drawListFrames();
+    drawSequenceList(player.sequencePosition);
+    drawPatternList(song.sequenceLength > 0 ? song.sequence[0] : 0);
+  }
+  mouseShow();
 }
 
 // What New and Open do once the song is in place.

@@ -18,7 +18,8 @@ void optimizeTracksCommand();
 
 // What New and Open redraw besides the menus: the track display, the channel headings and the
 // lists (songLoaded false after a failed Open, when only the frame and headings are drawn).
-// Set by the play screen's display code; without it the desktop is drawn again.
+// Without one set, the desktop is drawn again with the track display's frame and headings, and
+// for a loaded song its rows, instruments and lists.
 using SongViewsRedraw = void (*)(bool songLoaded);
 void setSongViewsRedraw(SongViewsRedraw redraw);
 

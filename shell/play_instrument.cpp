@@ -48,7 +48,8 @@ void playNote(int noteKey) {
   stopInstrument();
   int index = noteKey - 1 + playInstrumentOctave();
   int slot = instrumentList().selectedSlot();
-  if (index <= kHighestNoteIndex && slot >= 1 && slot <= kInstrumentCount) playInstrument(slot, index);
+  // The scratch slot counts too: the instrument library previews its entries there.
+  if (index <= kHighestNoteIndex && validSlot(slot)) playInstrument(slot, index);
 }
 
 // Runs the list on one event; whatever the list does not take comes back to `context`. A key the

@@ -7,6 +7,8 @@
 #include "engine/sound_driver.h"
 #include "platform/front_end.h"
 #include "platform/keyboard.h"
+#include "shell/desktop.h"
+#include "shell/file_commands.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/play_windows.h"
@@ -59,27 +61,11 @@ KeyCommand commandOfKey(uint16_t k, PlayScreenMode mode) {
 }
 
 // A key that opens one of the menus: in the full play screen it leaves for the menu bar.
-bool isMenuKey(uint16_t k) {
-  const CMenuBar& bar = mainMenuBar();
-  for (int i = 0; i < bar.count; ++i)
-    if (k == altKeyOf(hotKeyOf(bar.titles[i].label))) return true;
-  return false;
-}
+bool isMenuKey(uint16_t k) { return mainMenuBar().titleOfKey(k) >= 0; }
 
 // A press on a title of the menu bar names the title's region, as the bar's own context would,
 // so that the bar opens that menu when it takes the event.
-void aimAtMenuBar(Event& e) {
-  const CMenuBar& bar = mainMenuBar();
-  if (e.target != -1 || e.y != 0) return;
-  for (int i = 0; i < bar.count; ++i) {
-    const CMenuBar::Title& t = bar.titles[i];
-    if (e.x >= t.x && e.x < t.x + t.width) {
-      e.target = int16_t(bar.baseId + i + 1);
-      e.x = uint16_t(e.x - t.x);
-      return;
-    }
-  }
-}
+void aimAtMenuBar(Event& e) { mainMenuBar().aimAtTitle(e); }
 
 class PlayScreen {
  public:
@@ -130,13 +116,18 @@ class PlayScreen {
 
   void redraw(bool force) {
     uint8_t row, entry;
+    uint32_t rows;
     {
       AudioLock lock;
       row = player.currentRow;
       entry = player.playingEntry;
+      rows = player.rowsRead;
     }
     int pattern = entry < song.sequenceLength ? song.sequence[entry] : 0;
-    drawTrackDisplay();
+    // The tracks change on the screen only when a row is read (or, in the editing screen, when
+    // the editor writes into them).
+    if (force || !full() || rows != drawnRows_ || row >= 128) drawTrackDisplay();
+    drawnRows_ = rows;
     // The lists change only with the sequence entry; the entry is compared as well, since a
     // break or a jump can start a pattern at any row.
     if (force || row <= 1 || row >= 128 || entry != drawnEntry_) drawSequenceList(entry);
@@ -217,13 +208,7 @@ class PlayScreen {
   }
 
   // The event that ends the screen goes back in front of those that came after it.
-  void giveBack(const Event& e) {
-    Event later[CEventContext::kQueueSize];
-    int n = 0;
-    while (context_.queued() > 0 && n < CEventContext::kQueueSize) context_.getEvent(later[n++]);
-    context_.putEvent(e);
-    for (int i = 0; i < n; ++i) context_.putEvent(later[i]);
-  }
+  void giveBack(const Event& e) { context_.putEventFirst(e); }
 
   // Pressed while the button is held inside, released when it is let go; a release on the
   // button acts as its key.
@@ -288,6 +273,7 @@ class PlayScreen {
   CEventContext context_;
   std::unique_ptr<CButton> buttons_[5];
   int drawnEntry_ = -1, drawnPattern_ = -1;
+  uint32_t drawnRows_ = 0;
 };
 
 }  // namespace
@@ -303,8 +289,27 @@ void playScreen(PlayScreenMode mode, EmbeddedKeyHandler keys) {
   screen.run();
 }
 
+void drawSongViews(bool songLoaded) {
+  drawDesktop();
+  mouseHide();
+  drawTrackFrame();
+  drawListFrames();
+  if (songLoaded) {
+    uint8_t entry;
+    {
+      AudioLock lock;
+      entry = player.playingEntry;
+    }
+    drawTrackDisplay();
+    drawSequenceList(entry);
+    drawPatternList(entry < song.sequenceLength ? song.sequence[entry] : 0);
+  }
+  mouseShow();
+}
+
 void installPlayScreen() {
   playScreenRunner() = [](PlayScreenMode mode, EmbeddedKeyHandler keys) { playScreen(mode, keys); };
+  setSongViewsRedraw(drawSongViews);
   setCommandHandler(cmContinue, [](int) { playScreen(PlayScreenMode::full); });
   setCommandHandler(cmRestart, [](int) {
     // The position may change only while nothing plays.

@@ -9,8 +9,13 @@
 // elsewhere): that event goes back to the queue and the song plays on.
 void playScreen(PlayScreenMode mode, EmbeddedKeyHandler keys = nullptr);
 
-// Continue (20), Restart (21), Rename (23), Play instrument (30) and the editing screen's hook.
+// Continue (20), Restart (21), Rename (23), Play instrument (30), the editing screen's hook and
+// what New and Open redraw.
 void installPlayScreen();
+
+// The desktop with the track display frame, the channel headings and the list frames; with a
+// song also its tracks at the play position and the lists.
+void drawSongViews(bool songLoaded);
 
 // Rename: the name dialog " Rename Song " for the song name (at most 31 characters).
 void renameSong();

@@ -1,8 +1,7 @@
 #include "shell/song_end.h"
 
-namespace {
-constexpr uint8_t kEffectExtended = 15, kSubLoop = 6;
-}
+#include "engine/effect_numbers.h"
+
 
 void SongEndWatch::reset() {
   played_.reset();
@@ -16,7 +15,7 @@ bool SongEndWatch::rowLoops(int entry, int row) const {
   int pattern = song.sequence[entry];
   for (int ch = 0; ch < song.channelCount; ++ch) {
     TrackCell c = getCell(patternTrack(pattern, ch), row);
-    if (c.effect == kEffectExtended && (c.parameter() >> 8) == kSubLoop && (c.parameter() & 255))
+    if (c.effect == kFxExtended && (c.parameter() >> 8) == kExtPatternLoop && (c.parameter() & 255))
       return true;
   }
   return false;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/keyboard.h"
 #include "ui/colors.h"
 #include "ui/screen.h"
+
+namespace key = platform::key;
 
 namespace {
 
@@ -140,8 +143,8 @@ int CButton::run() {
         release();
         break;
       case evKey:
-        if (e.x == 13 || e.x == ' ') result = rcAccept;
-        else if (e.x == 27) result = rcCancel;
+        if (e.x == key::kEnter || e.x == ' ') result = rcAccept;
+        else if (e.x == key::kEscape) result = rcCancel;
         break;
       default:
         break;
@@ -207,7 +210,7 @@ int CCheckBox::run() {
       case evKey:
         if (e.x == ' ') setChecked(!checked());
         else if (e.x == 13) result = rcAccept;
-        else if (e.x == 27) result = rcCancel;
+        else if (e.x == key::kEscape) result = rcCancel;
         break;
       default:
         break;
@@ -351,8 +354,8 @@ int CRadioGroup::run(bool reportChanges) {
         if (k == ' ') {
           skipped = 0;
           if (enabled(focus_)) choose(focus_);
-        } else if (k == 0x4800 || k == 0x5000) {
-          int next = (focus_ + (k == 0x4800 ? count_ - 1 : 1)) % count_;
+        } else if (k == key::kUp || k == key::kDown) {
+          int next = (focus_ + (k == key::kUp ? count_ - 1 : 1)) % count_;
           moveFocus(next);
           if (enabled(next)) {
             skipped = 0;
@@ -362,9 +365,9 @@ int CRadioGroup::run(bool reportChanges) {
           } else {
             skipped = 0;
           }
-        } else if (k == 13) {
+        } else if (k == key::kEnter) {
           result = rcAccept;
-        } else if (k == 27) {
+        } else if (k == key::kEscape) {
           result = rcCancel;
         } else if (k > ' ' && k < 256) {
           char wanted = char(k >= 'a' && k <= 'z' ? k - 32 : k);

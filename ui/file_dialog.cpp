@@ -123,26 +123,26 @@ const char* CFileDialog::run(int runMode, const char* title) {
   int lastField = 0;  // the name line or list that ran last, for Ok
   Event handed;       // the event last handed to the field `handedTo` (-1: none)
   int handedTo = -1;
-  runResult = 99;
-  while (runResult == 99) {
+  runResult = rcRunning;
+  while (runResult == rcRunning) {
     if (focus < 3) labels[focus]->setFocus();
     switch (focus) {
       case 0: {
         name.run();
         nameLabel.clearFocus();
         lastField = 0;
-        if (name.result == 0) {
+        if (name.result == rcAccept) {
           int answer = resolveName(typedFileName(nameBuffer_.data()), pattern, mode, result);
           if (answer == rnNewFile) {
-            runResult = 0;
+            runResult = rcAccept;
           } else if (answer == rnExisting) {
             result = pattern;
-            runResult = 0;
+            runResult = rcAccept;
           } else if (answer == rnPattern) {
             refresh();
           }
-        } else if (name.result == 2) {
-          runResult = 2;
+        } else if (name.result == rcCancel) {
+          runResult = rcCancel;
         }
         break;
       }
@@ -150,13 +150,13 @@ const char* CFileDialog::run(int runMode, const char* title) {
         const char* line = files.run(99);
         filesLabel.clearFocus();
         lastField = 1;
-        if (files.result == 0 && line) {
+        if (files.result == rcAccept && line) {
           result = patternDirectory(pattern) + line;
-          runResult = 0;
-        } else if (files.result == 1) {
+          runResult = rcAccept;
+        } else if (files.result == rcEmpty) {
           postTab();
-        } else if (files.result == 2) {
-          runResult = 2;
+        } else if (files.result == rcCancel) {
+          runResult = rcCancel;
         }
         break;
       }
@@ -164,34 +164,34 @@ const char* CFileDialog::run(int runMode, const char* title) {
         const char* line = directories.run(99);
         directoriesLabel.clearFocus();
         lastField = 2;
-        if (directories.result == 0 && line) {
+        if (directories.result == rcAccept && line) {
           std::string chosen = std::string(line) + "/";
           std::string unused;
           if (resolveName(chosen, pattern, fdOpen, unused) != rnRefused) refresh();
-        } else if (directories.result == 1) {
+        } else if (directories.result == rcEmpty) {
           postTab();
-        } else if (directories.result == 2) {
-          runResult = 2;
+        } else if (directories.result == rcCancel) {
+          runResult = rcCancel;
         }
         break;
       }
       case 3:
         ok.run();
-        if (ok.result == 0) {
+        if (ok.result == rcAccept) {
           // Ok acts like Enter in the field that ran last.
           focus = lastField;
           context.postKey(0);
           context.postKey(key::kEnter);
           continue;
         }
-        if (ok.result == 2) runResult = 2;
+        if (ok.result == rcCancel) runResult = rcCancel;
         break;
       default:
         cancel.run();
-        if (cancel.result == 0 || cancel.result == 2) runResult = 2;
+        if (cancel.result == rcAccept || cancel.result == rcCancel) runResult = rcCancel;
         break;
     }
-    if (runResult != 99 || !context.eventPending()) continue;
+    if (runResult != rcRunning || !context.eventPending()) continue;
     Event ev;
     context.getEvent(ev);
     if (ev.target >= 100 && ev.target <= 500 && ev.target % 100 == 0) {
@@ -222,7 +222,7 @@ const char* CFileDialog::run(int runMode, const char* title) {
   directories.barFlags &= ~0x100;
   name.flags &= ~0x100;
   window.close();
-  if (runResult != 0) return nullptr;
+  if (runResult != rcAccept) return nullptr;
   // The name line shares its buffer with the result, so the next run offers the last choice.
   size_t n = std::min(result.size(), nameBuffer_.size() - 1);
   std::memcpy(nameBuffer_.data(), result.data(), n);

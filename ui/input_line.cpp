@@ -78,8 +78,8 @@ const char* CInputLine::run() {
     return std::clamp(e.view + column, 0, static_cast<int>(e.buffer.size()));
   };
   auto clearSelection = [&]() { e.selStart = e.selEnd = e.cursor; };
-  result = 99;
-  while (result == 99) {
+  result = rcRunning;
+  while (result == rcRunning) {
     drawEdit(e);
     Event ev;
     context.getEvent(ev);
@@ -87,7 +87,7 @@ const char* CInputLine::run() {
     if (held && (ev.kind == evKey || ev.kind == evHotKey)) continue;
     if (ev.target != -1 && ev.target != id && ev.target != id + 1 && ev.target != id + 2) {
       context.putEvent(ev);
-      result = 5;
+      result = rcLeave;
       break;
     }
     size = static_cast<int>(e.buffer.size());
@@ -189,10 +189,10 @@ const char* CInputLine::run() {
         setCursorShape(e.insert ? 6 : 1, 7);
         break;
       case key::kEnter:
-        result = 0;
+        result = rcAccept;
         break;
       case key::kEscape:
-        result = 2;
+        result = rcCancel;
         break;
       default:
         break;

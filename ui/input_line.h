@@ -9,7 +9,7 @@ class CInputLine {
  public:
   explicit CInputLine(int id);
   void draw();
-  // Returns the text; the result is 0 (Enter), 2 (Esc) or 5 (focus moves).
+  // Returns the text; the result is rcAccept (Enter), rcCancel (Esc) or rcLeave (focus moves).
   const char* run();
 
   int flags = 0;  // 0x100 drawn

@@ -213,7 +213,7 @@ bool CListBox::letterSearch(int keyCode) {
 const char* CListBox::run(int reportChanges) {
   int n = lines.count();
   if (n == 0) {
-    result = 1;
+    result = rcEmpty;
     return nullptr;
   }
   CEventContext context(0);
@@ -233,8 +233,8 @@ const char* CListBox::run(int reportChanges) {
     context.postKey(k);
     ++ownKeys;
   };
-  result = 99;
-  while (result == 99) {
+  result = rcRunning;
+  while (result == rcRunning) {
     mouseHide();
     setValue(top + row);
     bar.setRow(row);
@@ -248,7 +248,7 @@ const char* CListBox::run(int reportChanges) {
     }
     if (ev.target != -1 && ev.target != id && ev.target != id + 1) {
       context.putEvent(ev);
-      result = 5;
+      result = rcLeave;
       break;
     }
     int oldTop = top, oldIndex = top + row;
@@ -321,8 +321,8 @@ const char* CListBox::run(int reportChanges) {
     } else if (ev.kind == evKey) {
       int k = ev.x;
       switch (k) {
-        case key::kEnter: result = 0; break;
-        case key::kEscape: result = 2; break;
+        case key::kEnter: result = rcAccept; break;
+        case key::kEscape: result = rcCancel; break;
         case key::kHome:
           if (top > 0) top = 0;
           else row = 0;
@@ -372,7 +372,7 @@ const char* CListBox::run(int reportChanges) {
       bar.show();
       mouseShow();
     }
-    if (result == 99 && reportChanges == 90 && top + row != oldIndex) result = 90;
+    if (result == rcRunning && reportChanges == rcChanged && top + row != oldIndex) result = rcChanged;
   }
   mouseHide();
   bar.hide();

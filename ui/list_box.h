@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ui/classlib/text_string.h"
+#include "ui/event.h"
 #include "ui/scroll_bar.h"
 
 class CListBox : public CScrollBar {
@@ -15,9 +16,10 @@ class CListBox : public CScrollBar {
 
   void draw();
   void drawBar() override;
-  // Runs the list; returns the current line's text (nullptr with result 1 when it is empty).
-  // With reportChanges 90 the run also ends (result 90) as soon as the cursor line changes.
-  const char* run(int reportChanges = 99);
+  // Runs the list; returns the current line's text (nullptr with result rcEmpty when it is
+  // empty). With reportChanges rcChanged the run also ends (result rcChanged) as soon as the
+  // cursor line changes.
+  const char* run(int reportChanges = rcRunning);
 
   void addLine(const char* text);
   void insertLine(const char* text);

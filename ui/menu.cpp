@@ -109,7 +109,7 @@ void CPullDown::hide() {
 int CPullDown::run() {
   CEventContext context(CEventContext::kTrack);
   if (count == 0) {
-    result = 1;
+    result = rcEmpty;
     return 0;
   }
   bool wasDrawn = flags & 0x100;
@@ -129,8 +129,8 @@ int CPullDown::run() {
     }
     return from;
   };
-  result = 99;
-  while (result == 99) {
+  result = rcRunning;
+  while (result == rcRunning) {
     if (cur != highlighted) {
       mouseHide();
       saved.restore();
@@ -144,7 +144,7 @@ int CPullDown::run() {
     if (ev.kind == evMouseMove) continue;
     if (ev.target != menuId && ev.kind != evKey && ev.target != -1) {
       context.putEvent(ev);
-      result = 5;
+      result = rcLeave;
       break;
     }
     if (ev.kind == evKey) {
@@ -153,11 +153,11 @@ int CPullDown::run() {
       switch (k) {
         case key::kEnter:
           command = items[cur].id;
-          if (!(items[cur].flags & (miDisabled | miSeparator))) result = 0;
+          if (!(items[cur].flags & (miDisabled | miSeparator))) result = rcAccept;
           break;
         case key::kEscape:
           command = 0;
-          result = 2;
+          result = rcCancel;
           break;
         case key::kUp:
           cur = step(cur, -1);
@@ -183,7 +183,7 @@ int CPullDown::run() {
       // A press outside every region closes the menu, as Esc does.
       if (ev.kind == evMouseDown) {
         command = 0;
-        result = 2;
+        result = rcCancel;
       }
       continue;
     }
@@ -308,7 +308,7 @@ void CMenuBar::draw() {
 int CMenuBar::run() {
   CEventContext context(CEventContext::kTrack);
   if (count == 0) {
-    result = 1;
+    result = rcEmpty;
     return 0;
   }
   if (!(flags & 0x100)) draw();
@@ -324,8 +324,8 @@ int CMenuBar::run() {
   bool dropped = false;
   SavedRow saved;
   int command = 0;
-  result = 99;
-  while (result == 99) {
+  result = rcRunning;
+  while (result == rcRunning) {
     if (cur != highlighted) {
       const Title& t = titles[cur];
       bool disabled = t.flags & miDisabled;
@@ -359,7 +359,7 @@ int CMenuBar::run() {
       } else {
         context.putEvent(ev);
         command = 0;
-        result = 5;
+        result = rcLeave;
       }
       continue;
     }
@@ -367,7 +367,7 @@ int CMenuBar::run() {
       if (ev.target != -1 && (ev.target <= baseId || ev.target > baseId + count)) {
         context.putEvent(ev);
         command = 0;
-        result = 5;
+        result = rcLeave;
       }
       continue;
     }
@@ -383,17 +383,17 @@ int CMenuBar::run() {
         context.setPressedRegion(t.pullDown->menuId);
         int chosen = t.pullDown->run();
         context.addRegion(region, t.x, 0, t.x + t.width - 1, 0);
-        if (t.pullDown->result == 0) {
+        if (t.pullDown->result == rcAccept) {
           command = chosen;
-          result = 0;
-        } else if (t.pullDown->result == 2) {
+          result = rcAccept;
+        } else if (t.pullDown->result == rcCancel) {
           dropped = false;
         }
         break;
       }
       case key::kEscape:
         command = 0;
-        result = 2;
+        result = rcCancel;
         break;
       case key::kLeft:
         cur = (cur + count - 1) % count;

@@ -72,11 +72,11 @@ int msgBox(const char* text, const char* title, uint16_t buttons, int x, int y) 
   while (chosen < 0) {
     CButton& b = *button[chosenBits[focus]];
     b.run();
-    if (b.result == 0) {
+    if (b.result == rcAccept) {
       chosen = chosenBits[focus];
       break;
     }
-    if (b.result == 2) context.postKey(key::kEscape);
+    if (b.result == rcCancel) context.postKey(key::kEscape);
     if (!context.eventPending()) continue;
     Event ev;
     context.getEvent(ev);

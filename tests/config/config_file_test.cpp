@@ -8,6 +8,7 @@
 
 #include "../ui/classlib/temp_dir.h"
 #include "config/options.h"
+#include "ui/classlib/profile.h"
 
 namespace {
 
@@ -87,6 +88,19 @@ TEST_F(ConfigPlaces, TheCurrentDirectoryWinsAndIsWhereItsSaveGoes) {
   ASSERT_EQ(config::saveOptions(OptionsProgram::tracker), 0);
   EXPECT_NE(readFile("korvan.ini").find("Boost=34"), std::string::npos);
   EXPECT_EQ(readFile(userFile()), "[Sound]\nBoost=99\n");
+}
+
+// The instrument library's file goes the same way through the shared save.
+TEST_F(ConfigPlaces, InstlibFirstSaveCopiesTheInstalledFile) {
+  config::ConfigFileLocation where = config::locateConfigFile("INSTLIB.INI");
+  ASSERT_EQ(where.place, ConfigPlace::installed);
+  std::string installed = readFile(where.readPath);
+  CProfile profile(where.readPath.c_str());
+  profile.setString("Mine", "Key", "1");
+  ASSERT_EQ(config::saveConfigProfile(profile, where), 0);
+  EXPECT_EQ(readFile(xdg + "/korvan/INSTLIB.INI").substr(0, installed.size()), installed);
+  EXPECT_EQ(readFile(where.readPath), installed);
+  EXPECT_EQ(config::locateConfigFile("INSTLIB.INI").place, ConfigPlace::userDirectory);
 }
 
 TEST_F(ConfigPlaces, WithoutXdgConfigHomeTheHomeConfigFolderIsUsed) {

@@ -52,9 +52,9 @@ TEST_F(EditingScreenTest, EveryKeyIsOneUndoStep) {
   dispatchEditorKey(state, kUndoKey);
   EXPECT_EQ(cellOf(0, 0, 1).note, 0);
   EXPECT_EQ(cellOf(0, 0, 0).note, 37) << "one key, one step";
-  EXPECT_EQ(state.statusNote, "Undone: Track editor");
+  EXPECT_EQ(state.statusNote, "Undone: Note in track 0000 row 01");
   drawEditingScreen(state);
-  EXPECT_EQ(textAt(34, 28, 20), "Undone: Track editor");
+  EXPECT_EQ(textAt(34, 28, 33), "Undone: Note in track 0000 row 01");
   dispatchEditorKey(state, kRedoKey);
   EXPECT_EQ(cellOf(0, 0, 1).note, 39);
   dispatchEditorKey(state, kDown);

@@ -13,6 +13,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
+#include "engine/undo_journal.h"
 #include "platform/audio.h"
 
 namespace {
@@ -83,6 +84,34 @@ TEST_F(RealtimeTest, NewNoteEffectModeAndVelocity) {
   EXPECT_EQ(c.effect, 0);
   EXPECT_EQ(c.parameter(), 0);
   EXPECT_EQ(state.row, 0) << "no line feed while recording";
+}
+
+TEST_F(RealtimeTest, ATakeIsOneUndoStepUndoneWhileTheSongPlays) {
+  // The editing screen opens one step around F6; the play screen's notes all fall into it.
+  ASSERT_EQ(createTrack(), kSongOk);
+  setPatternTrack(0, 1, 1);
+  undoClear();
+  {
+    UndoStep take("Realtime recording");
+    recordAfter(1024 + 512, 'y');
+    state.window = 1;
+    refreshCursor(state);
+    recordAfter(1024 + 512, 'x');
+  }
+  ASSERT_EQ(undoStepCount(), 1u);
+  EXPECT_EQ(getCell(patternTrack(0, 0), 0).note, 37);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 0).note, 39);
+  restartSong();
+  ASSERT_EQ(setPlayback(true), 0);
+  clock_.advance(2048);
+  std::string what;
+  EXPECT_EQ(undoLastStep(what), kUndoDone);
+  clock_.advance(2048);
+  clock_.waitIdle();
+  ASSERT_EQ(setPlayback(false), 0);
+  EXPECT_EQ(what, "Realtime recording");
+  EXPECT_TRUE(getCell(patternTrack(0, 0), 0).empty());
+  EXPECT_TRUE(getCell(patternTrack(0, 1), 0).empty());
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "editors/editor_keys.h"
 #include "editors/track_editor.h"
 #include "editors/undo_keys.h"
+#include "ui/file_dialog.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace uitest;
@@ -140,6 +141,34 @@ TEST_F(ToolsMenuTest, BlockMenuAndKeysWithTheirMessages) {
   cursor(4, 60);
   press({editkey::kCtrlO});
   for (int r = 0; r < 4; ++r) EXPECT_EQ(getCell(5, 60 + r), original(2, 8 + r));
+}
+
+TEST_F(ToolsMenuTest, F9OpensTheEditSettings) {
+  press({editkey::kF9, altKeyOf('F'), K::kDown, K::kDown, K::kDown, altKeyOf('O'), K::kEnter});
+  EXPECT_EQ(config::options.AutoFeedMode, 4);
+}
+
+TEST_F(ToolsMenuTest, BlockFilesThroughTheFileDialog) {
+  ASSERT_EQ(fileDialog().setPattern((dir_.string() + "/*.*").c_str()), rnPattern);
+  press({editkey::kCtrlS, K::kEnter});  // without a block: the message, nothing asked
+  mark(0, 0, 1, 15);
+  std::vector<uint16_t> keys = {editkey::kCtrlS};
+  for (char c : std::string("A.BLK")) keys.push_back(uint16_t(c));
+  keys.push_back(K::kEnter);
+  press(keys);
+  const Bytes file = load("A.BLK");
+  ASSERT_EQ(file.size(), 4u + 2 * 16 * 6);
+  cursor(4, 50);
+  keys[0] = editkey::kCtrlL;
+  press(keys);
+  for (int r = 0; r < 14; ++r) EXPECT_EQ(getCell(5, 50 + r), original(1, r));
+  EXPECT_EQ(getCell(6, 63), original(2, 13));
+  // A damaged file: the message box, nothing loaded.
+  store("B.BLK", {2, 0, 16, 0, 1});
+  keys = {editkey::kCtrlL, 'B', '.', 'B', 'L', 'K', K::kEnter};
+  then([] { key(K::kEnter); });
+  press(keys);
+  EXPECT_EQ(getCell(5, 50), original(1, 0));
 }
 
 }  // namespace

@@ -593,6 +593,11 @@ TEST_F(SequenceTest, RecordingWritesWhereTheListenerIs) {
   mixer.tickFramesLeft = 441;
   EXPECT_EQ(recordTicksBack(0), 5u);    // 2,048 frames: ⌊2,048 ÷ 441⌉ = 4 r 284, rounded up
   EXPECT_EQ(recordTicksBack(1024), 2u);  // 1,024 ÷ 441 = 2 r 142
+  // With the short buffers for playing live the note was heard sooner.
+  outputBuffers.frames = 256;
+  EXPECT_EQ(recordTicksBack(0), 1u);    // 512 frames
+  EXPECT_EQ(recordTicksBack(256), 1u);  // 256 frames, rounded up to one tick
+  outputBuffers.frames = 1024;
 }
 
 }  // namespace

@@ -82,13 +82,14 @@ TEST_F(UndoTest, RandomEditsUndoneToTheStartGiveTheSavedBytesAtEveryStep) {
     std::mt19937 rng(seed);
     std::vector<Bytes> states{saved()};
     for (int i = 0; i < 40; ++i) {
-      undoBeginStep("Edit");
+      // Now and then typing on under one merge key: such a step may join the one before.
+      undoBeginStep("Edit", rng() % 3 == 0 ? 77 : 0);
       for (int k = 0; k < 1 + int(rng() % 3); ++k) randomEdit(rng);
       undoEndStep();
       if (undoStepCount() == states.size()) states.push_back(saved());
-      else ASSERT_EQ(saved(), states.back()) << "a step was not recorded, seed " << seed;
+      else states.back() = saved();  // nothing changed, or joined the step before
     }
-    ASSERT_GT(states.size(), 20u);
+    ASSERT_GT(states.size(), 15u);
     std::string what;
     for (size_t i = states.size() - 1; i > 0; --i) {
       ASSERT_EQ(undoLastStep(what), kUndoDone);
@@ -151,7 +152,15 @@ TEST_F(UndoTest, TypingIntoOneColumnOfOneRowIsOneStep) {
   { UndoStep move("Down", 0); }  // a key between breaks the typing
   { UndoStep step("Instrument", undoCellKey(2, 7, 1)); setCell(2, 7, -1, 13, -1, -1, -1); }
   EXPECT_EQ(undoStepCount(), 2u);
+  {  // a named operation under the same key (a paste, then a tool at the same cursor) is its own
+    UndoStep key("Edit", undoCellKey(2, 7, 1));
+    UndoStep tool("Transpose");
+    setCell(2, 7, 50, -1, -1, -1, -1);
+  }
+  EXPECT_EQ(undoStepCount(), 3u);
   std::string what;
+  undoLastStep(what);
+  EXPECT_EQ(what, "Transpose");
   undoLastStep(what);
   EXPECT_EQ(getCell(2, 7).instrument, 12);
   undoLastStep(what);

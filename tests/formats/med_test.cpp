@@ -69,8 +69,8 @@ TEST(MedReader, ChannelsFromTheBlocksAndNotes) {
   EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{37, 2, 0, 0, 0}));
   EXPECT_EQ(im.distinctTrack(1, 7)[63], (ImageCell{96, 64, 0, 0, 0}));
   EXPECT_EQ(im.distinctTrack(1, 7)[62], ImageCell{});
-  EXPECT_EQ(im.initialSpeed, 4);
-  EXPECT_EQ(im.initialTempo, 113);
+  EXPECT_EQ(im.initialSpeed, 6);    // none given: 6 ticks a line, 125 beats a minute
+  EXPECT_EQ(im.initialTempo, 125);
   EXPECT_EQ(im.sourceFormat, kFormatMed);
   EXPECT_EQ(im.instrumentSlots, 63);
   EXPECT_EQ(im.songName, "unnamed OktaMED");
@@ -110,17 +110,22 @@ TEST(MedReader, CommandConversion) {
   struct Case { uint8_t command, data; ImageCell want; };
   const Case cases[] = {
       {0, 0, {0, 0, 0, 0, 0}},
-      {0, 0x47, {0, 0, 0, 1, 0x47}},
+      {0, 0x47, {0, 0, 0, 1, 0x0407}},  // arpeggio by 4 and 7 semitones
+      {1, 0x20, {0, 0, 0, 2, 0x100}},   // slides and the other ProTracker commands
+      {3, 0x05, {0, 0, 0, 4, 40}},
+      {9, 0x03, {0, 0, 0, 16, 0x0300}},  // ticks per line
       {12, 0x32, {0, 0, 33, 0, 0}},
       {12, 0x64, {0, 0, 65, 0, 0}},
       {12, 0x99, {0, 0, 65, 0, 0}},   // 99 is louder than the loudest: 64
-      {13, 0x05, {0, 0, 0, 4, 40}},
+      {13, 0x05, {0, 0, 0, 11, 5}},     // a volume slide, as 0x0A (the peers play it so)
       {15, 0x00, {0, 0, 0, 14, 0}},
-      {15, 0x10, {0, 0, 0, 0, 0x0F10}},  // a tempo, not a break to row 16
+      {15, 0x21, {0, 0, 0, 17, 125}},  // tempo 33 in MED's units is 125 beats a minute
       {15, 0xF1, {0, 0, 0, 0, 0x0FF1}},
       {15, 0xFF, {0, 0, 0, 15, 0x0C00}}, // note off, not a break to row 0
-      {1, 0x20, {0, 0, 0, 0, 0x0120}},  // no equivalent: silent, value kept
-      {9, 0x03, {0, 0, 0, 0, 0x0903}},
+      {0x18, 0x02, {0, 0, 0, 15, 0x0C02}},  // cut after 2 ticks
+      {0x1E, 0x03, {0, 0, 0, 15, 0x0E03}},  // pattern delay
+      {0x1F, 0x30, {0, 0, 0, 15, 0x0D03}},  // note delay
+      {0x10, 0x20, {0, 0, 0, 0, 0x1020}},   // no equivalent: silent, value kept
   };
   for (const Case& c : cases) {
     ImageCell cell;
@@ -208,6 +213,66 @@ TEST(MedReader, RefusesPointersOutsideTheFile) {
     ModuleImage im;
     EXPECT_EQ(formats::parseMed(m.f.view(), im), kReadDamaged) << c.what;
   }
+}
+
+// The song's tempo and ticks per line: MED's own units, BPM mode with its lines per beat, and the
+// 8-channel mode's tempo steps; volumes in hexadecimal when the song says so; the song's and the
+// instrument's transpositions move the notes.
+TEST(MedReader, SongTimingVolumesAndTranspositions) {
+  struct Case { uint16_t tempo; uint8_t flags, flags2, ticks; int speed, want; };
+  const Case cases[] = {
+      {33, 0, 0, 6, 6, 125},     // 50 ticks a second
+      {40, 0, 0, 5, 5, 152},
+      {120, 0, 0x24, 5, 5, 150},  // 120 beats of 5 lines: 12 lines a second
+      {6, 0x40, 0, 8, 8, 123},    // 8-channel mode, step 6
+      {0, 0, 0, 0, 6, 125},
+  };
+  for (const Case& c : cases) {
+    FileMed m;
+    m.sequence({0});
+    m.block(4, 64);
+    m.f.be16(kSong + 764, c.tempo).u8(kSong + 767, c.flags).u8(kSong + 768, c.flags2).u8(kSong + 769, c.ticks);
+    ModuleImage im;
+    ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+    EXPECT_EQ(im.initialSpeed, c.speed) << c.tempo;
+    EXPECT_EQ(im.initialTempo, c.want) << c.tempo;
+  }
+  FileMed m;
+  m.sequence({0});
+  m.block(4, 64);
+  m.f.u8(kSong + 767, 0x10).u8(kSong + 766, uint8_t(-12)).u8(kSong + 7, 24);  // instrument 1: +24
+  m.cell(0, 0, 0, {13, 1, 12, 0x40});
+  m.cell(0, 1, 0, {13, 2, 0, 0});
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{13 + 36 - 12 + 24, 1, 65, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 0)[1].note, 13 + 36 - 12);
+}
+
+// A multi-octave instrument keeps the piece whose pitch the peers play, with its loop scaled; a
+// finetune comes from the sample extensions.
+TEST(MedReader, MultiOctaveInstrumentsKeepOnePiece) {
+  FileMed m;
+  m.sequence({0});
+  m.block(4, 64);
+  size_t exp = m.expansion(1);
+  size_t ext = m.f.size();
+  m.f.resize(ext + 4).u8(ext + 3, 15);  // finetune -1
+  m.f.be32(exp + 4, uint32_t(ext)).be16(exp + 8, 1).be16(exp + 10, 4);
+  m.f.be16(kSong, 2).be16(kSong + 2, 4).u8(kSong + 6, 64);  // repeat bytes 4 to 12 of the shortest
+  size_t array = m.f.size();
+  m.f.be32(24, uint32_t(array)).resize(array + 4);
+  size_t s = m.f.size();
+  // Three octaves (type 2): pieces of 16, 32 and 64 bytes, filled with 1, 2 and 3.
+  m.f.be32(s, 112).be16(s + 4, 2).fill(s + 6, 16, 1).fill(s + 22, 32, 2).fill(s + 54, 64, 3);
+  m.f.be32(array, uint32_t(s));
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  const auto& in = im.instruments[0];
+  EXPECT_EQ(in.data, std::vector<int8_t>(32, 2));
+  EXPECT_EQ(in.loopStart, 8);
+  EXPECT_EQ(in.loopEnd, 24u);
+  EXPECT_EQ(in.c2Rate, 8228);
 }
 
 }  // namespace

@@ -20,7 +20,9 @@ TEST(LibraryEntry, FieldsAndTheirDefaults) {
       {"Pad,/samples/PAD.WAV,22050,40,8,100,900", "Pad", "/samples/PAD.WAV", 22050, 40, 100, 900},
       {"Two,TWO.NTI", "Two", "TWO.NTI", 8288, 64, 0, 0},
       {"Bad,B.NTI,fast,loud,x,1,2", "Bad", "B.NTI", 8288, 64, 1, 2},  // each field on its own
-      {"Big,B.NTI,99999,200,0,-5,7", "Big", "B.NTI", 8288, 64, 0, 7},
+      {"Big,B.NTI,99999,200,0,-5,7", "Big", "B.NTI", 65535, 64, 0, 7},
+      {"Slow,S.NTI,1000", "Slow", "S.NTI", 4000, 64, 0, 0},
+      {"Zero,Z.NTI,0", "Zero", "Z.NTI", 8288, 64, 0, 0},
       {"Blank,B.NTI, 9000 ,", "Blank", "B.NTI", 9000, 64, 0, 0},
       {"LONE.NTI", "LONE.NTI", "LONE.NTI", 8288, 64, 0, 0},
       {",,,", "", "", 8288, 64, 0, 0},

@@ -153,7 +153,8 @@ TEST_F(LoopEditTest, OverviewShowsTheSampleAndTheLoop) {
     // The bar glyphs are in the second set while the dialog is open.
     const uint8_t* full = platform::fontGlyph(1, 0xFF);
     for (int r = 0; r < 14; ++r) EXPECT_EQ(full[r], 0xFF);
-    EXPECT_EQ(platform::fontGlyph(1, 0xF2)[12], 0);
+    EXPECT_EQ(platform::fontGlyph(1, 0xF2)[11], 0);
+    EXPECT_EQ(platform::fontGlyph(1, 0xF2)[12], 0xFF);
     EXPECT_EQ(platform::fontGlyph(1, 0xF2)[13], 0xFF);
     key(K::kEscape);
   });

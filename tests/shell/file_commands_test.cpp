@@ -18,6 +18,7 @@
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/termination.h"
+#include "platform/window_requests.h"
 #include "shell/desktop.h"
 #include "shell/info_commands.h"
 #include "shell/main_loop.h"
@@ -341,6 +342,47 @@ TEST_F(FileCommandsTest, NewAsksForTheChannelsAndQuitThenAsksToSave) {
   EXPECT_EQ(dispatchCommand(cmQuit), 0);
   EXPECT_EQ(song.channelCount, 4);
   EXPECT_TRUE(songModified);
+}
+
+TEST_F(FileCommandsTest, AFileDroppedOnTheWindowOpensAfterTheQuestion) {
+  std::string dropped = songFile("dropped.kvs", "dropped");
+  ASSERT_EQ(newSong(2), 0);
+  songModified = true;
+  songFileName = "NONAME.KVS";
+  platform::requestOpen(dropped);
+  then([] {
+    EXPECT_GE(rowWith("NONAME.KVS not saved, save now ?"), 0);
+    key('n');
+  });
+  then([&dropped] {
+    EXPECT_EQ(songFileName, dropped);
+    EXPECT_STREQ(song.songName, "dropped");
+    key(altKeyOf('F'));
+    key('q');
+  });
+  then([] { key('y'); });
+  EXPECT_EQ(mainLoop(), 1);
+}
+
+TEST_F(FileCommandsTest, OptimizeTracksMergesCopiesAndMarksTheSong) {
+  ASSERT_EQ(newSong(2), 0);
+  ASSERT_EQ(createTrack(), 0);
+  ASSERT_EQ(createTrack(), 0);
+  setCell(1, 5, 37, 1, -1, -1, -1);
+  setCell(2, 5, 37, 1, -1, -1, -1);  // the same rows as track 1
+  setPatternTrack(0, 0, 1);
+  setPatternTrack(0, 1, 2);
+  songModified = false;
+  dispatchCommand(cmOptimizeTracks);
+  EXPECT_EQ(song.trackCount, 2);
+  EXPECT_EQ(patternTrack(0, 0), patternTrack(0, 1));
+  EXPECT_EQ(getCell(patternTrack(0, 1), 5).note, 37);
+  EXPECT_TRUE(songModified);
+  // Nothing left to merge: the song stays as it is, and so does its flag.
+  songModified = false;
+  dispatchCommand(cmOptimizeTracks);
+  EXPECT_EQ(song.trackCount, 2);
+  EXPECT_FALSE(songModified);
 }
 
 TEST_F(FileCommandsTest, RescueFileBesideTheSongOrHere) {

@@ -178,27 +178,30 @@ TEST_F(FileSession, TheShellGetsTheTerminalAndGivesItBack) {
 }
 
 TEST_F(FileSession, TerminationWritesTheRescueFileAndTheNextStartNamesIt) {
-  start();
-  pastBetaWarning();
-  // New makes an unsaved song.
-  keys({"M-f"});
-  ASSERT_TRUE(waitFor("Dos shell")) << screen();
-  keys({"n"});
-  ASSERT_TRUE(waitFor("How many channels do you want (1-16) ?")) << screen();
-  keys({"-l", "6"});
-  keys({"Enter"});
-  ASSERT_TRUE(waitFor("How many channels", false)) << screen();
-  pid_t shell = pid_t(std::stol(format("#{pane_pid}")));
-  pid_t korvan = childOf(shell);
-  ASSERT_GT(korvan, 0);
-  ASSERT_EQ(kill(korvan, SIGTERM), 0);
-  ASSERT_TRUE(waitForExit()) << screen();
-  EXPECT_EQ(exitStatus(), std::to_string(128 + SIGTERM));
-  ASSERT_TRUE(fs::exists(dir_ + "/NONAME.rescue.KVS")) << screen();
-  EXPECT_EQ(format("#{alternate_on}"), "0\n");  // the terminal was handed back
-
-  std::string out;
-  tmux({"kill-session", "-t", "korvan"}, out);
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    fs::remove(dir_ + "/NONAME.rescue.KVS");
+    start();
+    pastBetaWarning();
+    // New makes an unsaved song.
+    keys({"M-f"});
+    ASSERT_TRUE(waitFor("Dos shell")) << screen();
+    keys({"n"});
+    ASSERT_TRUE(waitFor("How many channels do you want (1-16) ?")) << screen();
+    keys({"-l", "6"});
+    keys({"Enter"});
+    ASSERT_TRUE(waitFor("How many channels", false)) << screen();
+    pid_t shell = pid_t(std::stol(format("#{pane_pid}")));
+    pid_t korvan = childOf(shell);
+    ASSERT_GT(korvan, 0);
+    ASSERT_EQ(kill(korvan, sig), 0);
+    ASSERT_TRUE(waitForExit()) << screen();
+    EXPECT_EQ(exitStatus(), std::to_string(128 + sig));
+    ASSERT_TRUE(fs::exists(dir_ + "/NONAME.rescue.KVS")) << screen();
+    EXPECT_EQ(format("#{alternate_on}"), "0\n");  // the terminal was handed back
+    std::string out;
+    tmux({"kill-session", "-t", "korvan"}, out);
+  }
   start();
   pastBetaWarning();
   quit();

@@ -355,6 +355,21 @@ TEST_F(PlayScreenTest, PlayInstrumentWindowPlaysNoteKeysFromTheOctaveBase) {
   dispatchCommand(cmPlayInstrument);
 }
 
+TEST_F(PlayScreenTest, SongViewsAfterOpenShowTheStartOfTheSong) {
+  makeSong(4, 3);
+  put(0, 2, 0, 49, 0, 0);
+  fillArea(0, 1, 131, 32, 0x07, 'x');  // what the last screen left
+  drawSongViews(true);
+  EXPECT_EQ(charAt(1, 2), 0xC9);
+  EXPECT_EQ(textAt(trackWindowColumn(2), 10, 3), "C-4");
+  EXPECT_EQ(textAt(3, 26, 3), "000");
+  EXPECT_EQ(textAt(19, 23, 4), "Ch01");
+  EXPECT_EQ(charAt(40, 25), ' ');  // no play screen windows
+  drawSongViews(false);  // a failed Open: frame and headings only
+  EXPECT_EQ(charAt(trackWindowColumn(2), 10), ' ');
+  EXPECT_EQ(textAt(headingColumn(0), 2, 11), " Channel 01");
+}
+
 TEST_F(PlayScreenTest, PlayInstrumentListMovesByKeysAndClicks) {
   makeSong(1, 1);
   song.instrumentSlots = 20;
@@ -378,6 +393,12 @@ TEST_F(PlayScreenTest, PlayInstrumentListMovesByKeysAndClicks) {
   });
   then([] {
     EXPECT_FALSE(previewVoice.playing);
+    instrumentList().selectSlot(3);
+    platform::postAsyncEvent({evMidiNote, 50, 90, 0x90});  // octave base 48, note 2
+  });
+  then([] {
+    EXPECT_EQ(playInstrumentOctave(), 48);
+    EXPECT_EQ(previewVoice.step, pitchStep(50 * 128, kDefaultC2Rate));
     uitest::key(key::kEscape);
   });
   dispatchCommand(cmPlayInstrument);
