@@ -18,6 +18,7 @@
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/termination.h"
+#include "platform/window_requests.h"
 #include "shell/desktop.h"
 #include "shell/info_commands.h"
 #include "shell/main_loop.h"
@@ -341,6 +342,26 @@ TEST_F(FileCommandsTest, NewAsksForTheChannelsAndQuitThenAsksToSave) {
   EXPECT_EQ(dispatchCommand(cmQuit), 0);
   EXPECT_EQ(song.channelCount, 4);
   EXPECT_TRUE(songModified);
+}
+
+TEST_F(FileCommandsTest, AFileDroppedOnTheWindowOpensAfterTheQuestion) {
+  std::string dropped = songFile("dropped.kvs", "dropped");
+  ASSERT_EQ(newSong(2), 0);
+  songModified = true;
+  songFileName = "NONAME.KVS";
+  platform::requestOpen(dropped);
+  then([] {
+    EXPECT_GE(rowWith("NONAME.KVS not saved, save now ?"), 0);
+    key('n');
+  });
+  then([&dropped] {
+    EXPECT_EQ(songFileName, dropped);
+    EXPECT_STREQ(song.songName, "dropped");
+    key(altKeyOf('F'));
+    key('q');
+  });
+  then([] { key('y'); });
+  EXPECT_EQ(mainLoop(), 1);
 }
 
 TEST_F(FileCommandsTest, OptimizeTracksMergesCopiesAndMarksTheSong) {
