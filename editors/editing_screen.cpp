@@ -23,7 +23,7 @@ using namespace editkey;
 
 namespace {
 
-constexpr int kPanelX1 = 32, kPanelX2 = 128, kPanelY1 = 22, kPanelY2 = 31;
+constexpr int kPanelX1 = 30, kPanelX2 = 131, kPanelY1 = 22, kPanelY2 = 31;
 
 KeyUse sendToEditor(EditorState& s, int key) {
   switch (s.activeEditor) {

@@ -6,23 +6,18 @@ EditorState editorState;
 
 uint8_t windowChannelMap[MAX_CHANNELS] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-namespace {
-
-// A map entry of a used position that names no channel of this song goes back to its position,
-// unless that channel is shown elsewhere already: then the first channel not shown is used.
 void repairWindowMap() {
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
   bool shown[MAX_CHANNELS] = {};
   bool valid = true;
   for (int w = 0; w < channels; ++w) {
-    if (windowChannelMap[w] >= channels || shown[windowChannelMap[w]]) valid = false;
-    if (windowChannelMap[w] < channels) shown[windowChannelMap[w]] = true;
+    const int c = windowChannelMap[w];
+    if (c >= channels || shown[c]) valid = false;
+    if (c < channels) shown[c] = true;
   }
   if (valid) return;
   for (int w = 0; w < MAX_CHANNELS; ++w) windowChannelMap[w] = uint8_t(w);
 }
-
-}  // namespace
 
 void resetEditorState(EditorState& state) {
   EditorState fresh;

@@ -114,6 +114,10 @@ extern uint8_t windowChannelMap[MAX_CHANNELS];
 // new song's channel count makes invalid are put back to the channel of their position.
 void resetEditorState(EditorState& state);
 
+// Puts windowChannelMap back to channel w at position w when its first channelCount entries do
+// not name each channel of the song once (after the channel count changed).
+void repairWindowMap();
+
 // Recomputes the derived fields pattern, channel and track from sequencePos and window. Also
 // brings sequencePos and window back into the song when it has shrunk.
 void refreshCursor(EditorState& state);

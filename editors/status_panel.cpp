@@ -68,6 +68,8 @@ void blockLine(int y, const char* name, bool set, int window, int row) {
 }  // namespace
 
 void drawStatusFrames() {
+  // What the play screen left there (its windows reach between the panels) goes first.
+  fillArea(30, 22, 131, 31, kDesktopAttr, ' ');
   for (int x : {32, 85}) {
     const int x2 = x == 32 ? 81 : 128;
     drawFrame(x, 22, x2, 31, kTrackFrameAttr, 0);

@@ -6,6 +6,7 @@
 
 inline constexpr uint8_t kPanelAttr = 0x15;
 inline constexpr uint8_t kPanelHotAttr = 0x13;
+inline constexpr uint8_t kDesktopAttr = 0x80;  // the desktop's empty background
 
 // The two framed panels (columns 32-81 and 85-128, lines 22-31), empty.
 void drawStatusFrames();

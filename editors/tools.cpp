@@ -134,15 +134,7 @@ int changeChannelCount(EditorState& s, int channels) {
   UndoStep step("Channels");
   if (int rc = setChannelCount(channels)) return rc;
   songModified = true;
-  // The first `channels` map entries must name each channel once.
-  bool seen[MAX_CHANNELS] = {}, valid = true;
-  for (int w = 0; w < channels; ++w) {
-    const int c = windowChannelMap[w];
-    if (c >= channels || seen[c]) valid = false;
-    if (c < channels) seen[c] = true;
-  }
-  if (!valid)
-    for (int w = 0; w < MAX_CHANNELS; ++w) windowChannelMap[w] = uint8_t(w);
+  repairWindowMap();
   if (s.blockStartWindow >= channels || s.blockEndWindow >= channels) unmarkBlock(s);
   s.clipTracks = std::min(s.clipTracks, channels);
   refreshCursor(s);

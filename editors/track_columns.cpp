@@ -20,9 +20,26 @@ enum AutoFeedMode : int { kFeedEachKey = 1, kFeedEndOfColumn = 2, kFeedInstructi
 enum RealtimeRecordMode : int { kRecordNewNoteEffect = 1, kRecordNoteDelays = 2 };
 
 inline constexpr int kHighestVolume = 64;
-inline constexpr int kNoteDelay = 13 * 256;  // extended effect sub-command 13, delay in the low nibble
 
 const config::Options& settings() { return config::options; }
+
+// Backspace, Left and Right inside a number whose digits run from 0 to `lastDigit`: Left and Right
+// step out of it into the neighbouring columns. False for any other key.
+bool digitMove(EditorState& s, int key, int lastDigit, TrackStep& step) {
+  step = {};
+  switch (key) {
+    case kBackspace: s.digit = std::max(s.digit - 1, 0); return true;
+    case kLeft:
+      if (s.digit == 0) step.followUp = kCtrlLeft;
+      else --s.digit;
+      return true;
+    case kRight:
+      if (s.digit == lastDigit) step.followUp = kCtrlRight;
+      else ++s.digit;
+      return true;
+    default: return false;
+  }
+}
 
 int feedMode() { return settings().AutoFeedMode; }
 
@@ -54,7 +71,7 @@ TrackStep newNote(EditorState& s, int note, bool space) {
   int effect = -1;
   int32_t parameter = -1;
   if (s.realtime && o.RealtimeRecordMode == kRecordNoteDelays && !space) {
-    effect = kExtendedEffect;  // the realtime write puts the delay into the parameter
+    effect = kFxExtended;  // the realtime write puts the delay into the parameter
   } else if (o.NewNoteEffectMode == kEffectClear) {
     effect = 0, parameter = 0;
   } else if (o.NewNoteEffectMode == kEffectFromPrevious && !s.realtime && s.row > 0) {
@@ -151,6 +168,7 @@ TrackStep numberDigit(EditorState& s, const NumberField& f, int digit) {
 
 TrackStep numberColumnKey(EditorState& s, const NumberField& f, int key) {
   const int none = f.volume ? kNoVolume : 0;
+  if (TrackStep step; digitMove(s, key, 1, step)) return step;
   switch (key) {
     case ' ': writeNumber(s, f, none); return afterNumberValue(s, true);
     case '.':
@@ -174,15 +192,6 @@ TrackStep numberColumnKey(EditorState& s, const NumberField& f, int key) {
       if (int slot = selectInstrument(false); slot > 0 && slot <= f.maximum) writeNumber(s, f, slot);
       return {};
     case kCtrlA: (f.volume ? s.assistVolume : s.assistInstrument) = f.value; return {};
-    case kBackspace: s.digit = std::max(s.digit - 1, 0); return {};
-    case kLeft:
-      if (s.digit == 0) return {kCtrlLeft};
-      --s.digit;
-      return {};
-    case kRight:
-      if (s.digit == 1) return {kCtrlRight};
-      ++s.digit;
-      return {};
     case kShiftF10: valueList(f.volume ? "Volume" : "Instrument"); return {};
     default: return {0, KeyUse::unknown};
   }
@@ -235,7 +244,7 @@ TrackStep parameterDigit(EditorState& s, int nibble) {
 }
 
 void pickParameter(EditorState& s) {
-  if (s.cellEffect == kExtendedEffect) {
+  if (s.cellEffect == kFxExtended) {
     const int line = valueList("Extended Effects");
     if (line > 0 && line < 16) writeCursorCell(s, -1, -1, -1, -1, line * 256);
     return;
@@ -294,18 +303,10 @@ TrackStep effectColumnKey(EditorState& s, int key) {
 
 TrackStep parameterColumnKey(EditorState& s, int key) {
   if (int nibble = hexValue(key); nibble >= 0) return parameterDigit(s, nibble);
+  if (TrackStep step; digitMove(s, key, 3, step)) return step;
   switch (key) {
     case kAltL: pickParameter(s); return {};
     case kCtrlA: s.assistParam = s.cellParam; return {};
-    case kBackspace: s.digit = std::max(s.digit - 1, 0); return {};
-    case kLeft:
-      if (s.digit == 0) return {kCtrlLeft};
-      --s.digit;
-      return {};
-    case kRight:
-      if (s.digit == 3) return {kCtrlRight};
-      ++s.digit;
-      return {};
     case kShiftF10: valueList("Parameter"); return {};
     default: return {0, KeyUse::unknown};
   }

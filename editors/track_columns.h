@@ -3,6 +3,7 @@
 // the cursor. Internal to the track editor.
 #include "editors/editor_state.h"
 #include "editors/key_table.h"
+#include "engine/effect_numbers.h"
 
 // One step of the track editor: the key handed back to it (0 = none), and whether it knew the key.
 struct TrackStep {
@@ -10,9 +11,8 @@ struct TrackStep {
   KeyUse use = KeyUse::used;
 };
 
-// Effect numbers the editors treat specially.
-inline constexpr int kEffectCount = 23;
-inline constexpr int kExtendedEffect = 15;  // its parameter's high byte is the sub-command
+// The highest effect number and note a cell may hold.
+inline constexpr int kEffectCount = kFxTremor;
 inline constexpr int kHighestNote = 96;
 
 // A character of the note input string, or space: what enters notes in the note column.

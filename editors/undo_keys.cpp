@@ -18,14 +18,7 @@ constexpr uint8_t kNoteAttr = 0x13;  // the panel's highlight
 // sequence, the pattern table.
 void bringStateBack(EditorState& s) {
   const int channels = std::max<int>(song.channelCount, 1);
-  bool seen[MAX_CHANNELS] = {}, valid = true;
-  for (int w = 0; w < channels; ++w) {
-    const int c = windowChannelMap[w];
-    if (c >= channels || seen[c]) valid = false;
-    if (c < channels) seen[c] = true;
-  }
-  if (!valid)
-    for (int w = 0; w < MAX_CHANNELS; ++w) windowChannelMap[w] = uint8_t(w);
+  repairWindowMap();
   if (s.blockStartWindow >= channels || s.blockEndWindow >= channels) unmarkBlock(s);
   s.clipTracks = std::min(s.clipTracks, channels);
   refreshCursor(s);
