@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/effect_numbers.h"
 #include "engine/song.h"
 #include "formats/adpcm.h"
 #include "formats/byte_order.h"
@@ -21,6 +22,7 @@ constexpr uint32_t kChannelSettings = 32;
 constexpr uint32_t kInstrumentBytes = 80;
 constexpr uint32_t kMaxWrittenSample = 64000;
 constexpr uint8_t kUnusedChannel = 255;
+constexpr uint8_t kOrderSkip = 254;
 
 // Byte 13 carries the high byte of a sample's paragraph pointer in files past 1 MB.
 uint64_t samplePointer(const uint8_t* h) {
@@ -36,7 +38,7 @@ struct S3mSample {
   uint32_t bytesPerPoint() const { return (flags & 4 ? 2 : 1) * (flags & 2 ? 2 : 1); }
 };
 constexpr uint8_t kPackAdpcm = 4;
-constexpr uint8_t kFlagStereo = 2, kFlag16Bit = 4;
+constexpr uint8_t kFlagLoop = 1, kFlagStereo = 2, kFlag16Bit = 4;
 
 struct S3mLoad {
   uint32_t orderCount = 0, instrumentCount = 0, patternCount = 0;
@@ -273,8 +275,8 @@ void writeHeader(S3mOut& out, int instrumentCount) {
   std::memcpy(h + 44, "SCRM", 4);
   h[48] = 64;
   h[49] = static_cast<uint8_t>(song.initialSpeed);
-  h[50] = static_cast<uint8_t>(song.initialTempo);
-  h[51] = 64;
+  h[50] = s3mTempoFor(song.initialTempo);
+  h[51] = 0x80 | 64;  // stereo
   out.write(h, kHeaderBytes);
   uint8_t channels[kChannelSettings];
   std::memset(channels, kUnusedChannel, sizeof channels);
@@ -282,7 +284,11 @@ void writeHeader(S3mOut& out, int instrumentCount) {
   for (int k = 0; k < song.channelCount; ++k)
     channels[k] = static_cast<uint8_t>(k % 2 == 0 ? k / 2 : k / 2 + 8);
   out.write(channels, kChannelSettings);
-  out.write(song.sequence, song.sequenceLength);
+  // Entries naming no pattern are skipped by the player: S3M's skip marker says so to the peers.
+  uint8_t orders[kSequenceSize];
+  for (int e = 0; e < song.sequenceLength; ++e)
+    orders[e] = song.sequence[e] < song.patternCount || song.sequence[e] >= kOrderSkip ? song.sequence[e] : kOrderSkip;
+  out.write(orders, song.sequenceLength);
 }
 
 void writeInstrumentHeader(S3mOut& out, const Instrument& ins) {
@@ -294,6 +300,7 @@ void writeInstrumentHeader(S3mOut& out, const Instrument& ins) {
   putLe32(h + 20, loops ? static_cast<uint32_t>(ins.loopStart) : 0);
   putLe32(h + 24, loops ? ins.loopEnd : 0);
   h[28] = ins.volume;
+  h[31] = loops ? kFlagLoop : 0;  // the peers loop only what the flag says; korvan reads the points
   putLe32(h + 32, ins.c2Rate);
   std::memcpy(h + 48, ins.name, strnlen(ins.name, 28));
   std::memcpy(h + 76, "SCRS", 4);
@@ -308,7 +315,47 @@ uint8_t s3mNote(uint8_t note) {
   return static_cast<uint8_t>(16 * ((note - 1) / 12) + (note - 1) % 12);
 }
 
-std::vector<uint8_t> packPattern(int pattern) {
+// One channel's entry of a row before it is packed.
+struct S3mEntry {
+  uint8_t flag = 0;
+  uint8_t note = 255, instrument = 0, volume = 0;
+  S3mCommand command{0, 0};
+};
+
+// The entries of one row: every cell's effect as the player runs it (remembered values spelled
+// out, for S3M players share one memory between commands), and the tick rate of a speed command
+// as a T in a channel left without a command.
+void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, S3mEntry* entries) {
+  const int channels = song.channelCount;
+  int tickRate = 0;
+  for (int ch = 0; ch < channels; ++ch) {
+    const TrackCell& cell = tracks[ch][row];
+    S3mEntry& e = entries[ch];
+    e = S3mEntry{};
+    if (cell.note || cell.instrument) {
+      e.flag |= 0x20;
+      e.note = s3mNote(cell.note);
+      e.instrument = cell.instrument;
+    }
+    if (cell.volume) {
+      e.flag |= 0x40;
+      e.volume = static_cast<uint8_t>(cell.volume - 1);
+    }
+    EffectMemory::Effect fx = memory[ch].resolve(cell.effect, cell.parameter());
+    if (fx.effect == kFxSpeed && (fx.parameter & 255)) tickRate = fx.parameter & 255;
+    if (fx.effect || fx.parameter) e.command = effectToS3mCommand(fx.effect, fx.parameter);
+    if (e.command.command || e.command.info) e.flag |= 0x80;
+  }
+  if (tickRate == 0) return;
+  for (int ch = channels - 1; ch >= 0; --ch) {
+    if (entries[ch].flag & 0x80) continue;
+    entries[ch].command = effectToS3mCommand(kFxTempo, static_cast<uint16_t>((tickRate * 5 + 1) / 2));
+    entries[ch].flag |= 0x80;
+    return;
+  }
+}
+
+std::vector<uint8_t> packPattern(int pattern, EffectMemory* memory) {
   std::vector<uint8_t> data;
   const int channels = song.channelCount;
   static const TrackCell kEmpty[kRowsPerTrack] = {};
@@ -317,36 +364,37 @@ std::vector<uint8_t> packPattern(int pattern) {
     const TrackCell* cells = trackCells(patternTrack(pattern, ch));
     tracks[ch] = cells ? cells : kEmpty;
   }
+  S3mEntry entries[MAX_CHANNELS];
   for (int row = 0; row < kRowsPerTrack; ++row) {
+    rowEntries(tracks, row, memory, entries);
     for (int ch = 0; ch < channels; ++ch) {
-      const TrackCell& cell = tracks[ch][row];
-      uint8_t flag = static_cast<uint8_t>(ch);
-      uint8_t bytes[5];
-      int n = 0;
-      if (cell.note || cell.instrument) {
-        flag |= 0x20;
-        bytes[n++] = s3mNote(cell.note);
-        bytes[n++] = cell.instrument;
-      }
-      if (cell.volume) {
-        flag |= 0x40;
-        bytes[n++] = static_cast<uint8_t>(cell.volume - 1);
-      }
-      if (cell.effect || cell.parameter()) {
-        S3mCommand c = effectToS3mCommand(cell.effect, cell.parameter());
-        if (c.command || c.info) {
-          flag |= 0x80;
-          bytes[n++] = c.command;
-          bytes[n++] = c.info;
-        }
-      }
-      if (n == 0) continue;
-      data.push_back(flag);
-      data.insert(data.end(), bytes, bytes + n);
+      const S3mEntry& e = entries[ch];
+      if (e.flag == 0) continue;
+      data.push_back(static_cast<uint8_t>(e.flag | ch));
+      if (e.flag & 0x20) data.insert(data.end(), {e.note, e.instrument});
+      if (e.flag & 0x40) data.push_back(e.volume);
+      if (e.flag & 0x80) data.insert(data.end(), {e.command.command, e.command.info});
     }
     data.push_back(0);
   }
   return data;
+}
+
+// The patterns in the order the song first plays them, then those it never plays: the effect
+// memory of each channel runs through them in that order.
+std::vector<int> patternsInPlayingOrder() {
+  std::vector<int> order;
+  std::vector<bool> seen(song.patternCount, false);
+  for (int e = 0; e < song.sequenceLength; ++e) {
+    const int p = song.sequence[e];
+    if (p < song.patternCount && !seen[p]) {
+      seen[p] = true;
+      order.push_back(p);
+    }
+  }
+  for (int p = 0; p < song.patternCount; ++p)
+    if (!seen[p]) order.push_back(p);
+  return order;
 }
 
 }  // namespace
@@ -426,9 +474,10 @@ int writeS3m(const std::string& path) {
     headerAt[i] = out.paragraph();
     writeInstrumentHeader(out, instrumentSlot(i + 1));
   }
-  for (int p = 0; p < song.patternCount; ++p) {
+  EffectMemory memory[MAX_CHANNELS];
+  for (int p : patternsInPlayingOrder()) {
     patternAt[p] = out.paragraph();
-    std::vector<uint8_t> data = packPattern(p);
+    std::vector<uint8_t> data = packPattern(p, memory);
     uint8_t length[2];
     putLe16(length, static_cast<uint16_t>(data.size() + 2));
     out.write(length, 2);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/effect_numbers.h"
+
 namespace {
 
 // Indexed by S3M command (0 = none, 1 = A … 25 = Y): tracker effect number minus one, 255 for
@@ -89,7 +91,7 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
   switch (c) {
     case 1: return fx(16, p * 256);                           // A speed
     case 2: return fx(12, p);                                 // B jump
-    case 3: return fx(14, p);                                 // C break
+    case 3: return fx(14, 10 * x + y);                        // C break, the row in decimal digits
     case 4: return fx(11, slideFromInfo(x, y));               // D volume slide
     // E and F with Fx are fine slides (once, by x), with Ex extra fine ones (by x / 4).
     case 5:
@@ -117,6 +119,12 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
   }
 }
 
+uint8_t s3mTempoFor(uint16_t tempo) {
+  // The player runs whole ticks a second: tempo × 2 / 5, rounded up from a remainder above 2.
+  const uint32_t ticks = tempo * 2u / 5 + (tempo * 2u % 5 > 2 ? 1 : 0);
+  return static_cast<uint8_t>(std::clamp<uint32_t>((ticks * 5 + 1) / 2, 32, 255));
+}
+
 S3mCommand effectToS3mCommand(uint8_t e, uint16_t q) {
   if (e == 0) return {0, 0};
   if (e == 15) return extendedToS3m(q);
@@ -136,9 +144,76 @@ S3mCommand effectToS3mCommand(uint8_t e, uint16_t q) {
     case 5: info = nibbles(X, Y / 8u); break;
     case 6: case 7: case 11: info = slideToInfo(X, Y); break;
     case 10: info = static_cast<uint8_t>(std::min(q / 16, 255)); break;
+    case 14: info = static_cast<uint8_t>(q < 64 ? (q / 10) * 16 + q % 10 : 0); break;  // decimal digits
     case 16: info = X; break;
+    case 17: info = s3mTempoFor(q); break;
     case 22: info = static_cast<uint8_t>(16 * retriggerVolumeNibble(X, Y) + q / 4096); break;
-    default: info = Y; break;  // 9 panning, 12 jump, 14 break, 17 tempo
+    default: info = Y; break;  // 9 panning, 12 jump
   }
   return {command, info};
+}
+
+namespace {
+// Speed and depth merged as the player merges them: a byte of 0 keeps the old one.
+uint16_t mergeBytes(uint16_t old, uint16_t p) {
+  return static_cast<uint16_t>(((p >> 8) ? (p & 0xFF00) : (old & 0xFF00)) | ((p & 0xFF) ? (p & 0xFF) : (old & 0xFF)));
+}
+}  // namespace
+
+EffectMemory::Effect EffectMemory::resolve(uint8_t effect, uint16_t p) {
+  // The effects whose running part goes on over the row's ticks; the rest end it.
+  auto run = [&](Effect e) {
+    running_ = e;
+    return e;
+  };
+  switch (effect) {
+    // With nothing remembered these do nothing audible; written with 0 a peer would take another
+    // command's value.
+    case kFxArpeggio:
+      if (p) arpeggio_ = p;
+      return run(arpeggio_ ? Effect{effect, arpeggio_} : Effect{kFxNone, 0});
+    case kFxPortaUp:
+    case kFxPortaDown:
+      if (p) slide_ = effect == kFxPortaUp ? p : -int32_t(p);
+      if (slide_ == 0) return run({kFxNone, 0});
+      return run({slide_ > 0 ? kFxPortaUp : kFxPortaDown, static_cast<uint16_t>(slide_ > 0 ? slide_ : -slide_)});
+    case kFxTonePorta:
+      if (p) portaSpeed_ = p;
+      return run({effect, portaSpeed_});
+    case kFxVibrato:
+      vibrato_ = mergeBytes(vibrato_, p);
+      return run(vibrato_ & 0xFF ? Effect{effect, vibrato_} : Effect{kFxNone, 0});
+    case kFxTremolo:
+      tremolo_ = mergeBytes(tremolo_, p);
+      return run(tremolo_ & 0xFF ? Effect{effect, tremolo_} : Effect{kFxNone, 0});
+    case kFxTonePortaSlide:
+    case kFxVibratoSlide:
+    case kFxVolumeSlide: {
+      if (p) volumeSlide_ = p;
+      // Without a slide the portamento or the vibrato goes on alone.
+      if (volumeSlide_ == 0 && effect == kFxTonePortaSlide) return run({kFxTonePorta, portaSpeed_});
+      if (volumeSlide_ == 0 && effect == kFxVibratoSlide)
+        return run(vibrato_ & 0xFF ? Effect{kFxVibrato, vibrato_} : Effect{kFxNone, 0});
+      if (volumeSlide_ == 0) return run({kFxNone, 0});
+      Effect e = run({effect, volumeSlide_});
+      // A fine slide acts on its row only: nothing runs on after it.
+      const bool fine = (volumeSlide_ & 0xFF) == 0xFF || (volumeSlide_ >> 8) == 0xFF;
+      if (effect == kFxVolumeSlide && fine) running_ = {kFxNone, 0};
+      return e;
+    }
+    case kFxMultiRetrigger:
+      // The interval (high nibble) and the volume value (low byte) each keep the old one at 0.
+      retrigger_ = static_cast<uint16_t>(((p & 0xF000) ? (p & 0xF000) : (retrigger_ & 0xF000)) | (p & 0x0F00) |
+                                         ((p & 0xFF) ? (p & 0xFF) : (retrigger_ & 0xFF)));
+      return run({effect, retrigger_});
+    case kFxTremor:
+      tremor_ = mergeBytes(tremor_, p);
+      return run({effect, tremor_});
+    case kFxPanningSlide:
+      return run({effect, p});
+    default:
+      if (effect == kFxContinue || effect > kFxTremor) return running_;
+      running_ = {kFxNone, 0};
+      return {effect, p};
+  }
 }

@@ -15,7 +15,8 @@ TEST(S3mCommands, ReadTable) {
   } cases[] = {
       {'A', 0x06, 16, 0x0600},
       {'B', 0x02, 12, 2},
-      {'C', 0x10, 14, 0x10},
+      {'C', 0x10, 14, 10},            // the row in decimal digits
+      {'C', 0x63, 14, 63},
       {'D', 0x0F, 11, 15},            // slide down 15
       {'D', 0xF0, 11, 65280},         // fine slide down 0
       {'D', 0x3F, 11, 3 * 256 + 255}, // fine slide up 3
@@ -100,6 +101,46 @@ TEST(S3mCommands, WriteLimitsAndDroppedEffects) {
   EXPECT_EQ(effectToS3mCommand(15, 0x0904).info, 0x04);
   EXPECT_EQ(effectToS3mCommand(15, 0x0802).command, 0);
   EXPECT_EQ(effectToS3mCommand(15, 0x0130).info, 0xFF);  // fine slides by at most 15
+}
+
+// The writer spells out what the player remembers, one channel's cells in playing order.
+TEST(S3mCommands, EffectMemorySpellsOutRememberedValues) {
+  struct Step {
+    uint8_t effect;
+    uint16_t parameter;
+    uint8_t wantEffect;
+    uint16_t wantParameter;
+  };
+  const Step steps[] = {
+      {2, 0, 0, 0},             // nothing remembered: a slide by 0 does nothing
+      {3, 40, 3, 40},
+      {2, 0, 3, 40},            // up or down by 0 goes on the way the last one went
+      {11, 0x0300, 11, 0x0300},
+      {6, 0, 6, 0x0300},        // the volume slide is shared by 6, 7 and 11
+      {21, 0, 6, 0x0300},       // "continue": the running effect again
+      {30, 0x1234, 6, 0x0300},  // so is a number above 23
+      {5, 0x0400, 0, 0},        // a vibrato without a depth does nothing yet
+      {5, 0x0020, 5, 0x0420},   // speed and depth are kept apart
+      {5, 0x0800, 5, 0x0820},
+      {7, 0, 7, 0x0300},
+      {10, 0x10, 10, 0x10},     // an offset ends the running effect
+      {21, 0, 0, 0},            // and leaves nothing running to continue
+      {17, 146, 17, 146},       // tempos go to the S3M writing unchanged
+  };
+  EffectMemory memory;
+  for (const Step& s : steps) {
+    EffectMemory::Effect got = memory.resolve(s.effect, s.parameter);
+    SCOPED_TRACE(testing::Message() << int(s.effect) << "/" << s.parameter);
+    EXPECT_EQ(got.effect, s.wantEffect);
+    EXPECT_EQ(got.parameter, s.wantParameter);
+  }
+  // A peer plays S3M tempos exactly, the player in whole ticks a second: 146 (58 ticks) is
+  // written 145, 125 stays.
+  EXPECT_EQ(s3mTempoFor(146), 145);
+  EXPECT_EQ(s3mTempoFor(125), 125);
+  EXPECT_EQ(effectToS3mCommand(17, 146).info, 145);
+  EXPECT_EQ(effectToS3mCommand(14, 16).info, 0x16);  // break rows in decimal digits
+  EXPECT_EQ(effectToS3mCommand(14, 80).info, 0);
 }
 
 }  // namespace

@@ -284,6 +284,30 @@ TEST_F(S3mWriteTest, LayoutAndReadBack) {
   EXPECT_EQ(getCell(patternTrack(0, 0), 63).note, 0);
 }
 
+// What the peers need to play the file as korvan does: looped samples flagged as looping, an
+// entry naming no pattern as the skip marker, a speed command's tick rate as a T in a channel
+// without a command, and the header's tempo at the player's whole ticks a second.
+TEST_F(S3mWriteTest, PeersGetLoopFlagsSkipMarkersAndTickRates) {
+  buildSong(3);
+  song.sequenceLength = 3;
+  song.sequence[2] = 200;
+  song.initialTempo = 146;
+  setCell(patternTrack(0, 0), 5, 0, 0, 0, 16, 0x0330);  // speed 3 at 48 ticks a second
+  ASSERT_EQ(writeS3m(path("p.s3m")), 0);
+  Bytes f = load("p.s3m");
+  EXPECT_EQ(f[50], 145);
+  EXPECT_EQ(f[64 + 32 + 2], 254);
+  size_t h = le16At(f, 64 + 32 + 3) * 16u;
+  EXPECT_EQ(f[h + 31], 1);  // slot 1 loops
+  ASSERT_EQ(loadModuleFile(path("p.s3m")), 0);
+  TrackCell speed = getCell(patternTrack(0, 0), 5);
+  EXPECT_EQ(speed.effect, 16);
+  EXPECT_EQ(speed.parameter(), 0x0300);
+  TrackCell tempo = getCell(patternTrack(0, 2), 5);
+  EXPECT_EQ(tempo.effect, 17);
+  EXPECT_EQ(tempo.parameter(), 120);  // 48 ticks a second
+}
+
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {
   buildSong(2);
   store("keep.s3m", {1, 2, 3});
