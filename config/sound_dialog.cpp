@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "config/dialog_fields.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
 #include "config/options.h"
 #include "engine/driver_file.h"
 #include "engine/mixer.h"
@@ -232,10 +234,10 @@ int soundSettingsDialog(int apply) {
   fillDriverList(list, "SoundDrivers", options.SoundDriver);
 
   CFocusLoop loop(context);
-  addListBox(loop, context, list, listLabel, 4, [&list] { showDeviceName(chosenLine(list), false); });
-  addInputLine(loop, context, rate, rateLabel, [&f, apply] { return checkRate(f, apply); });
-  addInputLine(loop, context, boost, boostLabel, [&f] { return checkBoost(f); });
-  addInputLine(loop, context, buffer, bufferLabel, [&f] { return checkBuffer(f); });
+  loop.addListBox(list, &listLabel, 4, [&list] { showDeviceName(chosenLine(list), false); });
+  loop.addInputLine(rate, &rateLabel, [&f, apply] { return checkRate(f, apply); });
+  loop.addInputLine(boost, &boostLabel, [&f] { return checkBoost(f); });
+  loop.addInputLine(buffer, &bufferLabel, [&f] { return checkBuffer(f); });
   loop.setPostSpaceOnHotKey(loop.addCheckBox(mono));
   loop.setPostSpaceOnHotKey(loop.addButton(ok));
   loop.setPostSpaceOnHotKey(loop.addButton(cancel, true));
@@ -309,11 +311,11 @@ int midiSettingsDialog(int apply) {
   fillDriverList(list, "MidiDrivers", options.MidiDriver);
 
   CFocusLoop loop(context);
-  addListBox(loop, context, list, listLabel, 4, [&list, &ports] {
+  loop.addListBox(list, &listLabel, 4, [&list, &ports] {
     showDeviceName(chosenLine(list), true);
     fillPortList(ports, chosenLine(list));
   });
-  addListBox(loop, context, ports, portLabel, 4, nullptr);
+  loop.addListBox(ports, &portLabel, 4, nullptr);
   loop.addButton(ok);
   loop.addButton(cancel, true);
 

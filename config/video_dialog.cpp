@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "config/dialog_fields.h"
+#include "ui/dialog.h"
+#include "ui/list_box.h"
 #include "config/options.h"
 #include "platform/text_screen.h"
 #include "ui/colors.h"
@@ -86,7 +88,7 @@ int videoSettingsDialog(int apply) {
   CFocusLoop loop(context);
   for (int i = 0; i < 4; ++i) {
     placeInputLine(fields[i], 18 + 10 * i, 7, 8, kRegisterBytes, r.field[i]);
-    addInputLine(loop, context, fields[i], labels[i], [&r, &fields, i] {
+    loop.addInputLine(fields[i], &labels[i], [&r, &fields, i] {
       readRegister(r, i);
       fields[i].draw();
       return true;
@@ -158,7 +160,7 @@ bool pickVideoRegisters(int& chip) {
   for (const VideoChip& c : kVideoChips) list.addLine(c.name);
   CButton ok(10020, 35, 21, "~O~k", 8), cancel(10030, 50, 21, "~C~ancel", 8);
   CFocusLoop loop(context);
-  addListBox(loop, context, list, label, 8, nullptr);
+  loop.addListBox(list, &label, 8, nullptr);
   loop.addButton(ok);
   loop.addButton(cancel, true);
 
@@ -192,8 +194,8 @@ int directoriesDialog() {
   placeInputLine(instrumentLine, 18, 12, 40, kDirectoryBytes, instrument);
   CButton ok(10030, 26, 14, "~O~k", 8), cancel(10040, 41, 14, "~C~ancel", 8);
   CFocusLoop loop(context);
-  addInputLine(loop, context, songLine, songLabel, nullptr);
-  addInputLine(loop, context, instrumentLine, instrumentLabel, nullptr);
+  loop.addInputLine(songLine, &songLabel, nullptr);
+  loop.addInputLine(instrumentLine, &instrumentLabel, nullptr);
   loop.addButton(ok);
   loop.addButton(cancel, true);
 

@@ -82,7 +82,7 @@ class EditingScreen {
     drawTrackFrame();
     drawListFrames();
     mouseShow();
-    setCursorShape(6, 8);
+    setCursorShape(6, 7);
     showCursor();
     ensureClipboard(s_);
     refreshCursor(s_);

@@ -130,13 +130,19 @@ int calculateBlockParameters(EditorState& s) {
   });
 }
 
-int changeChannelCount(EditorState& s, int channels) {
-  UndoStep step("Channels");
-  if (int rc = setChannelCount(channels)) return rc;
-  songModified = true;
+void keepStateInSong(EditorState& s) {
+  const int channels = std::max<int>(song.channelCount, 1);
   repairWindowMap();
   if (s.blockStartWindow >= channels || s.blockEndWindow >= channels) unmarkBlock(s);
   s.clipTracks = std::min(s.clipTracks, channels);
   refreshCursor(s);
+  readCursorCell(s);
+}
+
+int changeChannelCount(EditorState& s, int channels) {
+  UndoStep step("Channels");
+  if (int rc = setChannelCount(channels)) return rc;
+  songModified = true;
+  keepStateInSong(s);
   return 0;
 }

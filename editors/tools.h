@@ -44,3 +44,7 @@ int calculateBlockParameters(EditorState& state);
 // The song's channel count through setChannelCount; the cursor window, the block, the window map
 // and the clipboard's track count follow the new count. 0 or the song's result code.
 int changeChannelCount(EditorState& state, int channels);
+// After the channel count, the sequence or the pattern table changed under the editing state (the
+// channel tool, an undo): the window map, the block, the clipboard's track count and the cursor
+// are brought back inside the song.
+void keepStateInSong(EditorState& state);

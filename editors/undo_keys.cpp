@@ -5,6 +5,7 @@
 
 #include "editors/block.h"
 #include "editors/editor_keys.h"
+#include "editors/tools.h"
 #include "engine/undo_journal.h"
 #include "platform/keyboard.h"
 #include "ui/screen.h"
@@ -13,17 +14,6 @@ namespace {
 
 constexpr int kNoteX = 34, kNoteY = 28, kNoteWidth = 46;
 constexpr uint8_t kNoteAttr = 0x13;  // the panel's highlight
-
-// What an undone step may have changed under the editing state: the channel count, the
-// sequence, the pattern table.
-void bringStateBack(EditorState& s) {
-  const int channels = std::max<int>(song.channelCount, 1);
-  repairWindowMap();
-  if (s.blockStartWindow >= channels || s.blockEndWindow >= channels) unmarkBlock(s);
-  s.clipTracks = std::min(s.clipTracks, channels);
-  refreshCursor(s);
-  readCursorCell(s);
-}
 
 }  // namespace
 
@@ -35,7 +25,7 @@ std::string undoKey(EditorState& s, int key) {
   const int rc = redo ? redoLastStep(what) : undoLastStep(what);
   if (rc == kUndoNothing) return redo ? "Nothing to redo" : "Nothing to undo";
   if (rc != kUndoDone) return "Not enough memory to undo";
-  bringStateBack(s);
+  keepStateInSong(s);
   return (redo ? "Redone: " : "Undone: ") + what;
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "engine/undo_journal.h"
 #include "instruments/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"
@@ -156,6 +157,7 @@ void SettingsDialog::rename() {
   const char* line = list_.box.currentLine();
   std::string name = line && std::strlen(line) > 3 ? line + 3 : "";
   if (textInputDialog(" Rename Instrument ", name, 31)) {
+    UndoStep step("Rename instrument");
     Instrument& in = instrumentSlot(slot_);
     std::memset(in.name, 0, sizeof in.name);
     std::snprintf(in.name, sizeof in.name, "%s", name.c_str());
@@ -227,7 +229,10 @@ int SettingsDialog::run() {
   list_.box.flags &= ~0x100;
   if (result != rcAccept) return rcCancel;
   storeFields();
-  for (int slot = 1; slot <= kSlotCount; ++slot) storeHeader(slot, headers_[size_t(slot - 1)]);
+  {
+    UndoStep step("Instrument settings");
+    for (int slot = 1; slot <= kSlotCount; ++slot) storeHeader(slot, headers_[size_t(slot - 1)]);
+  }
   songModified = true;
   return rcAccept;
 }

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 #include "config/config_file.h"
@@ -9,6 +10,7 @@
 #include "engine/player.h"
 #include "engine/song.h"
 #include "engine/sound_driver.h"
+#include "engine/undo_journal.h"
 #include "instruments/instrument_library.h"
 #include "instruments/instrument_list.h"
 #include "platform/file.h"
@@ -108,6 +110,9 @@ bool InstrumentLibrary::loadEntry(const std::string& line, int slot) {
   // Samples are freed and replaced only while nothing plays.
   setPlayback(false);
   stopInstrument();
+  // A new sample cannot be undone: the journal learns of it (and forgets what came before).
+  std::optional<UndoStep> step;
+  if (slot != kScratchSlot) step.emplace("Put into song");
   int rc = loadInstrumentSample(slot, load, uint16_t(e.c2Rate), uint8_t(e.volume), int32_t(e.loopStart), e.loopEnd);
   if (rc != kSongOk) {
     fileError(rc);

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/keyboard.h"
+#include "ui/input_line.h"
+#include "ui/list_box.h"
 #include "ui/screen.h"
 
 CFocusLoop::CFocusLoop(CEventContext& context) : context_(context) {}
@@ -55,6 +57,57 @@ int CFocusLoop::addRadioGroup(CRadioGroup& group, CLabel* label, bool reportChan
   item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
   item.run = [&group, reportChanges] { return group.run(reportChanges); };
   item.label = label;
+  return add(std::move(item));
+}
+
+int CFocusLoop::addInputLine(CInputLine& line, CLabel* label, std::function<bool()> check) {
+  FocusItem item;
+  item.id = int16_t(line.id);
+  item.x1 = line.x;
+  item.y1 = line.y;
+  item.x2 = line.x + line.width - 1;
+  item.y2 = line.y;
+  item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
+  item.label = label;
+  item.run = [this, &line, check = std::move(check)] {
+    line.run();
+    int result = line.result;
+    if (result == rcCancel || !check || check()) return result;
+    // Refused: whatever was to take the focus away is dropped, and the line runs again.
+    Event dropped;
+    while (context_.queued() > 0) context_.getEvent(dropped);
+    return int(rcLeave);
+  };
+  return add(std::move(item));
+}
+
+int CFocusLoop::addListBox(CListBox& list, CLabel* label, int regionRows, std::function<void()> changed) {
+  FocusItem item;
+  item.id = int16_t(list.id);
+  item.x1 = list.x;
+  item.y1 = list.y;
+  item.x2 = list.x + list.width - 1;
+  item.y2 = list.y + regionRows - 1;
+  item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
+  item.label = label;
+  item.run = [this, &list, changed = std::move(changed)] {
+    for (;;) {
+      list.run(changed ? rcChanged : 99);
+      if (list.result == rcChanged) {
+        changed();
+        continue;
+      }
+      if (list.result == rcEmpty) {
+        Event tab;
+        tab.target = 0;
+        tab.kind = evHotKey;
+        tab.x = platform::key::kTab;
+        context_.putEvent(tab);
+        return int(rcLeave);
+      }
+      return list.result;
+    }
+  };
   return add(std::move(item));
 }
 

@@ -13,6 +13,9 @@
 #include "ui/controls.h"
 #include "ui/event.h"
 
+class CInputLine;
+class CListBox;
+
 struct FocusItem {
   int16_t id = 0;
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // the region; none when x2 < x1
@@ -34,6 +37,15 @@ class CFocusLoop {
   int addCheckBox(CCheckBox& box, CLabel* label = nullptr);
   // A radio group takes its hot key from the label that names it.
   int addRadioGroup(CRadioGroup& group, CLabel* label, bool reportChanges = false);
+  // An input line with the hot key of its label. `check` runs after each run that did not end
+  // with Esc and says whether the text may stand; a text that may not keeps the focus in the line
+  // (whatever was to move it is dropped). The item's result is the line's: 0 Enter, 2 Esc, 5 the
+  // focus moves.
+  int addInputLine(CInputLine& line, CLabel* label, std::function<bool()> check = nullptr);
+  // A list with the hot key of its label and a region over its first `regionRows` rows.
+  // `changed` runs for each change of the current line, after which the list runs again; an
+  // empty list passes the focus on as Tab would.
+  int addListBox(CListBox& list, CLabel* label, int regionRows, std::function<void()> changed = nullptr);
 
   // Runs until a control gives rcAccept or rcCancel; returns that.
   int run();

@@ -203,3 +203,8 @@ std::string typedFileName(std::string_view typed) {
   }
   return bytes;
 }
+
+std::string nameLineText(const std::string& bytes) {
+  std::string shown = fileNameGlyphs(bytes);
+  return typedFileName(shown) == bytes ? shown : bytes;
+}

@@ -143,6 +143,11 @@ TEST_F(ToolsMenuTest, BlockMenuAndKeysWithTheirMessages) {
   for (int r = 0; r < 4; ++r) EXPECT_EQ(getCell(5, 60 + r), original(2, 8 + r));
 }
 
+TEST_F(ToolsMenuTest, F9OpensTheEditSettings) {
+  press({editkey::kF9, altKeyOf('F'), K::kDown, K::kDown, K::kDown, altKeyOf('O'), K::kEnter});
+  EXPECT_EQ(config::options.AutoFeedMode, 4);
+}
+
 TEST_F(ToolsMenuTest, BlockFilesThroughTheFileDialog) {
   ASSERT_EQ(fileDialog().setPattern((dir_.string() + "/*.*").c_str()), rnPattern);
   press({editkey::kCtrlS, K::kEnter});  // without a block: the message, nothing asked

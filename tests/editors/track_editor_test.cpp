@@ -365,6 +365,20 @@ TEST_F(TrackEditorTest, DuplicatePatternSharesAndDuplicateTrackCopies) {
   EXPECT_EQ(song.sequence[0], 3);
 }
 
+TEST_F(TrackEditorTest, ANewPatternThatDoesNotFitChangesNothing) {
+  while (song.trackCount < kMaxTracks - 2) ASSERT_EQ(createTrack(), kSongOk);
+  const uint16_t tracks = song.trackCount;
+  EXPECT_EQ(newTrack(state, kWholePattern), kSongTableFull) << "four channels, room for two tracks";
+  EXPECT_EQ(song.trackCount, tracks);
+  EXPECT_EQ(song.patternCount, 1);
+  EXPECT_EQ(song.sequence[0], 0);
+  EXPECT_FALSE(songModified);
+  ASSERT_EQ(newTrack(state, kBlankTrack), 0);
+  ASSERT_EQ(newTrack(state, kBlankTrack), 0);
+  EXPECT_EQ(newTrack(state, kDuplicateTrack), kSongTableFull);
+  EXPECT_EQ(state.track, kMaxTracks - 1);
+}
+
 TEST_F(TrackEditorTest, RealtimeIgnoresAllButWindowAndNoteKeys) {
   state.realtime = true;
   state.row = 5;

@@ -82,13 +82,14 @@ TEST_F(UndoTest, RandomEditsUndoneToTheStartGiveTheSavedBytesAtEveryStep) {
     std::mt19937 rng(seed);
     std::vector<Bytes> states{saved()};
     for (int i = 0; i < 40; ++i) {
-      undoBeginStep("Edit");
+      // Now and then typing on under one merge key: such a step may join the one before.
+      undoBeginStep("Edit", rng() % 3 == 0 ? 77 : 0);
       for (int k = 0; k < 1 + int(rng() % 3); ++k) randomEdit(rng);
       undoEndStep();
       if (undoStepCount() == states.size()) states.push_back(saved());
-      else ASSERT_EQ(saved(), states.back()) << "a step was not recorded, seed " << seed;
+      else states.back() = saved();  // nothing changed, or joined the step before
     }
-    ASSERT_GT(states.size(), 20u);
+    ASSERT_GT(states.size(), 15u);
     std::string what;
     for (size_t i = states.size() - 1; i > 0; --i) {
       ASSERT_EQ(undoLastStep(what), kUndoDone);

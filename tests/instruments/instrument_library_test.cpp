@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/options.h"
+#include "engine/undo_journal.h"
 #include "instrument_fixture.h"
 #include "platform/process.h"
 
@@ -159,6 +160,11 @@ TEST_F(LibraryTest, CutAndDeletingAGroupKeepsItsSection) {
 }
 
 TEST_F(LibraryTest, PutIntoSongLoadsTheEntryWithItsDefaults) {
+  {
+    UndoStep step("Earlier edit");
+    instrumentSlot(3).volume = 5;
+  }
+  ASSERT_EQ(undoStepCount(), 1u);
   key(altKeyOf('I'));
   key(altKeyOf('P'));
   key(K::kEnter);  // Put into Song
@@ -183,6 +189,8 @@ TEST_F(LibraryTest, PutIntoSongLoadsTheEntryWithItsDefaults) {
   EXPECT_EQ(flatPointer(in.sample)[0], 0x10);
   EXPECT_TRUE(songModified);
   EXPECT_STREQ(instrumentList().box.lines.stringAt(2)->str(), "03 Kick");
+  // A new sample cannot be undone, and no older step may be undone onto it.
+  EXPECT_EQ(undoStepCount(), 0u);
   EXPECT_EQ(readAll(ini).find("Bass"), std::string::npos);  // nothing changed in the library
 }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "instrument_fixture.h"
+#include "engine/undo_journal.h"
 #include "instruments/instrument_header.h"
 
 using namespace uitest;
@@ -81,6 +82,12 @@ TEST_F(InstrumentSettingsTest, TypedVolumeIsKeptAcrossSlotsUntilCancel) {
   EXPECT_EQ(instrumentSlot(1).volume, 30);
   EXPECT_EQ(instrumentSlot(2).volume, 12);
   EXPECT_TRUE(songModified);
+  // The Ok is one step of the undo journal.
+  std::string step;
+  ASSERT_EQ(undoLastStep(step), 0);
+  EXPECT_EQ(step, "Instrument settings");
+  EXPECT_EQ(instrumentSlot(1).volume, 64);
+  EXPECT_EQ(instrumentSlot(2).volume, 64);
 }
 
 TEST_F(InstrumentSettingsTest, FieldChecks) {

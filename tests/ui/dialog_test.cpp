@@ -3,6 +3,8 @@
 #include <memory>
 #include <vector>
 
+#include "ui/input_line.h"
+#include "ui/list_box.h"
 #include "ui/window.h"
 #include "ui_test_support.h"
 
@@ -136,6 +138,42 @@ TEST_F(DialogTest, HotKeyCanAlsoPostSpace) {
   then([] { key(13); });
   EXPECT_EQ(loop->run(), rcAccept);
   EXPECT_TRUE(extra.checked());
+}
+
+}  // namespace
+
+namespace {
+
+// A number field whose check refuses a text keeps the focus (the Tab that would have moved it is
+// dropped); an empty list in front passes the focus on as Tab would.
+TEST_F(Headless, InputLineCheckAndEmptyListInTheFocusLoop) {
+  CEventContext context(CEventContext::kModal);
+  CFocusLoop loop(context);
+  CLabel listLabel(2, 2, "~L~ist"), lineLabel(2, 5, "~N~umber");
+  CListBox list(10010, 2, 3, 10, 2);
+  CInputLine line(10020);
+  char text[6] = "5";
+  line.x = 2;
+  line.y = 6;
+  line.width = 8;
+  line.maxLength = sizeof text;
+  line.text = text;
+  int checks = 0;
+  loop.addListBox(list, &listLabel, 2);
+  loop.addInputLine(line, &lineLabel, [&] {
+    ++checks;
+    return std::atoi(text) < 10;
+  });
+  key('4');
+  key('2');
+  key(9);  // refused: the line runs again
+  then([] {
+    key('7');
+    key(13);
+  });
+  EXPECT_EQ(loop.run(), rcAccept);
+  EXPECT_EQ(checks, 2);
+  EXPECT_STREQ(text, "7");
 }
 
 }  // namespace
