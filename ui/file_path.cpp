@@ -162,7 +162,7 @@ long decodeUtf8At(std::string_view s, size_t& i) {
 
 char glyphOf(long cp) {
   if (cp < 0) return '?';
-  if (cp >= 0x20 && cp < 0x7F) return static_cast<char>(cp);
+  if (cp < 0x7F) return static_cast<char>(cp);  // control characters keep their own glyphs
   for (int code = 128; code < 256; ++code)
     if (platform::cp437ToUnicode(static_cast<uint8_t>(code)) == static_cast<uint32_t>(cp))
       return static_cast<char>(code);
