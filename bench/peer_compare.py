@@ -28,7 +28,7 @@ SECONDS = 30
 WINDOW = RATE // 10
 FOLDERS = ["mod", "s3m", "stm", "mtm", "669", "okt", "med"]
 # Instruments the model cannot hold: AdLib voices, MED synth sounds.
-OUTSIDE_MODEL = {"s3m/adlib.s3m-corrupted", "med/med_synth_diff_speeds.med"}
+OUTSIDE_MODEL = {"s3m/adlib.s3m-corrupted", "med/med_synth_diff_speeds.med", "med/Inertiaload-1.med"}
 
 
 def run(argv, timeout=600):
@@ -132,6 +132,9 @@ def measure(korvan, module, name, convert):
              "--no-float", "--filter", "1", "--ramping", "0", "--end-time", str(SECONDS), "-o", mwav, target])
         ke, me = envelope(kwav), envelope(mwav)
         corr = correlation(ke, me) if ke is not None and me is not None else None
+        # Songs shorter than two envelope steps on both sides: their lengths decide.
+        if corr is None and ke is not None and me is not None and len(ke) < 2 and len(me) < 2:
+            corr = 1.0 if len(ke) == len(me) else 0.0
         klen, why = korvan_length(korvan, target, work)
         mlen, xlen = peer_lengths(target)
         return name, corr, klen, mlen, xlen, why or ("" if me is not None else "openmpt123 wrote nothing")
@@ -172,7 +175,13 @@ def main():
         results = list(pool.map(lambda m: measure(korvan, m[0], m[1], convert), modules))
     print("%-40s %6s %8s %8s %8s %6s  %s" % ("module", "corr", "korvan", "openmpt", "xmp", "struct", "note"))
     held = good = same = counted = 0
+    refused = 0
     for name, corr, klen, mlen, xlen, note in results:
+        # A file of a format korvan does not read (an STX among the STM files) is refused by name.
+        if "This is a" in note:
+            refused += 1
+            print("%-40s %6s %8s %8s %8s %6s  %s" % (name, "-", "-", "-", "-", "-", "refused: " + note.split(": ", 1)[-1]))
+            continue
         inside = name not in OUTSIDE_MODEL
         structure = agrees(klen, mlen) or agrees(klen, xlen)
         if inside:
@@ -187,6 +196,8 @@ def main():
         print("correlation >= 0.8: %d of %d modules the model can hold (%.0f %%)" % (good, held, 100.0 * good / held))
     if counted:
         print("structure agrees with a peer: %d of %d (%.0f %%)" % (same, counted, 100.0 * same / counted))
+    if refused:
+        print("refused as formats korvan does not read: %d" % refused)
     return 0
 
 

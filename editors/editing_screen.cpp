@@ -82,7 +82,7 @@ class EditingScreen {
     drawTrackFrame();
     drawListFrames();
     mouseShow();
-    setCursorShape(6, 8);
+    setCursorShape(6, 7);
     showCursor();
     ensureClipboard(s_);
     refreshCursor(s_);
@@ -90,7 +90,8 @@ class EditingScreen {
   }
 
   void leave() {
-    stopInstrument();
+    if (s_.previewing) stopInstrument();
+    s_.previewing = false;
     drawEditingScreen(s_);
     hideCursor();
     setCursorShape(cursorStart_, cursorEnd_);

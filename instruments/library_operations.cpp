@@ -217,17 +217,18 @@ void InstrumentLibrary::runSampler(const std::string& line) {
   if (argv.empty()) return;
   argv.push_back(samplePath(parseEntry(line).file, instrumentDirectory()));
   // The sampler has the terminal (or the console korvan was started from) while it runs.
-  std::vector<uint16_t> saved(saveAreaBytes(0, 0, 131, 33) / 2 + 1);
-  saveArea(0, 0, 131, 33, saved.data());
-  mouseHide();
-  platform::frontEndSuspend();
-  int exitCode = 0;
-  platform::SpawnOptions options;
-  options.interactive = true;
-  int rc = platform::spawnAndWait(argv, exitCode, options);
-  platform::frontEndResume();
-  restoreArea(saved.data());
-  mouseShow();
+  // (In the window the notice says what runs; the terminal shows the sampler itself.)
+  int exitCode = 0, rc = 0;
+  {
+    NoticeWindow notice("Sampling into " + argv.back() + "\nCtrl-C in the terminal stops the sampler");
+    mouseHide();
+    platform::frontEndSuspend();
+    platform::SpawnOptions options;
+    options.interactive = true;
+    rc = platform::spawnAndWait(argv, exitCode, options);
+    platform::frontEndResume();
+    mouseShow();
+  }
   if (rc != 0) {
     char text[80];
     std::snprintf(text, sizeof text, "Unable to invoke sampler!\nerrno=%d", rc);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <system_error>
 
@@ -87,28 +88,28 @@ namespace {
 
 constexpr const char* kErrorTitle = " File Conversion Error ";
 
-// The small window that stands while the converter runs.
-class WaitWindow {
- public:
-  WaitWindow(const std::string& path, const std::string& format) {
-    std::string shown = path.size() > 90 ? "..." + path.substr(path.size() - 87) : path;
-    text_ = "Converting " + shown + " to ." + format + " format\nPlease wait...";
-    int width = 0, lines = 0;
-    textExtent(text_, width, lines);
-    int x1 = std::max(0, (132 - width - 6) / 2);
-    window_.setTitle("");
-    window_.open(x1, 14, x1 + width + 5, 17);
-    mouseHide();
-    writeText(x1 + 3, 15, colorTable[clWindowBody], text_, -1);
-    mouseShow();
-    platform::presentScreen();
-  }
-  ~WaitWindow() { window_.close(); }
+}  // namespace
 
- private:
-  std::string text_;
-  CWindow window_{0};
-};
+NoticeWindow::NoticeWindow(const std::string& text) {
+  int width = 0, lines = 0;
+  textExtent(text, width, lines);
+  int x1 = std::max(0, (132 - width - 6) / 2);
+  window_ = std::make_unique<CWindow>(0);
+  window_->open(x1, 14, x1 + width + 5, 15 + lines);
+  mouseHide();
+  writeText(x1 + 3, 15, colorTable[clWindowBody], text, -1);
+  mouseShow();
+  platform::presentScreen();
+}
+
+NoticeWindow::~NoticeWindow() { window_->close(); }
+
+namespace {
+
+std::string convertingText(const std::string& path, const std::string& format) {
+  std::string shown = path.size() > 90 ? "..." + path.substr(path.size() - 87) : path;
+  return "Converting " + shown + " to ." + format + " format\nPlease wait...";
+}
 
 // Runs the converter named for `ext` in section `section` with source and target; the messages
 // of a failure are shown here.
@@ -129,7 +130,7 @@ bool runConverter(CProfile& library, const char* section, const std::string& ext
   std::string output;
   int exitCode = 0, startError = 0;
   {
-    WaitWindow wait(shownPath, format);
+    NoticeWindow wait(convertingText(shownPath, format));
     platform::SpawnOptions options;
     options.output = &output;
     startError = platform::spawnAndWait(argv, exitCode, options);

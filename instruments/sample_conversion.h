@@ -4,6 +4,7 @@
 // started from an argument vector with a source and a target name; its console output is kept
 // and shown on request when it fails.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,19 @@ bool exportSample(CProfile& library, const std::string& ntiSource, const std::st
 bool readRateFile(const std::string& path, uint16_t& rate);
 // Writes a .HDR file; false on failure.
 bool writeRateFile(const std::string& path, uint16_t rate);
+
+class CWindow;
+// A small window with a line or two that stands while the program waits for a child program.
+class NoticeWindow {
+ public:
+  explicit NoticeWindow(const std::string& text);
+  ~NoticeWindow();
+  NoticeWindow(const NoticeWindow&) = delete;
+  NoticeWindow& operator=(const NoticeWindow&) = delete;
+
+ private:
+  std::unique_ptr<CWindow> window_;
+};
 
 // Shows text (a converter's output) in a window until a key is pressed or the mouse clicked.
 void showConsoleOutput(const std::string& text, const char* title);

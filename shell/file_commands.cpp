@@ -30,6 +30,7 @@
 #include "ui/colors.h"
 #include "ui/dos_services.h"
 #include "ui/file_dialog.h"
+#include "ui/file_path.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
 #include "ui/window.h"
@@ -79,7 +80,7 @@ class LoadingWindow {
     window_.open(40, 10, 70, 14);
     uint8_t attr = colorTable[clWindowBody];
     writeText(45, 12, attr, "loading", 7);
-    writeText(53, 12, attr, std::string(fileNameOf(path)).substr(0, 16), 16);
+    writeText(53, 12, attr, fileNameGlyphs(fileNameOf(path)).substr(0, 16), 16);
     platform::presentScreen();
   }
   ~LoadingWindow() { close(); }
@@ -130,7 +131,8 @@ void shellInOwnTerminal() {
   setTextMode(25);
   writeText(0, 0, 0x07, "Type EXIT to return to Korvan386...", 80);
   if (platform::frontEndKind() == platform::FrontEndKind::terminal) {
-    std::fputs("Type EXIT to return to Korvan386...\n", stdout);
+    // The console log before it ends without a line feed.
+    std::fputs("\nType EXIT to return to Korvan386...\n", stdout);
     std::fflush(stdout);
   }
   int exitCode = 0;
@@ -183,7 +185,8 @@ void shellBesideWindow() {
 }
 
 void saveFailed(int rc, const std::string& path) {
-  msgBox(saveErrorText(rc, path).c_str(), " Save File ", mbOk, 10, 10);
+  // File names are shown in the screen's glyphs (they are bytes, normally UTF-8).
+  msgBox(fileNameGlyphs(saveErrorText(rc, path)).c_str(), " Save File ", mbOk, 10, 10);
 }
 
 // Ended by SIGHUP or SIGTERM: an unsaved song goes to its rescue file first.
@@ -271,7 +274,7 @@ void openSongCommand(const char* given) {
   instrumentList().refresh();
   loading.close();
   if (rc != 0) {
-    msgBox(openErrorText(rc, path).c_str(), " File Open ", mbOk, 10, 10);
+    msgBox(fileNameGlyphs(openErrorText(rc, path)).c_str(), " File Open ", mbOk, 10, 10);
     enableSongCommands(false);
     songFileName.clear();
   } else {
@@ -332,9 +335,22 @@ std::string rescuePathFor(const std::string& songFile) {
 int writeRescueFile(std::string& path) {
   path.clear();
   if (!songModified) return 0;
-  path = rescuePathFor(songFileName);
-  platform::clearFileError();
-  return writeKvs(path);
+  // Beside the song's file; where that cannot be written (a read-only or vanished folder), in
+  // the current directory, then in the home directory.
+  const std::string beside = rescuePathFor(songFileName);
+  const std::string name(fileNameOf(beside));
+  const char* home = std::getenv("HOME");
+  std::vector<std::string> places = {beside};
+  if (name != beside) places.push_back(name);
+  if (home && *home) places.push_back(std::string(home) + "/" + name);
+  int rc = kSongFileError;
+  for (const std::string& place : places) {
+    path = place;
+    platform::clearFileError();
+    rc = writeKvs(path);
+    if (rc == 0) break;
+  }
+  return rc;
 }
 
 std::string rescueFilesNotice(const char* module) {

@@ -27,8 +27,9 @@ void setSongViewsRedraw(SongViewsRedraw redraw);
 // the song's file (the name without its extension), "NONAME.rescue.KVS" in the current
 // directory for a song without one.
 std::string rescuePathFor(const std::string& songFile);
-// Writes the song there when it has unsaved changes. 0 (also when nothing needed saving) or
-// the writer's code; `path` is the file written.
+// Writes the song there when it has unsaved changes (in the current directory, then in the home
+// directory, when that place cannot be written). 0 (also when nothing needed saving) or the
+// writer's code; `path` is the file written (the last one tried after a failure).
 int writeRescueFile(std::string& path);
 // The rescue files an earlier run left: the one of `module` (may be nullptr) and every
 // "*.rescue.KVS" of the current directory.

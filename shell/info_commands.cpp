@@ -14,6 +14,7 @@
 #include "shell/song_info.h"
 #include "shell/startup.h"
 #include "ui/classlib/profile.h"
+#include "ui/file_path.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
 
@@ -77,7 +78,7 @@ std::string memoryReportText(uint32_t startBase, uint32_t startXms, uint32_t now
 }
 
 void songInformationCommand() {
-  msgBox(songInformationText(songFileName).c_str(), " Song Information ", mbOk, 10, 10);
+  msgBox(songInformationText(fileNameGlyphs(songFileName)).c_str(), " Song Information ", mbOk, 10, 10);
 }
 
 void memoryReportCommand() {

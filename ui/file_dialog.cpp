@@ -212,8 +212,9 @@ const char* CFileDialog::run(int runMode, const char* title) {
   window.close();
   if (runResult != rcAccept) return nullptr;
   // The name line shares its buffer with the result, so the next run offers the last choice.
-  size_t n = std::min(result.size(), nameBuffer_.size() - 1);
-  std::memcpy(nameBuffer_.data(), result.data(), n);
+  const std::string offered = nameLineText(result);
+  size_t n = std::min(offered.size(), nameBuffer_.size() - 1);
+  std::memcpy(nameBuffer_.data(), offered.data(), n);
   nameBuffer_[n] = 0;
   return result.c_str();
 }

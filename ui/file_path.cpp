@@ -162,7 +162,7 @@ long decodeUtf8At(std::string_view s, size_t& i) {
 
 char glyphOf(long cp) {
   if (cp < 0) return '?';
-  if (cp >= 0x20 && cp < 0x7F) return static_cast<char>(cp);
+  if (cp < 0x7F) return static_cast<char>(cp);  // control characters keep their own glyphs
   for (int code = 128; code < 256; ++code)
     if (platform::cp437ToUnicode(static_cast<uint8_t>(code)) == static_cast<uint32_t>(cp))
       return static_cast<char>(code);
@@ -202,4 +202,9 @@ std::string typedFileName(std::string_view typed) {
     else bytes += {char(0xE0 | (u >> 12)), char(0x80 | ((u >> 6) & 0x3F)), char(0x80 | (u & 0x3F))};
   }
   return bytes;
+}
+
+std::string nameLineText(const std::string& bytes) {
+  std::string shown = fileNameGlyphs(bytes);
+  return typedFileName(shown) == bytes ? shown : bytes;
 }

@@ -45,3 +45,7 @@ std::string fileNameGlyphs(std::string_view name);
 // What the user typed into a name line, as file name bytes: the screen's keys are code page 437,
 // so a typed "\x81" is the UTF-8 "ü"; UTF-8 already there (a name chosen before) stays as it is.
 std::string typedFileName(std::string_view typed);
+
+// A file name as a name line holds it: in code page 437 glyphs when typedFileName gives the same
+// bytes back (every character has its own glyph), else the bytes themselves, which stay exact.
+std::string nameLineText(const std::string& bytes);

@@ -285,6 +285,7 @@ int CMenuBar::titleOfKey(uint16_t k) const {
 }
 
 bool CMenuBar::aimAtTitle(Event& e) const {
+  if (e.target > baseId && e.target <= baseId + count) return true;  // aimed already
   if (e.target != -1 || e.y != 0) return false;
   for (int i = 0; i < count; ++i) {
     const Title& t = titles[i];

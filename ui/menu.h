@@ -65,7 +65,8 @@ class CMenuBar {
   // leave for it when such a key reaches them.
   int titleOfKey(uint16_t key) const;
   // A mouse event on row 0 that no region took gets the region of the title under it, as the
-  // bar's own context would have named it; false when it lies on no title.
+  // bar's own context would have named it; false when it lies on no title. An event aimed at a
+  // title already (by a screen that ran on top) stays as it is, and gives true.
   bool aimAtTitle(Event& event) const;
 
   struct Title {

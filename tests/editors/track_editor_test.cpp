@@ -8,6 +8,8 @@
 #include "editors/editor_keys.h"
 #include "editors/pattern_editor.h"
 #include "editors/sequence_editor.h"
+#include "engine/mixer.h"
+#include "engine/player.h"
 #include "platform/text_screen.h"
 
 using namespace editkey;
@@ -325,6 +327,24 @@ TEST_F(TrackEditorTest, NewNoteRuleModes) {
   }
 }
 
+TEST_F(TrackEditorTest, PlayInstrumentOnEditPreviewsTheWrittenNote) {
+  ASSERT_EQ(pitchTableInit(22050), kSongOk);
+  ASSERT_EQ(allocateInstrumentSample(2, 100), kSongOk);
+  instrumentSlot(2).loopEnd = 100;
+  instrumentSlot(2).volume = 50;
+  state.activeInstrument = 2;
+  config::options.PlayInstOnEdit = true;
+  type("y");
+  EXPECT_TRUE(previewVoice.playing);
+  EXPECT_EQ(previewVoice.step, pitchStep(36 * 128, kDefaultC2Rate)) << "note index 36 for C-3";
+  type(" ");
+  EXPECT_FALSE(previewVoice.playing) << "a cleared note stops the preview and plays nothing";
+  config::options.NewNoteInstMode = 3;  // the instrument is not written: no preview
+  type("y");
+  EXPECT_FALSE(previewVoice.playing);
+  pitchTableFree();
+}
+
 TEST_F(TrackEditorTest, SequenceKeysOfTheTrackEditor) {
   ASSERT_EQ(setPatternCount(3), kSongOk);
   song.sequenceLength = 3;
@@ -363,6 +383,20 @@ TEST_F(TrackEditorTest, DuplicatePatternSharesAndDuplicateTrackCopies) {
   ASSERT_EQ(newPattern(state, kBlankPattern), 0);
   for (int c = 0; c < 4; ++c) EXPECT_EQ(patternTrack(3, c), 0);
   EXPECT_EQ(song.sequence[0], 3);
+}
+
+TEST_F(TrackEditorTest, ANewPatternThatDoesNotFitChangesNothing) {
+  while (song.trackCount < kMaxTracks - 2) ASSERT_EQ(createTrack(), kSongOk);
+  const uint16_t tracks = song.trackCount;
+  EXPECT_EQ(newTrack(state, kWholePattern), kSongTableFull) << "four channels, room for two tracks";
+  EXPECT_EQ(song.trackCount, tracks);
+  EXPECT_EQ(song.patternCount, 1);
+  EXPECT_EQ(song.sequence[0], 0);
+  EXPECT_FALSE(songModified);
+  ASSERT_EQ(newTrack(state, kBlankTrack), 0);
+  ASSERT_EQ(newTrack(state, kBlankTrack), 0);
+  EXPECT_EQ(newTrack(state, kDuplicateTrack), kSongTableFull);
+  EXPECT_EQ(state.track, kMaxTracks - 1);
 }
 
 TEST_F(TrackEditorTest, RealtimeIgnoresAllButWindowAndNoteKeys) {

@@ -400,6 +400,27 @@ TEST_F(PlayerTest, MultiRetriggerAndTremor) {
   EXPECT_EQ(m0().leftLevel, 32);
 }
 
+// A tremor that ends, or is given again, in its silent phase brings the note back at the levels
+// of its volume and panning: the levels saved then would be 0 and keep the note mute for good.
+// (This is a change from restoring the saved levels as they stand.)
+TEST_F(PlayerTest, TremorEndedOrRenewedInItsSilentPhaseComesBack) {
+  song.monoOutput = 1;
+  song.initialSpeed = 2;
+  put(0, 0, 0, 49, 1, 41, 23, 0x0101);  // volume 40, one tick on, one off
+  put(0, 0, 1, 0, 0, 0, 0, 0);          // ends the tremor
+  restartSong();
+  runTicks(2);
+  EXPECT_EQ(m0().leftLevel, 0);  // tick 1: silent
+  runTicks(1);                   // row 1: no tremor any more
+  EXPECT_EQ(m0().leftLevel, 40);
+  put(0, 0, 1, 0, 0, 0, 23, 0x0101);  // the tremor again, in the silent phase
+  restartSong();
+  runTicks(3);
+  EXPECT_EQ(m0().leftLevel, 0);   // still the silent phase
+  runTicks(1);                    // its tick off is over
+  EXPECT_EQ(m0().leftLevel, 40);
+}
+
 TEST_F(PlayerTest, ContinueKeepsEffectAndUnknownNumbersChangeNothing) {
   put(0, 0, 0, 49, 1, 0, 2, 10);
   put(0, 0, 1, 0, 0, 0, 21, 0);

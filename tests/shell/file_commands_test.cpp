@@ -240,6 +240,22 @@ TEST_F(FileCommandsTest, SaveAsUnderAUtf8NameWithDotsAndOpenItAgain) {
   EXPECT_STREQ(song.songName, "round trip");
   EXPECT_EQ(song.channelCount, 6);
   EXPECT_EQ(songFileName, (dir / name).string());
+  // Messages and questions name it in glyphs too.
+  songModified = true;
+  then([] {
+    EXPECT_GE(rowWith("M\x81ller Intro.v2.kvs not saved, save now ?"), 0);
+    key(K::kEscape);
+  });
+  openSongCommand((dir / "M\xC3\xA9lodie.mod").c_str());
+  then([] {
+    EXPECT_GE(rowWith("Can't open " + fs::current_path().string() + "/M\x82lodie.mod"), 0);
+    key(K::kEnter);
+  });
+  songModified = false;
+  openSongCommand((dir / "M\xC3\xA9lodie.mod").c_str());
+  ASSERT_EQ(loadModuleFile(songFile("again.kvs", "round trip", 6)), 0);
+  fs::remove(dir / "again.kvs");
+  songFileName = (dir / name).string();
   // Save writes it back under the same bytes.
   songModified = true;
   saveSongCommand();
@@ -409,6 +425,11 @@ TEST_F(FileCommandsTest, RescueFileBesideTheSongOrHere) {
   EXPECT_NE(rescueFilesNotice((dir / "music" / "tune.mod").c_str()).find(path), std::string::npos);
   ASSERT_EQ(loadModuleFile(path), 0);
   EXPECT_STREQ(song.songName, "rescued");
+  // A folder that is gone: the current directory takes the rescue file.
+  songFileName = (dir / "gone" / "lost.mod").string();
+  ASSERT_EQ(writeRescueFile(path), 0);
+  EXPECT_EQ(path, "lost.rescue.KVS");
+  ASSERT_TRUE(fs::remove(dir / "lost.rescue.KVS"));
   EXPECT_EQ(rescueFilesNotice(nullptr), "");  // none in the current directory...
   songFileName.clear();
   ASSERT_EQ(writeRescueFile(path), 0);  // ...until an untitled song is rescued

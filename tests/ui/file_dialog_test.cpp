@@ -79,6 +79,11 @@ TEST_F(FileDialogTest, Utf8NamesShowAsGlyphsAndOpenUnderTheirBytes) {
   const char* path = dialog.run(fdOpen);
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(std::string(path), root + "/" + name);
+  // The name line offers the choice again; Enter there gives the same bytes.
+  key(K::kEnter);
+  path = dialog.run(fdOpen);
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/" + name);
 }
 
 TEST_F(FileDialogTest, SubdirectoryAndParentByName) {

@@ -135,3 +135,10 @@ TEST(TypedFileName, CodePageKeysBecomeUtf8AndUtf8Stays) {
   };
   for (const Case& c : cases) EXPECT_EQ(typedFileName(c.typed), c.bytes) << c.typed;
 }
+
+TEST(NameLineText, GlyphsOnlyWhereTheyGiveTheSameBytesBack) {
+  EXPECT_EQ(nameLineText("/m/M\xC3\xBCller.kvs"), "/m/M\x81ller.kvs");
+  EXPECT_EQ(nameLineText("/m/a \xE2\x80\x93 b.kvs"), "/m/a \xE2\x80\x93 b.kvs");  // no glyph for the dash
+  EXPECT_EQ(nameLineText("/m/\xFF.kvs"), "/m/\xFF.kvs");                      // no UTF-8
+  EXPECT_EQ(nameLineText("/m/plain.kvs"), "/m/plain.kvs");
+}
