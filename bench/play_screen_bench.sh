@@ -100,3 +100,4 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
 else
   echo "window: Xvfb or xdotool is not installed"
 fi
+exit 0

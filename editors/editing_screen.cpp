@@ -90,7 +90,8 @@ class EditingScreen {
   }
 
   void leave() {
-    stopInstrument();
+    if (s_.previewing) stopInstrument();
+    s_.previewing = false;
     drawEditingScreen(s_);
     hideCursor();
     setCursorShape(cursorStart_, cursorEnd_);

@@ -98,6 +98,10 @@ struct EditorState {
   int velocityVolume = 64;   // volume from the last MIDI velocity in realtime recording
   int rowDistance = 1;       // rows moved by Up, Down and every line feed (1..8)
 
+  // The editors started the instrument preview (play instrument on edit), so leaving stops it;
+  // a song playing on from the play screen is not theirs to stop.
+  bool previewing = false;
+
   // A note for the status panel until the next key ("Undone: Cut"); empty for none.
   std::string statusNote;
 };

@@ -87,8 +87,12 @@ TrackStep newNote(EditorState& s, int note, bool space) {
   }
   writeCursorCell(s, note, instrument, -1, effect, parameter);
   if (o.PlayInstOnEdit && instrument >= 0) {
-    stopInstrument();
-    if (holdsNote(note) && instrument != 0) playInstrument(instrument, note - 1);
+    if (s.previewing) stopInstrument();
+    s.previewing = false;
+    if (holdsNote(note) && instrument != 0) {
+      playInstrument(instrument, note - 1);
+      s.previewing = true;
+    }
   }
   switch (feedMode()) {
     case kFeedEachKey:

@@ -3,8 +3,6 @@
 #include <bit>
 #include <cstring>
 #include <mutex>
-#include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/console_font.h"
@@ -96,18 +94,23 @@ uint32_t computeNearest(const uint8_t* rows) {
 }  // namespace
 
 uint32_t nearestCharacterOf(const uint8_t* rows) {
-  // The scope rewrites its glyphs every frame, mostly into pictures seen before.
+  // The scope rewrites its glyphs every frame, mostly into pictures seen before: the answers are
+  // kept in a table of one entry per hash value, a newer picture taking the place of an older.
+  struct Known {
+    Bits bits;
+    uint32_t codePoint = 0;  // 0: empty
+  };
+  constexpr size_t kEntries = 8192;
   static std::mutex mutex;
-  static std::unordered_map<std::string, uint32_t> known;
-  constexpr size_t kMaxKnown = 16384;
-  std::string key(reinterpret_cast<const char*>(rows), 14);
+  static std::vector<Known> known(kEntries);
+  Bits bits = bitsOf(rows);
+  uint64_t hash = (bits.low ^ (bits.high * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
   std::lock_guard<std::mutex> lock(mutex);
-  auto it = known.find(key);
-  if (it != known.end()) return it->second;
-  if (known.size() >= kMaxKnown) known.clear();
-  uint32_t cp = computeNearest(rows);
-  known.emplace(std::move(key), cp);
-  return cp;
+  Known& k = known[size_t(hash >> 51) & (kEntries - 1)];
+  if (k.codePoint != 0 && k.bits.low == bits.low && k.bits.high == bits.high) return k.codePoint;
+  k.bits = bits;
+  k.codePoint = computeNearest(rows);
+  return k.codePoint;
 }
 
 }  // namespace platform

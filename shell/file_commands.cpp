@@ -131,7 +131,8 @@ void shellInOwnTerminal() {
   setTextMode(25);
   writeText(0, 0, 0x07, "Type EXIT to return to Korvan386...", 80);
   if (platform::frontEndKind() == platform::FrontEndKind::terminal) {
-    std::fputs("Type EXIT to return to Korvan386...\n", stdout);
+    // The console log before it ends without a line feed.
+    std::fputs("\nType EXIT to return to Korvan386...\n", stdout);
     std::fflush(stdout);
   }
   int exitCode = 0;

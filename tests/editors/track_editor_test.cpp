@@ -8,6 +8,8 @@
 #include "editors/editor_keys.h"
 #include "editors/pattern_editor.h"
 #include "editors/sequence_editor.h"
+#include "engine/mixer.h"
+#include "engine/player.h"
 #include "platform/text_screen.h"
 
 using namespace editkey;
@@ -323,6 +325,24 @@ TEST_F(TrackEditorTest, NewNoteRuleModes) {
     EXPECT_EQ(cell(1).effect, c.effect);
     EXPECT_EQ(cell(1).parameter(), c.parameter);
   }
+}
+
+TEST_F(TrackEditorTest, PlayInstrumentOnEditPreviewsTheWrittenNote) {
+  ASSERT_EQ(pitchTableInit(22050), kSongOk);
+  ASSERT_EQ(allocateInstrumentSample(2, 100), kSongOk);
+  instrumentSlot(2).loopEnd = 100;
+  instrumentSlot(2).volume = 50;
+  state.activeInstrument = 2;
+  config::options.PlayInstOnEdit = true;
+  type("y");
+  EXPECT_TRUE(previewVoice.playing);
+  EXPECT_EQ(previewVoice.step, pitchStep(36 * 128, kDefaultC2Rate)) << "note index 36 for C-3";
+  type(" ");
+  EXPECT_FALSE(previewVoice.playing) << "a cleared note stops the preview and plays nothing";
+  config::options.NewNoteInstMode = 3;  // the instrument is not written: no preview
+  type("y");
+  EXPECT_FALSE(previewVoice.playing);
+  pitchTableFree();
 }
 
 TEST_F(TrackEditorTest, SequenceKeysOfTheTrackEditor) {

@@ -77,3 +77,21 @@ TEST_F(EditCommandsTest, F6RecordsThroughTheEmbeddedPlayScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditCommandsTest, LeavingKeepsASongPlayingOnAndStopsOnlyTheEditorsPreview) {
+  ASSERT_EQ(setPlayback(true), 0);
+  uitest::key(editkey::kF4);
+  dispatchCommand(cmEdit);
+  EXPECT_TRUE(soundOutputRunning()) << "the music from the play screen plays on";
+  setSample(1, flat(500, 30), 0, 500);
+  config::options.PlayInstOnEdit = true;
+  editorState.activeInstrument = 1;
+  uitest::key('y');
+  uitest::key(editkey::kF4);
+  dispatchCommand(cmEdit);
+  EXPECT_FALSE(soundOutputRunning()) << "the preview the editor started ends with the screen";
+}
+
+}  // namespace

@@ -161,6 +161,7 @@ TEST_F(FileSession, TheShellGetsTheTerminalAndGivesItBack) {
   keys({"d"});
   ASSERT_TRUE(waitFor("Type EXIT to return to Korvan386...")) << screen();
   EXPECT_EQ(format("#{alternate_on}"), "0\n");  // the shell has the normal screen
+  EXPECT_NE(screen().find("\nType EXIT to return to Korvan386...\n"), std::string::npos) << screen();
   keys({"-l", "echo shell-was-here"});
   keys({"Enter"});
   ASSERT_TRUE(waitFor("shell-was-here\n")) << screen();
