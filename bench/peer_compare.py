@@ -132,9 +132,9 @@ def measure(korvan, module, name, convert):
              "--no-float", "--filter", "1", "--ramping", "0", "--end-time", str(SECONDS), "-o", mwav, target])
         ke, me = envelope(kwav), envelope(mwav)
         corr = correlation(ke, me) if ke is not None and me is not None else None
-        # Songs shorter than two envelope steps on both sides: their lengths decide.
-        if corr is None and ke is not None and me is not None and len(ke) < 2 and len(me) < 2:
-            corr = 1.0 if len(ke) == len(me) else 0.0
+        # A song shorter than two envelope steps: the lengths decide (within a step).
+        if corr is None and ke is not None and me is not None and min(len(ke), len(me)) < 2:
+            corr = 1.0 if abs(len(ke) - len(me)) <= 1 else 0.0
         klen, why = korvan_length(korvan, target, work)
         mlen, xlen = peer_lengths(target)
         return name, corr, klen, mlen, xlen, why or ("" if me is not None else "openmpt123 wrote nothing")

@@ -101,13 +101,72 @@ struct OctavePieces {
 };
 constexpr OctavePieces kOctavePieces[7] = {{1, 0}, {5, 3}, {3, 1}, {2, 1}, {4, 3}, {6, 4}, {7, 5}};
 
+// The generations of the format: MMD0 packs a cell into 3 bytes behind a 2-byte block header,
+// MMD1 and later take 4 bytes behind 8; MMD2 and MMD3 keep the play sequence in sections.
+struct MedGeneration {
+  int version;  // 0 to 3
+  uint32_t cellBytes, blockHeaderBytes;
+};
+
+bool medGeneration(ByteView file, MedGeneration& g) {
+  if (!file.has(0, 36) || !file.matches(0, "MMD")) return false;
+  const uint8_t v = file.u8(3);
+  if (v < '0' || v > '3') return false;
+  g.version = v - '0';
+  g.cellBytes = g.version == 0 ? 3 : 4;
+  g.blockHeaderBytes = g.version == 0 ? 2 : kBlockHeaderBytes;
+  return true;
+}
+
+// Note, instrument, command and data of a cell. MMD0: 6 note bits, the instrument's bits 4 and 5
+// in the two high bits of the first byte, its bits 0 to 3 beside the command.
+struct MedCell {
+  uint8_t note, instrument, command, data;
+};
+MedCell medCell(ByteView file, uint64_t at, const MedGeneration& g) {
+  if (g.version == 0) {
+    const uint8_t b0 = file.u8(at), b1 = file.u8(at + 1);
+    return {uint8_t(b0 & 0x3F), uint8_t((b0 & 0x80) >> 3 | (b0 & 0x40) >> 1 | b1 >> 4), uint8_t(b1 & 15),
+            file.u8(at + 2)};
+  }
+  return {file.u8(at), file.u8(at + 1), file.u8(at + 2), file.u8(at + 3)};
+}
+
+// The play sequence: inline in the song structure (MMD0, MMD1), or for MMD2 and MMD3 the
+// sections' play sequences one after another (entries from 0x8000 on are commands, left out).
+bool medOrder(ByteView file, uint32_t song, const MedGeneration& g, std::vector<uint8_t>& order) {
+  order.clear();
+  if (g.version <= 1) {
+    const uint32_t length = file.be16(song + kPlaySequenceAt - 2);
+    for (uint32_t i = 0; i < std::min(length, kPlaySequenceBytes); ++i)
+      order.push_back(file.u8(song + kPlaySequenceAt + i));
+    return true;
+  }
+  const uint32_t sections = file.be16(song + kPlaySequenceAt - 2);
+  const uint32_t table = file.be32(song + kPlaySequenceAt), sectionTable = file.be32(song + kPlaySequenceAt + 4);
+  const uint32_t sequences = file.be16(song + kPlaySequenceAt + 14);
+  if (!file.has(sectionTable, uint64_t(sections) * 2) || !file.has(table, uint64_t(sequences) * 4)) return false;
+  for (uint32_t k = 0; k < sections; ++k) {
+    const uint32_t index = file.be16(sectionTable + 2 * k);
+    if (index >= sequences) return false;
+    const uint32_t at = file.be32(table + 4 * index);
+    const uint32_t length = file.be16(uint64_t(at) + 40);
+    if (!file.has(uint64_t(at) + 42, uint64_t(length) * 2)) return false;
+    for (uint32_t i = 0; i < length && order.size() < kPlaySequenceBytes; ++i) {
+      const uint16_t entry = file.be16(uint64_t(at) + 42 + 2 * i);
+      if (entry < 0x8000) order.push_back(uint8_t(entry > 255 ? 255 : entry));
+    }
+  }
+  return true;
+}
+
 int parseMed(ByteView file, ModuleImage& image) {
-  if (!file.matches(0, "MMD1") || !file.has(0, 36)) return kReadDamaged;
+  MedGeneration g;
+  if (!medGeneration(file, g)) return kReadDamaged;
   const uint32_t song = file.be32(8), blockArray = file.be32(16), sampleArray = file.be32(24),
                  expansion = file.be32(32);
   if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
   const uint32_t blocks = file.be16(song + kBlockCountAt);
-  const uint32_t songLength = file.be16(song + kPlaySequenceAt - 2);
   if (blocks > uint32_t(kImageMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
     return kReadDamaged;
   const bool hasExpansion = expansion != 0 && file.has(expansion, kExpansionBytes);
@@ -119,9 +178,10 @@ int parseMed(ByteView file, ModuleImage& image) {
   uint32_t channels = 1, pieces = 0;
   for (uint32_t b = 0; b < blocks; ++b) {
     const uint32_t at = file.be32(blockArray + 4 * b);
-    if (!file.has(at, kBlockHeaderBytes)) return kReadDamaged;
-    list[b] = {at, file.be16(at), uint32_t(file.be16(at + 2)) + 1};
-    if (!file.has(uint64_t(at) + kBlockHeaderBytes, uint64_t(list[b].tracks) * list[b].lines * 4))
+    if (!file.has(at, g.blockHeaderBytes)) return kReadDamaged;
+    list[b] = g.version == 0 ? Block{at, file.u8(at), uint32_t(file.u8(at + 1)) + 1}
+                             : Block{at, file.be16(at), uint32_t(file.be16(at + 2)) + 1};
+    if (!file.has(uint64_t(at) + g.blockHeaderBytes, uint64_t(list[b].tracks) * list[b].lines * g.cellBytes))
       return kReadDamaged;
     channels = std::max(channels, std::min<uint32_t>(list[b].tracks, kImageMaxChannels));
     // Blocks may share their data, so the file's size does not bound the patterns they make.
@@ -154,8 +214,9 @@ int parseMed(ByteView file, ModuleImage& image) {
     lp.cells.resize(size_t(bl.lines) * channels);
     for (uint32_t line = 0; line < bl.lines; ++line)
       for (uint32_t c = 0; c < std::min(bl.tracks, channels); ++c) {
-        const uint64_t at = uint64_t(bl.at) + kBlockHeaderBytes + (uint64_t(line) * bl.tracks + c) * 4;
-        uint8_t note = file.u8(at), instrument = file.u8(at + 1);
+        const uint64_t at = uint64_t(bl.at) + g.blockHeaderBytes + (uint64_t(line) * bl.tracks + c) * g.cellBytes;
+        const MedCell mc = medCell(file, at, g);
+        const uint8_t note = mc.note, instrument = mc.instrument;
         ImageCell& cell = lp.cell(line, int(c), int(channels));
         cell.instrument = instrument <= kImageMaxInstruments ? instrument : 0;
         // Notes move by the song's transposition and by their instrument's.
@@ -164,12 +225,11 @@ int parseMed(ByteView file, ModuleImage& image) {
                   (cell.instrument ? int8_t(file.u8(song + (cell.instrument - 1) * kSampleEntryBytes + 7)) : 0);
           if (n >= 1 && n <= 96) cell.note = uint8_t(n);
         }
-        convertMedCommand(file.u8(at + 2), file.u8(at + 3), cell, mode);
+        convertMedCommand(mc.command, mc.data, cell, mode);
       }
   }
   std::vector<uint8_t> order;
-  for (uint32_t i = 0; i < std::min(songLength, kPlaySequenceBytes); ++i)
-    order.push_back(file.u8(song + kPlaySequenceAt + i));
+  if (!medOrder(file, song, g, order)) return kReadDamaged;
   if (order.empty()) order.push_back(0);
   int result = splitLongPatterns(patterns, order, image);
   if (result != kReadOk) return result;

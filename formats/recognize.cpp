@@ -20,9 +20,6 @@ struct ForeignSignature {
 constexpr ForeignSignature kForeign[] = {
     {0, "Extended Module: ", 0, "XM"},
     {0, "IMPM", 0, "IT"},
-    {0, "MMD0", 0, "MMD0"},
-    {0, "MMD2", 0, "MMD2"},
-    {0, "MMD3", 0, "MMD3"},
     {0, "MMDC", 0, "MMDC"},
     {0, "PSM ", 0, "PSM"},
     {0, "PSM\xFE", 0, "PSM"},
@@ -66,7 +63,7 @@ std::string refusal;
 
 // "an" before the names read with a vowel sound first.
 const char* articleFor(const char* name) {
-  static const char* const kAn[] = {"XM", "IT", "MMD0", "MMD2", "MMD3", "MMDC", "MDL", "AMF",
+  static const char* const kAn[] = {"XM", "IT", "MMDC", "MDL", "AMF",
                                     "MT2", "IMF", "MO3", "FC", "ICE", "MMCMP-packed",
                                     "XPK-packed", "xz-compressed", "RAR-packed", "STX"};
   for (const char* n : kAn)
@@ -78,7 +75,9 @@ const char* articleFor(const char* name) {
 
 ModuleFormat recognizeModule(const uint8_t* head, size_t count) {
   if (at(head, count, 0, "SONG")) return ModuleFormat::kvs;
-  if (at(head, count, 0, "MMD1")) return ModuleFormat::med;
+  if (at(head, count, 0, "MMD0") || at(head, count, 0, "MMD1") || at(head, count, 0, "MMD2") ||
+      at(head, count, 0, "MMD3"))
+    return ModuleFormat::med;
   if (at(head, count, 0, "OKTA")) return ModuleFormat::okt;
   if (at(head, count, 0, "MTM")) return ModuleFormat::mtm;
   if (at(head, count, 44, "SCRM")) return ModuleFormat::s3m;

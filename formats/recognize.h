@@ -18,7 +18,7 @@ const char* moduleFormatName(ModuleFormat format);
 // Bytes the signatures of foreign formats are looked for in (one at 1,464).
 inline constexpr size_t kForeignRecognizeBytes = 1472;
 // The name of a module or packed format korvan does not read, recognised by its signature
-// ("XM", "IT", "MMD0", ...), or nullptr. Only asked for files the tests above give the MOD
+// ("XM", "IT", "MMDC", ...), or nullptr. Only asked for files the tests above give the MOD
 // reader, before it runs.
 const char* foreignFormatName(const uint8_t* head, size_t count);
 // The formats korvan reads, as the refusals list them.

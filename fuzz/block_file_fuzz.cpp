@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the block-file loader through a real file, at a cursor taken from the
 // input's length, and checks that only the tracks of the windows from the cursor on changed, only
-// from the cursor row on, and only into cells the model allows.
+// from the cursor row on, and only into cells the model allows (effect numbers are any byte).
 #include <unistd.h>
 
 #include <cstdio>
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int t = 0; t < song.trackCount; ++t)
     for (int r = 0; r < kRowsPerTrack; ++r) {
       const TrackCell c = getCell(t, r);
-      check((c.note <= 96 || c.note == kNoteKeyOff) && c.instrument <= 64 && c.volume <= 65 && c.effect <= 23);
+      check((c.note <= 96 || c.note == kNoteKeyOff) && c.instrument <= 64 && c.volume <= 65);
       if (t <= kChannels && (t == 0 || r < gState.row)) check(c.empty() && c.parameter() == 0);
       if (t == kChannels + 1) check(c.note == 7 && c.parameter() == 0x7777);
     }

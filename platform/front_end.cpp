@@ -19,7 +19,8 @@ uint64_t gLastPresent = 0;
 IdleHandler gIdle = nullptr;
 void* gIdleUser = nullptr;
 
-constexpr int kFrameMilliseconds = 16;
+// A frame of a 60 Hz display, rounded up so that the screen is never presented more often.
+constexpr int kFrameMilliseconds = 17;
 
 }  // namespace
 

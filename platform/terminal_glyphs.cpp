@@ -1,5 +1,6 @@
 #include "platform/terminal_glyphs.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
@@ -73,7 +74,36 @@ uint32_t brailleOf(const uint8_t* rows) {
   return 0x2800 + bits;
 }
 
+// A solid bar (the level bars, the column pieces): one pixel pattern on a run of rows. Shown as
+// the block element of its size, which every terminal font has, whatever the console font lacks.
+// 0 when the glyph is no such bar.
+uint32_t blockOfBar(const uint8_t* rows) {
+  int first = -1, last = -1;
+  uint8_t pattern = 0;
+  for (int r = 0; r < 14; ++r) {
+    if (!rows[r]) continue;
+    if (first < 0) {
+      first = r;
+      pattern = rows[r];
+    } else if (last != r - 1 || rows[r] != pattern) {
+      return 0;
+    }
+    last = r;
+  }
+  if (first < 0) return 0;
+  int height = last - first + 1;
+  if (pattern == 0xFF && last == 13) return 0x2580 + uint32_t(std::clamp((height * 8 + 7) / 14, 1, 8));
+  if (first == 0 || last == 13 || height < 6) return 0;
+  for (int width = 1; width <= 8; ++width) {
+    if (pattern == uint8_t(0xFF00 >> width)) return 0x2590 - uint32_t(width);  // from the left edge
+    if (pattern == uint8_t(0xFF >> (8 - width)))                                // from the right edge
+      return width <= 2 ? 0x2595 : width <= 5 ? 0x2590 : 0x2588;
+  }
+  return 0;
+}
+
 uint32_t computeNearest(const uint8_t* rows) {
+  if (uint32_t block = blockOfBar(rows)) return block;
   Bits glyph = bitsOf(rows);
   int lit = std::popcount(glyph.low) + std::popcount(glyph.high);
   uint32_t best = ' ';

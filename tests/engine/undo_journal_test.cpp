@@ -9,6 +9,7 @@
 
 #include "engine/song.h"
 #include "formats/readers.h"
+#include "formats/recognize.h"
 #include "tests/formats/format_fixture.h"
 
 namespace {
@@ -240,6 +241,19 @@ TEST_F(UndoTest, ClearForgetsEverythingEvenInsideAStep) {
   EXPECT_EQ(undoStepCount(), 0u);
   EXPECT_EQ(redoStepCount(), 0u);
   EXPECT_EQ(undoJournalBytes(), 0u);
+}
+
+TEST_F(UndoTest, NewAndOpenEmptyTheJournal) {
+  saved();  // s.kvs to open below
+  { UndoStep step("Note"); setCell(1, 1, 5, -1, -1, -1, -1); }
+  ASSERT_EQ(newSong(4), kSongOk);
+  EXPECT_EQ(undoStepCount(), 0u);
+  { UndoStep step("Note"); setCell(0, 1, 5, -1, -1, -1, -1); }
+  ASSERT_EQ(undoStepCount(), 1u);
+  ASSERT_EQ(loadModuleFile(path("s.kvs")), 0);
+  EXPECT_EQ(undoStepCount(), 0u);
+  std::string what;
+  EXPECT_EQ(undoLastStep(what), kUndoNothing);
 }
 
 TEST_F(UndoTest, UndoInsideAnOpenStepIsNotRecordedAgain) {

@@ -275,4 +275,39 @@ TEST(MedReader, MultiOctaveInstrumentsKeepOnePiece) {
   EXPECT_EQ(in.c2Rate, 8228);
 }
 
+// MMD0 packs a cell into 3 bytes (6 note bits, the instrument's bits 4 and 5 on top, its low bits
+// beside the command) behind a 2-byte block header; MMD2 and MMD3 keep the play sequence in
+// sections of play sequences, whose entries from 0x8000 on are commands.
+TEST(MedReader, OtherGenerations) {
+  FileMed m0;
+  m0.f.text(0, "MMD0");
+  m0.sequence({0, 0});
+  const size_t block = 2000;
+  m0.f.u8(block, 4).u8(block + 1, 63).resize(block + 2 + 3 * 4 * 64);
+  m0.f.be32(kBlockArray, uint32_t(block)).be16(kSong + 504, 1);
+  m0.f.u8(block + 2 + 3 * 5, 0x80 | 13).u8(block + 3 + 3 * 5, 0x3C).u8(block + 4 + 3 * 5, 0x20);  // line 1, track 1
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m0.f.view(), im), formats::kReadOk);
+  EXPECT_EQ(im.channelCount, 4);
+  EXPECT_EQ(im.sequence, (std::vector<uint8_t>{0, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 1)[1], (ImageCell{13 + 36, 0x13, 21, 0, 0}));  // instrument 19, C20: volume 20
+
+  FileMed m2;
+  m2.f.text(0, "MMD2");
+  m2.block(4, 64);
+  m2.block(4, 64);
+  // Two sections: play sequence 1 (blocks 1, 0 and a command), then play sequence 0 (block 1).
+  const size_t tables = m2.f.size();
+  m2.f.be16(kSong + 506, 2).be32(kSong + 508, uint32_t(tables)).be32(kSong + 512, uint32_t(tables + 8));
+  m2.f.be16(kSong + 522, 2);
+  const size_t seq0 = tables + 12, seq1 = seq0 + 44;
+  m2.f.be32(tables, uint32_t(seq0)).be32(tables + 4, uint32_t(seq1)).be16(tables + 8, 1).be16(tables + 10, 0);
+  m2.f.be16(seq0 + 40, 1).be16(seq0 + 42, 1);
+  m2.f.be16(seq1 + 40, 3).be16(seq1 + 42, 1).be16(seq1 + 44, 0).be16(seq1 + 46, 0x8001);
+  ASSERT_EQ(formats::parseMed(m2.f.view(), im = ModuleImage{}), formats::kReadOk);
+  EXPECT_EQ(im.sequence, (std::vector<uint8_t>{1, 0, 1}));
+  m2.f.be16(tables + 10, 7);  // a section naming no play sequence
+  EXPECT_EQ(formats::parseMed(m2.f.view(), im = ModuleImage{}), kReadDamaged);
+}
+
 }  // namespace

@@ -22,7 +22,9 @@ TEST(Recognize, OrderOfTests) {
       {withText(48, 0, "SONG"), ModuleFormat::kvs},
       {withText(4, 0, "SONG"), ModuleFormat::kvs},
       {withText(48, 0, "MMD1"), ModuleFormat::med},
-      {withText(48, 0, "MMD0"), ModuleFormat::mod},  // other MED generations are no MED here
+      {withText(48, 0, "MMD0"), ModuleFormat::med},  // every MED generation the reader knows
+      {withText(48, 0, "MMD3"), ModuleFormat::med},
+      {withText(48, 0, "MMD4"), ModuleFormat::mod},
       {withText(48, 0, "OKTASONG"), ModuleFormat::okt},
       {withText(48, 0, "MTM\x10"), ModuleFormat::mtm},
       {withText(48, 44, "SCRM"), ModuleFormat::s3m},
@@ -59,8 +61,7 @@ TEST(Recognize, ForeignSignaturesAreNamed) {
   } cases[] = {
       {withText(64, 0, "Extended Module: "), "XM"},
       {withText(64, 0, "IMPM"), "IT"},
-      {withText(64, 0, "MMD0"), "MMD0"},
-      {withText(64, 0, "MMD3"), "MMD3"},
+      {withText(64, 0, "MMDC"), "MMDC"},
       {withText(64, 44, "PTMF"), "PTM"},
       {withText(1472, 1464, "IT10"), "ICE"},
       {withText(64, 0, "PP20"), "PowerPacker-packed"},

@@ -33,6 +33,21 @@ const Exception kExceptions[] = {
     {"fallback/super_ski_2_special.mod", false, "its name is \"SONG\", which is KVS's signature"},
     {"fallback/load_mod_no_null_terminator.mod", true,
      "a 6CHN signature; a signature MOD is read however short (the peer refuses it)"},
+    // Damaged MED files (a pointer or a count leading outside the file): the peer plays what is
+    // left, korvan says the file is corrupt.
+    {"fallback/load_mmd0_invalid_block.med", false, "damaged"},
+    {"fallback/load_mmd2_invalid_block.med", false, "damaged"},
+    {"fallback/load_mmd2_invalid_blocklines.med", false, "damaged"},
+    {"fallback/load_mmd2_invalid_blockptr.med", false, "damaged"},
+    {"fallback/load_mmd2_invalid_instptr.med", false, "damaged"},
+    {"fallback/load_mmd2_invalid_smplarr2.med", false, "damaged"},
+    {"fallback/load_mmd3_invalid_mmdinfo.med", false, "damaged"},
+    {"fallback/load_mmd3_truncated.med", false, "damaged"},
+    // Damaged where korvan does not look (expansion data, an instrument count it clips): the
+    // peer refuses them, korvan plays them.
+    {"fallback/load_mmd2_invalid_expdata.med", true, "damage korvan does not read"},
+    {"fallback/load_mmd2_invalid_expdata3.med", true, "damage korvan does not read"},
+    {"fallback/load_mmd2_instrument_count.med", true, "damage korvan does not read"},
 };
 
 // The peer's "Type" line, e.g. "mod (ProTracker MOD (M.K.))"; empty when it knows no format.
@@ -49,7 +64,7 @@ std::string peerType(const fs::path& file) {
 }
 
 bool korvanFormat(const std::string& type) {
-  for (const char* prefix : {"mod ", "stk ", "s3m ", "stm ", "mtm ", "669 ", "okt ", "med (OctaMED (MMD1))"})
+  for (const char* prefix : {"mod ", "stk ", "s3m ", "stm ", "mtm ", "669 ", "okt ", "med (OctaMED (MMD"})
     if (type.rfind(prefix, 0) == 0) return true;
   return false;
 }

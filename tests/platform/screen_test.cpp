@@ -145,12 +145,18 @@ TEST(TerminalGlyphs, RewrittenGlyphsBecomeNearCharacters) {
   EXPECT_EQ(nearestCharacterOf(full), 0x2588u);
   EXPECT_EQ(nearestCharacterOf(top), 0x2580u);
   EXPECT_EQ(nearestCharacterOf(dots), 0x2800u + 0x01 + 0x80);
-  // A level bar piece (ten rows of the cell full) reads as a block element, the empty-field dot
-  // (the font's own middle dot) as the middle dot, and the same picture again the same way.
-  uint8_t bar[14] = {};
-  for (int r = 2; r <= 11; ++r) bar[r] = 0xFF;
-  EXPECT_GE(nearestCharacterOf(bar), 0x2580u);
-  EXPECT_LE(nearestCharacterOf(bar), 0x2590u);
+  // Level bar pieces (ten rows of the cell) read as the block element of their width, the
+  // empty-field dot (the font's own middle dot) as the middle dot, and the same picture again the
+  // same way.
+  struct Bar {
+    uint8_t pattern;
+    uint32_t block;
+  } bars[] = {{0xFF, 0x2588}, {0xFC, 0x258A}, {0x80, 0x258F}, {0x0F, 0x2590}, {0x01, 0x2595}};
+  for (const Bar& b : bars) {
+    uint8_t bar[14] = {};
+    for (int r = 2; r <= 11; ++r) bar[r] = b.pattern;
+    EXPECT_EQ(nearestCharacterOf(bar), b.block) << int(b.pattern);
+  }
   EXPECT_EQ(nearestCharacterOf(fontGlyph(0, 0xFA)), 0x00B7u);
   EXPECT_EQ(nearestCharacterOf(dots), 0x2800u + 0x01 + 0x80);
 }
