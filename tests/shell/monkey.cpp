@@ -329,6 +329,18 @@ void prepareScratch(const Options& o, std::string& module) {
   fs::create_directories(scratch / "songs");
   fs::current_path(scratch);
   std::ofstream("KORVAN.INI") << "[Sound]\nDriver=silent.drv\n[MIDI]\nDriver=nomidi.drv\n";
+  // The sampler and the converters are `true` and `false`, so that both ways out of each run
+  // (drawn apart from the events, which stay as they were without these files).
+  std::mt19937_64 setup(o.seed * 7919u + 17);
+  auto exitsWith = [&setup] { return setup() % 2 ? "true" : "false"; };
+  std::ofstream("INSTLIB.INI") << "[Tools]\nSampler=" << exitsWith() << "\n[Import]\nVOC=" << exitsWith()
+                               << "\nWAV=" << exitsWith() << "\nSND=" << exitsWith() << "\n[Export]\nVOC="
+                               << exitsWith() << "\nWAV=" << exitsWith() << "\nSND=" << exitsWith()
+                               << "\n[Groups]\nDrums\nSynth\n[Drums]\nkick,kick.nti,8363,64\nsnare,snare.wav\n"
+                                  "[Synth]\npad,pad.voc,22050,48,8,100,900\n";
+  std::ofstream("kick.nti", std::ios::binary) << std::string(2000, '\x30');
+  std::ofstream("snare.wav", std::ios::binary) << "RIFF not really a wave";
+  std::ofstream("pad.voc", std::ios::binary) << std::string(1500, '\x10');
   module.clear();
   if (!o.module.empty() && fs::exists(o.module)) {
     module = (scratch / "songs" / fs::path(o.module).filename()).string();
