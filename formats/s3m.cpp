@@ -346,6 +346,20 @@ void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, S
     if (fx.effect || fx.parameter) e.command = effectToS3mCommand(fx.effect, fx.parameter);
     if (e.command.command || e.command.info) e.flag |= 0x80;
   }
+  // S3M players keep one pattern loop for all channels: the same loop command in several channels
+  // of a row would count the loop down more than once. The player loops once for all of them.
+  const uint8_t special = static_cast<uint8_t>('S' - 'A' + 1);
+  for (int ch = 0; ch < channels; ++ch) {
+    const S3mCommand& c = entries[ch].command;
+    if (c.command != special || (c.info >> 4) != 0xB) continue;
+    for (int other = ch + 1; other < channels; ++other) {
+      S3mEntry& o = entries[other];
+      if (o.command.command == c.command && o.command.info == c.info) {
+        o.command = S3mCommand{0, 0};
+        o.flag &= static_cast<uint8_t>(~0x80);
+      }
+    }
+  }
   if (tickRate == 0) return;
   for (int ch = channels - 1; ch >= 0; --ch) {
     if (entries[ch].flag & 0x80) continue;

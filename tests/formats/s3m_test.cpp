@@ -293,6 +293,8 @@ TEST_F(S3mWriteTest, PeersGetLoopFlagsSkipMarkersAndTickRates) {
   song.sequence[2] = 200;
   song.initialTempo = 146;
   setCell(patternTrack(0, 0), 5, 0, 0, 0, 16, 0x0330);  // speed 3 at 48 ticks a second
+  for (int ch : {0, 2}) setCell(patternTrack(0, ch), 9, 0, 0, 0, 15, 0x0602);  // one loop, twice
+  setCell(patternTrack(0, 1), 9, 0, 0, 0, 15, 0x0603);
   ASSERT_EQ(writeS3m(path("p.s3m")), 0);
   Bytes f = load("p.s3m");
   EXPECT_EQ(f[50], 145);
@@ -306,6 +308,10 @@ TEST_F(S3mWriteTest, PeersGetLoopFlagsSkipMarkersAndTickRates) {
   TrackCell tempo = getCell(patternTrack(0, 2), 5);
   EXPECT_EQ(tempo.effect, 17);
   EXPECT_EQ(tempo.parameter(), 120);  // 48 ticks a second
+  // S3M players keep one loop for all channels: the same loop command once per row.
+  EXPECT_EQ(getCell(patternTrack(0, 0), 9).parameter(), 0x0602);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 9).parameter(), 0x0603);
+  EXPECT_EQ(getCell(patternTrack(0, 2), 9).effect, 0);
 }
 
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {

@@ -344,7 +344,10 @@ TEST_F(CommandsTest, CorpusModsConvertToS3m) {
                            ((a.effect == 5 || a.effect == 8) && (pa & 0xFF) == 0));
       const bool alone = sameCell && pa == 0 && ((a.effect == 6 && b.effect == 4) || (a.effect == 7 && b.effect == 5));
       const bool farBreak = sameCell && a.effect == 14 && pa > 63 && b.effect == 14 && pb == 0;
-      if (silent || alone || farBreak) continue;
+      // A pattern loop given in several channels of a row is written once (the S3M writer test
+      // shows which one stays).
+      const bool loopOnce = sameCell && a.effect == 15 && (pa >> 8) == 6 && b.effect == 0;
+      if (silent || alone || farBreak || loopOnce) continue;
       if (!(a == b) && !nop && !remembered && !sameTempo && ++differing <= 3)
         ADD_FAILURE() << f << " cell " << k << ": " << int(a.note) << " " << int(a.instrument) << " "
                       << int(a.volume) << " " << int(a.effect) << "/" << a.parameter() << " became "
