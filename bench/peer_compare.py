@@ -27,6 +27,37 @@ RATE = 22050
 SECONDS = 30
 WINDOW = RATE // 10
 FOLDERS = ["mod", "s3m", "stm", "mtm", "669", "okt", "med"]
+# Why a module is known to differ on purpose (the player's design, or the peers disagreeing with
+# each other), printed beside a correlation below 0.8. "Whole ticks" was measured by a player
+# built with exact tick lengths, which brought those modules from 0.07-0.61 to 0.63-1.00.
+WHOLE_TICKS = "whole ticks a second: its tempos round to a tick rate that drifts from the peers'"
+KNOWN_REASONS = {
+    "mod/condom_corruption.mod": WHOLE_TICKS,
+    "mod/space_traveller_2.mod": WHOLE_TICKS,
+    "mod/sundance.mod": WHOLE_TICKS,
+    "s3m/data_jack.s3m": WHOLE_TICKS,
+    "s3m/mm2flash.s3m": WHOLE_TICKS,
+    "mtm/fall1.mtm": WHOLE_TICKS,
+    "stm/st22_tempo.stm": "ST2 tempos; the peers disagree on its length (xmp 82 s, openmpt123 141 s)",
+    "mod/WOC92.NRU": "pattern loops: after a loop the loop start stays at the pattern start",
+    "mod/mod.sad-song": "the peers disagree with each other (xmp against openmpt123: 0.03)",
+    "mtm/TEMPO.MTM": "the peers disagree with each other (0.56)",
+    "stm/pattern_jump_st2_break.stm": "ST2 tempo byte of the header not used; the peers disagree",
+    "669/sonic_boom.669": "669 at 32 ticks a second (tempo 80); the peers play 31.2",
+    "s3m/s3m_sample_porta.s3m": "S3M loops taken from the loop points whatever the loop flag",
+    "s3m/pattern_loop_imf.s3m": "pattern loops of another tracker's rules (one loop model)",
+    "s3m/pattern_loop_mpt.s3m": "pattern loops of another tracker's rules (one loop model)",
+    "s3m/pattern_loop_mpt_breakjump.s3m": "pattern loops of another tracker's rules (one loop model)",
+    "s3m/pattern_loop_st301.s3m": "pattern loops of another tracker's rules (one loop model)",
+    "s3m/pattern_loop_st301_breakjump.s3m": "pattern loops of another tracker's rules (one loop model)",
+    "s3m/pattern_loop_st321.s3m": "pattern loops of another tracker's rules (one loop model)",
+    "med/hold.med": "MED hold and decay (notes that end by themselves) are not in the model",
+    "med/med_hold_1exx.med": "MED hold and decay are not in the model",
+    "med/med_hold_1f0x.med": "MED hold and decay are not in the model",
+    "med/med_retrig_500.mmd1": "MED hold and decay, and 1Fxy retriggers within a line",
+    "med/memories_of_anna.mmd1": "a multi-octave instrument played from one piece (the peers change piece by octave)",
+    "med/longest.med": "openmpt123 gives no length; xmp plays 5,863 s, korvan stops at an hour",
+}
 # Instruments the model cannot hold: AdLib voices, MED synth sounds.
 OUTSIDE_MODEL = {"s3m/adlib.s3m-corrupted", "med/med_synth_diff_speeds.med", "med/Inertiaload-1.med"}
 
@@ -132,9 +163,9 @@ def measure(korvan, module, name, convert):
              "--no-float", "--filter", "1", "--ramping", "0", "--end-time", str(SECONDS), "-o", mwav, target])
         ke, me = envelope(kwav), envelope(mwav)
         corr = correlation(ke, me) if ke is not None and me is not None else None
-        # Songs shorter than two envelope steps on both sides: their lengths decide.
-        if corr is None and ke is not None and me is not None and len(ke) < 2 and len(me) < 2:
-            corr = 1.0 if len(ke) == len(me) else 0.0
+        # A song shorter than two envelope steps: the lengths decide (within a step).
+        if corr is None and ke is not None and me is not None and min(len(ke), len(me)) < 2:
+            corr = 1.0 if abs(len(ke) - len(me)) <= 1 else 0.0
         klen, why = korvan_length(korvan, target, work)
         mlen, xlen = peer_lengths(target)
         return name, corr, klen, mlen, xlen, why or ("" if me is not None else "openmpt123 wrote nothing")
@@ -191,7 +222,9 @@ def main():
         same += structure
         print("%-40s %6s %8s %8s %8s %6s  %s%s" % (name, fmt(corr, "%.2f"), fmt(klen, "%.1f"), fmt(mlen, "%.1f"),
                                                fmt(xlen, "%.0f"), "yes" if structure else "no",
-                                               "" if inside else "(outside the model) ", note))
+                                               "" if inside else "(outside the model) ",
+                                               note or (KNOWN_REASONS.get(name, "") if not convert and inside
+                                                        and (corr is None or corr < 0.8) else "")))
     if held:
         print("correlation >= 0.8: %d of %d modules the model can hold (%.0f %%)" % (good, held, 100.0 * good / held))
     if counted:

@@ -235,7 +235,7 @@ void convertPattern(const uint8_t* data, int pattern, int channels) {
   }
 }
 
-// ModPlug-style packed samples: "ADPCM" before the table and the nibbles.
+// A packed MOD sample starts with "ADPCM", then the table and the nibbles.
 constexpr char kAdpcmTag[] = "ADPCM";
 constexpr uint32_t kAdpcmTagBytes = 5;
 

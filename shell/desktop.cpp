@@ -86,6 +86,8 @@ bool openScreen(std::string& error) {
   return true;
 }
 
+void setScreenChoice(platform::FrontEndChoice choice) { gChoice = choice; }
+
 bool screenIsOpen() { return gScreenOpen; }
 
 bool terminalIsScreen() {

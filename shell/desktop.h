@@ -3,6 +3,8 @@
 // the desktop behind every screen and dialog, and the notices start-up shows on it.
 #include <string>
 
+#include "platform/front_end.h"
+
 // Reads the command line: "--window" or "--terminal" choose where the screen is shown (the
 // window when a display is there, else the terminal); the first other argument is the module to
 // open, nullptr when there is none. Further arguments are ignored.
@@ -10,6 +12,8 @@ const char* readCommandLine(int argc, char** argv);
 // Shows the text screen in the chosen front end; the first call opens it, later calls only
 // report. False, with the reason in `error`, when there is nowhere to show it.
 bool openScreen(std::string& error);
+// Overrides the choice of the command line; tests run the whole program headless with it.
+void setScreenChoice(platform::FrontEndChoice choice);
 bool screenIsOpen();
 // True while the terminal itself is the screen: nothing else may write to it then.
 bool terminalIsScreen();

@@ -1,6 +1,7 @@
 // The small commands around the play screen: renaming the song and the play instrument window.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/options.h"
 #include "editors/midi_notes.h"
@@ -51,9 +52,19 @@ void playNote(int noteKey) {
   if (index <= kHighestNoteIndex && validSlot(slot)) playInstrument(slot, index);
 }
 
-// Runs the list on one event; whatever the list does not take comes back to `context`.
+// Runs the list on one event; whatever the list does not take comes back to `context`. A key the
+// list posted itself (Down while the pointer is dragged below it) comes back behind the hand-back
+// that ended its run: the events still queued go behind this one and the one hand-back behind
+// them all, or the list would meet the old hand-back before the key, again and again for ever.
 void passToList(CEventContext& context, const Event& e) {
+  std::vector<Event> rest;
+  while (context.queued() > 0) {
+    Event q;
+    context.getEvent(q);
+    if (q.target != kHandBackId) rest.push_back(q);
+  }
   context.putEvent(e);
+  for (const Event& q : rest) context.putEvent(q);
   Event handBack;
   handBack.target = kHandBackId;
   context.putEvent(handBack);

@@ -283,9 +283,14 @@ class Progress {
     next_ = now + std::chrono::milliseconds(200);
     const double seconds = double(frames) / rate_;
     const double wall = std::chrono::duration<double>(now - start_).count();
-    std::fprintf(stderr, "\r%s: entry %3d of %3d, %7.1f s rendered, %6.0fx real time%s", what_.c_str(),
-                 player.sequencePosition + 1, int(song.sequenceLength), seconds,
-                 wall > 0 ? seconds / wall : 0.0, last ? "\n" : "");
+    const double speed = wall > 0 ? seconds / wall : 0.0;
+    // At the end the player has already wrapped to the song's start: the entry is left out.
+    if (last)
+      std::fprintf(stderr, "\r%s: %7.1f s rendered, %6.0fx real time, done%16s\n", what_.c_str(), seconds,
+                   speed, "");
+    else
+      std::fprintf(stderr, "\r%s: entry %3d of %3d, %7.1f s rendered, %6.0fx real time", what_.c_str(),
+                   player.sequencePosition + 1, int(song.sequenceLength), seconds, speed);
     std::fflush(stderr);
   }
 

@@ -124,6 +124,9 @@ void CFocusLoop::setFocusIndex(int index) {
 int CFocusLoop::run() {
   if (items_.empty()) return rcCancel;
   int n = int(items_.size());
+  // The event last handed to a control for it to take; -1: none.
+  Event handed;
+  int handedTo = -1;
   for (;;) {
     FocusItem& item = items_[focus_];
     if (item.label) item.label->setFocus();
@@ -141,12 +144,19 @@ int CFocusLoop::run() {
       // The event is for another control: it gets the focus and then the event.
       // Events for regions that are no control of this loop are dropped, or they would come
       // back for ever.
+      // An event that comes straight back from the control it was handed to (a list without
+      // lines takes no click) is dropped too: handed over again it would circle for ever.
       int index = indexOf(e.target);
-      if (index >= 0) {
+      bool cameBack = handedTo >= 0 && index == handedTo && e == handed;
+      handedTo = -1;
+      if (index >= 0 && !cameBack) {
         context_.putEvent(e);
         focus_ = index;
+        handed = e;
+        handedTo = index;
       }
     } else if (e.kind == evHotKey) {
+      handedTo = -1;
       if (e.x == platform::key::kTab) {
         focus_ = (focus_ + 1) % n;
       } else if (e.x == platform::key::kShiftTab) {

@@ -14,6 +14,7 @@ struct Event {
   uint16_t x = 0;       // key code (evKey), bound id (evHotKey), column (mouse)
   uint16_t y = 0;       // mouse row
   uint32_t buttons = 0; // mouse button bits after swapping
+  bool operator==(const Event&) const = default;
 };
 
 enum EventKind : uint16_t {

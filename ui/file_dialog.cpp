@@ -121,6 +121,8 @@ const char* CFileDialog::run(int runMode, const char* title) {
   CLabel* labels[3] = {&nameLabel, &filesLabel, &directoriesLabel};
   int focus = 0;
   int lastField = 0;  // the name line or list that ran last, for Ok
+  Event handed;       // the event last handed to the field `handedTo` (-1: none)
+  int handedTo = -1;
   runResult = rcRunning;
   while (runResult == rcRunning) {
     if (focus < 3) labels[focus]->setFocus();
@@ -193,9 +195,19 @@ const char* CFileDialog::run(int runMode, const char* title) {
     Event ev;
     context.getEvent(ev);
     if (ev.target >= 100 && ev.target <= 500 && ev.target % 100 == 0) {
-      context.putEvent(ev);
-      focus = ev.target / 100 - 1;
+      // An event that comes straight back from the field it was handed to (a click on a list
+      // without lines) is dropped: handed over again it would circle for ever.
+      int to = ev.target / 100 - 1;
+      bool cameBack = handedTo == to && ev == handed;
+      handedTo = -1;
+      if (!cameBack) {
+        context.putEvent(ev);
+        focus = to;
+        handed = ev;
+        handedTo = to;
+      }
     } else if (ev.kind == evHotKey) {
+      handedTo = -1;
       if (ev.x == key::kTab) focus = (focus + 1) % 5;
       else if (ev.x == key::kShiftTab) focus = (focus + 4) % 5;
       else if (ev.x >= 100 && ev.x <= 500 && ev.x % 100 == 0) focus = ev.x / 100 - 1;

@@ -105,7 +105,12 @@ inline std::string tableFault() {
       if (a != 0) return "track table entry " + std::to_string(t) + " beyond the count";
       continue;
     }
-    if (a == 0 || !blockHolds(a, kTrackBytes)) return "track " + std::to_string(t) + " has no block of 384 bytes";
+    if (a == 0 || !blockHolds(a, kTrackBytes))
+      return "track " + std::to_string(t) + " has no block of 384 bytes at " + std::to_string(a) + " (" +
+             (a >= platform::kArenaLinear ? "tag " + std::to_string(read32(a - 16)) + ", " +
+                                                std::to_string(read32(a - 12)) + " bytes"
+                                          : std::string("pool")) +
+             ")";
     if (!seen.insert(a).second) return "track " + std::to_string(t) + " shares its block";
   }
   if (s.instrumentCount > kInstrumentCount) return "instrument count " + std::to_string(s.instrumentCount);

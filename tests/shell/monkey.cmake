@@ -1,0 +1,3 @@
+# The monkey over the whole program (bench/monkey.sh runs it for longer).
+korvan_test(monkey_test SOURCES monkey_test.cpp monkey.cpp LIBS korvan_shell)
+add_dependencies(monkey_test korvan_drivers)

@@ -1,0 +1,250 @@
+// Saves that fail: a full disk (a small tmpfs in a mount namespace of the test's own), a
+// read-only directory and a directory that vanished after the song was opened from it. Every
+// save of the program (Save of KVS and S3M songs, block files, the options, the instrument
+// library, instrument samples) gets its message or its error code, leaves the previous file as it
+// was and leaves no temporary file behind; the song stays marked unsaved.
+#include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/options.h"
+#include "editors/block.h"
+#include "editors/block_file.h"
+#include "editors/editor_state.h"
+#include "engine/song.h"
+#include "instruments/instrument_library.h"
+#include "shell/file_commands.h"
+#include "tests/ui/ui_test_support.h"
+
+using namespace uitest;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool writeText(const char* path, const std::string& text) {
+  std::FILE* f = std::fopen(path, "w");
+  if (!f) return false;
+  bool ok = std::fputs(text.c_str(), f) >= 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+// A mount namespace of this process's own, so that the tmpfs goes with it; without the right to
+// mount, a user namespace that keeps our identity gives it. False when neither can be had.
+bool ownMountNamespace() {
+  static int state = -1;
+  if (state >= 0) return state == 1;
+  state = 0;
+  if (::unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = ::getuid();
+    const gid_t gid = ::getgid();
+    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    writeText("/proc/self/setgroups", "deny");
+    if (!writeText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+        !writeText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+      return false;
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  state = 1;
+  return true;
+}
+
+// While it lives, the thread's effective capabilities lack the two that let root write where the
+// permissions forbid it, so that a read-only directory is read-only for root too.
+class WithoutDacOverride {
+ public:
+  WithoutDacOverride() {
+    header_.version = _LINUX_CAPABILITY_VERSION_3;
+    if (::syscall(SYS_capget, &header_, saved_) != 0) return;
+    __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    active_ = ::syscall(SYS_capset, &header_, reduced) == 0;
+  }
+  ~WithoutDacOverride() {
+    if (active_) ::syscall(SYS_capset, &header_, saved_);
+  }
+
+ private:
+  __user_cap_header_struct header_{};
+  __user_cap_data_struct saved_[2]{};
+  bool active_ = false;
+};
+
+enum class Fault { fullDisk, readOnly, vanished };
+const char* faultName(Fault f) { return f == Fault::fullDisk ? "full disk" : f == Fault::readOnly ? "read-only" : "vanished"; }
+
+// One way the program saves: the file it writes in `dir`, and the save itself, which returns the
+// error code or, for the commands that tell the user, the message they showed.
+struct Saver {
+  const char* name;
+  const char* file;
+  bool marksSong;  // a song save: songModified must stay set
+  bool makesFolder; // saves into a folder of its own, which it makes when it is missing
+  std::function<std::string(const std::string& path)> save;
+};
+
+class SaveFaultTest : public Headless {
+ protected:
+  void SetUp() override {
+    Headless::SetUp();
+    char pattern[] = "/tmp/korvan-faults-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    setenv("KORVAN_XMS_KB", "16384", 1);
+    heapShutdown();
+    ASSERT_EQ(heapInit(), kHeapOk);
+    ASSERT_EQ(newSong(4), kSongOk);
+    setCell(0, 0, 49, 1, 65, 12, 0x40);
+    ASSERT_EQ(allocateInstrumentSample(1, 3000), kSongOk);
+    std::strcpy(instrumentSlot(1).name, "bass");
+    countInstruments();
+    config::options = config::defaultOptions(config::OptionsProgram::tracker);
+  }
+  void TearDown() override {
+    if (mounted_) ::umount2(full_.c_str(), MNT_DETACH);
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(root_, ec))
+      if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(root_, ec);
+    clearSong();
+    heapShutdown();
+    songModified = false;
+    songFileName.clear();
+    Headless::TearDown();
+  }
+
+  // The directory for a fault, with `file` in it holding `old` (not for a vanished directory).
+  bool prepare(Fault fault, const std::string& file, const std::string& old, fs::path& dir) {
+    dir = root_ / faultName(fault);
+    fs::create_directory(dir);
+    if (fault == Fault::fullDisk) {
+      if (!ownMountNamespace() || ::mount("full", dir.c_str(), "tmpfs", 0, "size=64k") != 0) return false;
+      full_ = dir;
+      mounted_ = true;
+    }
+    if (fault != Fault::vanished) std::ofstream(dir / file, std::ios::binary) << old;
+    if (fault == Fault::fullDisk) {
+      // Filled to the last byte: the next write gets "No space left on device".
+      std::ofstream filler(dir / "filler", std::ios::binary);
+      std::string block(4096, 'x');
+      while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
+      }
+    }
+    if (fault == Fault::readOnly) fs::permissions(dir, fs::perms::owner_read | fs::perms::owner_exec);
+    if (fault == Fault::vanished) fs::remove_all(dir);
+    return true;
+  }
+
+  fs::path root_, full_;
+  bool mounted_ = false;
+};
+
+// Presses Enter on the message box the next wait shows and keeps its text.
+void answerMessage(std::string& text) {
+  then([&text] {
+    for (int y = 0; y < platform::screenRows(); ++y) text += textAt(0, y, platform::screenColumns()) + "\n";
+    key(platform::key::kEnter);
+  });
+}
+
+std::string songSave(const std::string& path) {
+  songFileName = path;
+  songModified = true;
+  std::string shown;
+  answerMessage(shown);
+  saveSongCommand();
+  return shown.find("Can't save") != std::string::npos ? "message" : "no message";
+}
+
+std::vector<Saver> savers() {
+  return {
+      {"song as KVS", "TUNE.KVS", true, false, songSave},
+      {"song as S3M", "TUNE.S3M", true, false, songSave},
+      {"block file", "PART.BLK", false, false,
+       [](const std::string& path) {
+         EditorState state;
+         state.row = 0;
+         quickMarkBlock(state);
+         int error = 0;
+         int rc = saveBlockFile(state, path, error);
+         return rc == kBlockFileCantSave && !blockFileMessage(rc, path, error).empty() ? "message" : "rc " + std::to_string(rc);
+       }},
+      {"options", "KORVAN.INI", false, false,
+       [](const std::string& path) {
+         int rc = config::saveOptions(config::OptionsProgram::tracker, path.c_str());
+         return rc != 0 ? std::string("message") : "rc 0";
+       }},
+      {"instrument library", "INSTLIB.INI", false, true,
+       [](const std::string& path) {
+         InstrumentLibrary library(path.c_str());
+         library.profile().setString("Drums", "kick.nti", "Kick");
+         std::string shown;
+         if (fs::is_directory(fs::path(path).parent_path())) answerMessage(shown);
+         int rc = library.save();
+         return rc != 0 && shown.find("Can't write") != std::string::npos ? std::string("message") : "rc " + std::to_string(rc);
+       }},
+      {"instrument sample", "BASS.NTI", false, false,
+       [](const std::string& path) { return saveInstrumentSample(1, path) != 0 ? std::string("message") : "rc 0"; }},
+  };
+}
+
+TEST_F(SaveFaultTest, EverySaveFailsCleanlyAndKeepsTheOldFile) {
+  const std::string old = "the previous file, which must survive";
+  for (Fault fault : {Fault::fullDisk, Fault::readOnly, Fault::vanished}) {
+    for (const Saver& s : savers()) {
+      SCOPED_TRACE(std::string(faultName(fault)) + ", " + s.name);
+      fs::path dir;
+      if (!prepare(fault, s.file, old, dir)) {
+        std::printf("no tmpfs can be mounted here: the full-disk cases are left out\n");
+        break;
+      }
+      std::string outcome;
+      {
+        WithoutDacOverride guard;
+        outcome = s.save((dir / s.file).string());
+      }
+      // A save that makes its own folder makes a vanished one again and saves there.
+      const bool remade = fault == Fault::vanished && s.makesFolder;
+      EXPECT_EQ(outcome, remade ? "rc 0" : "message");
+      if (s.marksSong) EXPECT_TRUE(songModified);
+      if (remade) {
+        EXPECT_TRUE(fs::exists(dir / s.file));
+      } else if (fault != Fault::vanished) {
+        EXPECT_EQ(readAll(dir / s.file), old);
+        // Nothing left beside it: the temporary file went with the failure.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+          if (e.path().filename() != s.file && e.path().filename() != "filler") names.push_back(e.path().filename());
+        EXPECT_TRUE(names.empty()) << names.front();
+      } else {
+        EXPECT_FALSE(fs::exists(dir));
+      }
+      if (mounted_) {
+        ::umount2(full_.c_str(), MNT_DETACH);
+        mounted_ = false;
+      }
+      fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+      std::error_code ec;
+      fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+      fs::remove_all(dir, ec);
+    }
+  }
+}
+
+}  // namespace
