@@ -2,11 +2,13 @@
 // 8-bit samples, and the command letters translated through the shared table.
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/effect_numbers.h"
+#include "engine/player.h"
 #include "engine/song.h"
 #include "formats/adpcm.h"
 #include "formats/byte_order.h"
@@ -322,12 +324,114 @@ struct S3mEntry {
   S3mCommand command{0, 0};
 };
 
-// The entries of one row: every cell's effect as the player runs it (remembered values spelled
-// out, for S3M players share one memory between commands), and the tick rate of a speed command
-// as a T in a channel left without a command.
-void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, S3mEntry* entries) {
+constexpr uint8_t kS3mSpecial = 19;  // S
+
+// The player keeps a pattern loop for every channel, the peers one for the whole pattern: the
+// same loop end in several channels of a row counts that one loop down several times a pass (a
+// loop of two repeats plays twice instead of three times). Where the channels' loops start on
+// the same row, one end says it all; the starts stay (setting it twice does no harm).
+struct LoopStarts {
+  int row[MAX_CHANNELS];
+  LoopStarts() { std::fill(row, row + MAX_CHANNELS, -1); }  // the pattern start
+};
+
+void dropRepeatedLoopEnds(S3mEntry* entries, int channels, int row, LoopStarts& loops) {
+  int kept = -1;
+  for (int ch = 0; ch < channels; ++ch) {
+    S3mEntry& e = entries[ch];
+    if (!(e.flag & 0x80) || e.command.command != kS3mSpecial || (e.command.info >> 4) != 0xB) continue;
+    if ((e.command.info & 15) == 0) {
+      loops.row[ch] = row;
+    } else if (kept < 0) {
+      kept = ch;
+    } else if (entries[kept].command.info == e.command.info && loops.row[kept] == loops.row[ch]) {
+      e.command = {0, 0};
+      e.flag &= ~0x80;
+    }
+  }
+}
+
+constexpr uint8_t kS3mTempo = 20;  // T
+
+// The peers count S3M tempo in steps of 0.4 ticks a second, the player in whole ticks: an odd
+// tick rate lies between two tempos. Followed through the song in playing order, this keeps the
+// peer's time on the player's: the tick rate and speed the player runs at, the tempo the peer
+// runs at, and how far the peer is ahead (in seconds).
+struct PeerTiming {
+  uint32_t ticksPerSecond = 50, speed = 6, peerTempo = 125;
+  double ahead = 0;
+  bool breakSeen = false;  // the rest of the pattern is not played after a break or a jump
+};
+
+uint32_t ticksForTempo(uint32_t tempo) { return roundedQuotient(tempo * 2, 5); }
+
+// Takes the row's effects into the player's timing; returns whether the tick rate was set.
+bool followPlayer(PeerTiming& t, const EffectMemory::Effect* fx, int channels, uint32_t& rowRepeats) {
+  bool rateSet = false;
+  for (int ch = 0; ch < channels; ++ch) {
+    const uint8_t hi = fx[ch].parameter >> 8, lo = fx[ch].parameter & 255;
+    if (fx[ch].effect == kFxSpeed) {
+      if (lo) t.ticksPerSecond = lo, rateSet = true;
+      if (hi) t.speed = hi;
+    } else if (fx[ch].effect == kFxTempo && fx[ch].parameter >= 3) {
+      t.ticksPerSecond = ticksForTempo(fx[ch].parameter);
+      rateSet = true;
+    } else if (fx[ch].effect == kFxExtended && (hi & 15) == kExtPatternDelay) {
+      rowRepeats = 1 + lo;
+    } else if (fx[ch].effect == kFxPositionJump || fx[ch].effect == kFxPatternBreak) {
+      t.breakSeen = true;
+    }
+  }
+  return rateSet;
+}
+
+// The tempo the peer should run this row at: the one of the two next to the tick rate that
+// brings its time closest to the player's.
+uint32_t tempoForRow(const PeerTiming& t, uint32_t rowTicks) {
+  const uint32_t low = t.ticksPerSecond * 5 / 2, high = (t.ticksPerSecond * 5 + 1) / 2;
+  if (low < 32 || high > 255) return s3mTempoFor(static_cast<uint16_t>(high));
+  const double player = double(rowTicks) / t.ticksPerSecond;
+  auto off = [&](uint32_t tempo) { return std::abs(t.ahead + player - rowTicks * 2.5 / tempo); };
+  return off(low) <= off(high) ? low : high;
+}
+
+// A T for the peer in a channel left without a command, or the row's own T changed to it.
+bool placeTempo(S3mEntry* entries, int channels, uint8_t tempo) {
+  for (int ch = 0; ch < channels; ++ch)
+    if ((entries[ch].flag & 0x80) && entries[ch].command.command == kS3mTempo) {
+      entries[ch].command.info = tempo;
+      return true;
+    }
+  for (int ch = channels - 1; ch >= 0; --ch) {
+    if (entries[ch].flag & 0x80) continue;
+    entries[ch].command = {kS3mTempo, tempo};
+    entries[ch].flag |= 0x80;
+    return true;
+  }
+  return false;
+}
+
+void keepPeerTime(PeerTiming& t, const EffectMemory::Effect* fx, S3mEntry* entries) {
   const int channels = song.channelCount;
-  int tickRate = 0;
+  if (t.breakSeen) return;
+  uint32_t rowRepeats = 1;
+  const bool rateSet = followPlayer(t, fx, channels, rowRepeats);
+  for (int ch = 0; ch < channels; ++ch)
+    if ((entries[ch].flag & 0x80) && entries[ch].command.command == kS3mTempo) t.peerTempo = entries[ch].command.info;
+  const uint32_t rowTicks = t.speed * rowRepeats;
+  const uint32_t tempo = tempoForRow(t, rowTicks);
+  if ((rateSet || tempo != t.peerTempo) && placeTempo(entries, channels, static_cast<uint8_t>(tempo)))
+    t.peerTempo = tempo;
+  t.ahead += double(rowTicks) / t.ticksPerSecond - rowTicks * 2.5 / t.peerTempo;
+}
+
+// The entries of one row: every cell's effect as the player runs it (remembered values spelled
+// out, for S3M players share one memory between commands), and the tempo that keeps the peer's
+// time on the player's.
+void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, PeerTiming& timing,
+                LoopStarts& loops, S3mEntry* entries) {
+  const int channels = song.channelCount;
+  EffectMemory::Effect effects[MAX_CHANNELS];
   for (int ch = 0; ch < channels; ++ch) {
     const TrackCell& cell = tracks[ch][row];
     S3mEntry& e = entries[ch];
@@ -341,21 +445,15 @@ void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, S
       e.flag |= 0x40;
       e.volume = static_cast<uint8_t>(cell.volume - 1);
     }
-    EffectMemory::Effect fx = memory[ch].resolve(cell.effect, cell.parameter());
-    if (fx.effect == kFxSpeed && (fx.parameter & 255)) tickRate = fx.parameter & 255;
+    const EffectMemory::Effect fx = effects[ch] = memory[ch].resolve(cell.effect, cell.parameter());
     if (fx.effect || fx.parameter) e.command = effectToS3mCommand(fx.effect, fx.parameter);
     if (e.command.command || e.command.info) e.flag |= 0x80;
   }
-  if (tickRate == 0) return;
-  for (int ch = channels - 1; ch >= 0; --ch) {
-    if (entries[ch].flag & 0x80) continue;
-    entries[ch].command = effectToS3mCommand(kFxTempo, static_cast<uint16_t>((tickRate * 5 + 1) / 2));
-    entries[ch].flag |= 0x80;
-    return;
-  }
+  dropRepeatedLoopEnds(entries, channels, row, loops);
+  keepPeerTime(timing, effects, entries);
 }
 
-std::vector<uint8_t> packPattern(int pattern, EffectMemory* memory) {
+std::vector<uint8_t> packPattern(int pattern, EffectMemory* memory, PeerTiming& timing) {
   std::vector<uint8_t> data;
   const int channels = song.channelCount;
   static const TrackCell kEmpty[kRowsPerTrack] = {};
@@ -365,8 +463,9 @@ std::vector<uint8_t> packPattern(int pattern, EffectMemory* memory) {
     tracks[ch] = cells ? cells : kEmpty;
   }
   S3mEntry entries[MAX_CHANNELS];
+  LoopStarts loops;
   for (int row = 0; row < kRowsPerTrack; ++row) {
-    rowEntries(tracks, row, memory, entries);
+    rowEntries(tracks, row, memory, timing, loops, entries);
     for (int ch = 0; ch < channels; ++ch) {
       const S3mEntry& e = entries[ch];
       if (e.flag == 0) continue;
@@ -475,9 +574,14 @@ int writeS3m(const std::string& path) {
     writeInstrumentHeader(out, instrumentSlot(i + 1));
   }
   EffectMemory memory[MAX_CHANNELS];
+  PeerTiming timing;
+  timing.speed = song.initialSpeed ? song.initialSpeed : 6;
+  timing.ticksPerSecond = std::max<uint32_t>(1, ticksForTempo(song.initialTempo));
+  timing.peerTempo = s3mTempoFor(song.initialTempo);
   for (int p : patternsInPlayingOrder()) {
+    timing.breakSeen = false;
     patternAt[p] = out.paragraph();
-    std::vector<uint8_t> data = packPattern(p, memory);
+    std::vector<uint8_t> data = packPattern(p, memory, timing);
     uint8_t length[2];
     putLe16(length, static_cast<uint16_t>(data.size() + 2));
     out.write(length, 2);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
+#include "engine/player.h"
 #include "engine/song.h"
 #include "format_fixture.h"
 #include "formats/readers.h"
@@ -306,6 +310,104 @@ TEST_F(S3mWriteTest, PeersGetLoopFlagsSkipMarkersAndTickRates) {
   TrackCell tempo = getCell(patternTrack(0, 2), 5);
   EXPECT_EQ(tempo.effect, 17);
   EXPECT_EQ(tempo.parameter(), 120);  // 48 ticks a second
+}
+
+// The command letter and info byte of every channel and row of one written pattern (0 where an
+// entry has none).
+struct WrittenCommands {
+  uint8_t at[64][32][2] = {};
+  WrittenCommands(const Bytes& f, int pattern) {
+    const size_t pointers = 64 + 32 + le16At(f, 32) + 2 * le16At(f, 34);
+    size_t q = le16At(f, pointers + 2 * pattern) * 16u + 2;
+    for (int row = 0; row < 64; ++row)
+      for (uint8_t flag; (flag = f[q++]) != 0;) {
+        q += (flag & 0x20 ? 2 : 0) + (flag & 0x40 ? 1 : 0);
+        if (flag & 0x80) at[row][flag & 31][0] = f[q], at[row][flag & 31][1] = f[q + 1], q += 2;
+      }
+  }
+  std::string text(int row, int ch) const {
+    const uint8_t c = at[row][ch][0];
+    if (c == 0) return "";
+    char t[4];
+    std::snprintf(t, sizeof t, "%c%02X", 'A' + c - 1, at[row][ch][1]);
+    return t;
+  }
+};
+
+// The rows the player plays, one entry per row tick, for `rows` rows.
+std::vector<int> playedRows(int rows) {
+  restartSong();
+  std::vector<int> played;
+  while (int(played.size()) < rows) {
+    const uint8_t before = player.currentRow;  // a row tick plays the row after it
+    playerTick();
+    if (player.tick == 0) played.push_back(uint8_t(before + 1));
+  }
+  return played;
+}
+
+// The peers keep one pattern loop for all channels: a loop end that another channel of the row
+// already gives, for a loop from the same row, would count that loop down twice a pass. Ends
+// of loops from other rows, and the loop starts, stay.
+TEST_F(S3mWriteTest, RepeatedLoopEndsAreWrittenOnce) {
+  buildSong(3);
+  ASSERT_EQ(pitchTableInit(22050), 0);
+  song.sequenceLength = 1;
+  for (int ch : {0, 1}) {
+    setCell(patternTrack(0, ch), 0, 0, 0, 0, 15, 0x0600);
+    setCell(patternTrack(0, ch), 3, 0, 0, 0, 15, 0x0602);
+  }
+  setCell(patternTrack(0, 2), 1, 0, 0, 0, 15, 0x0600);
+  setCell(patternTrack(0, 2), 5, 0, 0, 0, 15, 0x0601);
+  const std::vector<int> before = playedRows(20);
+  ASSERT_EQ(writeS3m(path("l.s3m")), 0);
+  WrittenCommands w(load("l.s3m"), 0);
+  EXPECT_EQ(w.text(0, 0), "SB0");
+  EXPECT_EQ(w.text(0, 1), "SB0");
+  EXPECT_EQ(w.text(3, 0), "SB2");
+  EXPECT_EQ(w.text(3, 1), "");
+  EXPECT_EQ(w.text(5, 2), "SB1");
+  ASSERT_EQ(loadModuleFile(path("l.s3m")), 0);
+  ASSERT_EQ(pitchTableInit(22050), 0);
+  EXPECT_EQ(playedRows(20), before);
+  EXPECT_EQ(std::vector<int>(before.begin(), before.begin() + 15),
+            (std::vector<int>{0, 1, 2, 3, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 1}));  // three passes of 0 to 3
+}
+
+// An odd tick rate lies between two S3M tempos (steps of 0.4 ticks a second): the writer
+// alternates them so that the peer's time stays on the player's; an even one is exact and
+// needs nothing. Either tempo reads back as the same tick rate.
+TEST_F(S3mWriteTest, OddTickRatesAlternateTwoTempos) {
+  struct Case {
+    uint16_t tempo;
+    int expectedTempos;  // rows that get a T
+  } cases[] = {{125, 0}, {133, 63}};
+  for (const Case& c : cases) {
+    buildSong(2);
+    song.initialTempo = c.tempo;
+    song.initialSpeed = 6;
+    song.sequenceLength = 1;
+    setCell(patternTrack(0, 0), 10, 0, 0, 0, 1, 0x0407);  // a command takes the row's first slot
+    ASSERT_EQ(writeS3m(path("t.s3m")), 0);
+    Bytes f = load("t.s3m");
+    WrittenCommands w(f, 0);
+    const uint32_t ticks = (c.tempo * 2 + 2) / 5;
+    double peer = 0, player = 0, worst = 0;
+    int written = 0;
+    uint32_t tempo = f[50];
+    for (int row = 0; row < 64; ++row) {
+      if (w.at[row][1][0] == 20) tempo = w.at[row][1][1], ++written;
+      EXPECT_EQ((tempo * 2 + 2) / 5, ticks) << row;
+      peer += 6 * 2.5 / tempo;
+      player += 6.0 / ticks;
+      worst = std::max(worst, std::abs(peer - player));
+    }
+    EXPECT_EQ(written, c.expectedTempos) << c.tempo;
+    EXPECT_LT(worst, 6.0 / ticks) << c.tempo;  // never a row apart
+    EXPECT_EQ(w.text(10, 0), "J47");
+  }
+  ASSERT_EQ(loadModuleFile(path("t.s3m")), 0);
+  EXPECT_EQ(getCell(patternTrack(0, 1), 1).effect, 17);
 }
 
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {

@@ -344,7 +344,12 @@ TEST_F(CommandsTest, CorpusModsConvertToS3m) {
                            ((a.effect == 5 || a.effect == 8) && (pa & 0xFF) == 0));
       const bool alone = sameCell && pa == 0 && ((a.effect == 6 && b.effect == 4) || (a.effect == 7 && b.effect == 5));
       const bool farBreak = sameCell && a.effect == 14 && pa > 63 && b.effect == 14 && pb == 0;
-      if (silent || alone || farBreak) continue;
+      // The peers' tempo steps are 0.4 ticks a second: a cell without a command may get the
+      // tempo that keeps the peer's time on the player's, and a loop end repeated in another
+      // channel of the row (the peers count one loop for all channels) is left out.
+      const bool peerTempo = sameCell && a.effect == 0 && pa == 0 && b.effect == 17 && ticks(pb) > 0;
+      const bool loopEnd = sameCell && a.effect == 15 && sub == 6 && (pa & 0xFF) != 0 && b.effect == 0;
+      if (silent || alone || farBreak || peerTempo || loopEnd) continue;
       if (!(a == b) && !nop && !remembered && !sameTempo && ++differing <= 3)
         ADD_FAILURE() << f << " cell " << k << ": " << int(a.note) << " " << int(a.instrument) << " "
                       << int(a.volume) << " " << int(a.effect) << "/" << a.parameter() << " became "

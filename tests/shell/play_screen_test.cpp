@@ -404,4 +404,23 @@ TEST_F(PlayScreenTest, PlayInstrumentListMovesByKeysAndClicks) {
   dispatchCommand(cmPlayInstrument);
 }
 
+// Dragged below the list with the button held, the list scrolls by a Down it posts itself; the
+// key must reach the list, not circle between the window and the list (which read no input then).
+TEST_F(PlayScreenTest, PlayInstrumentListDraggedBelowScrollsAndStillReadsInput) {
+  makeSong(1, 1);
+  song.instrumentSlots = 31;
+  instrumentList().selectSlot(1);
+  then([] {
+    uitest::mouse(30, 11 + 5, 0);
+    uitest::mouse(30, 11 + 5, 1);  // press on the sixth line
+  });
+  then([] { uitest::mouse(30, 30, 1); });  // and drag below the list
+  then([] {
+    EXPECT_GT(instrumentList().selectedSlot(), 6);
+    uitest::mouse(30, 30, 0);
+    uitest::key(key::kEscape);
+  });
+  dispatchCommand(cmPlayInstrument);
+}
+
 }  // namespace
