@@ -40,6 +40,7 @@
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
+#include "tests/engine/audio_watch.h"
 #include "tests/engine/song_invariants.h"
 #include "ui/event.h"
 
@@ -70,6 +71,7 @@ constexpr int kHang = 6;
 // What the child leaves for the parent, in memory both share.
 struct Shared {
   uint64_t events;
+  uint64_t audioCallbacks;  // times the audio thread took the audio lock, over every start
   uint32_t starts;
   uint32_t ringNext;
   char ring[kRing][kLine];
@@ -132,6 +134,7 @@ struct Child {
   bool watching = false;
   std::set<std::string> titles;
   unsigned hangSeconds = 60;
+  uint64_t audioBase = 0;
   pthread_t mainThread;
 };
 
@@ -297,9 +300,19 @@ void giveEvent(Child& c) {
   }
 }
 
+// The audio thread, under the audio lock, allocated nothing, freed nothing and took no other lock.
+void checkAudio() {
+  audiowatch::Counts n = audiowatch::counts();
+  gChild->shared->audioCallbacks = gChild->audioBase + n.audioWindows;
+  if (n.allocations || n.frees || n.otherLocks)
+    fail("the audio callback allocated " + std::to_string(n.allocations) + ", freed " + std::to_string(n.frees) +
+         " and took " + std::to_string(n.otherLocks) + " other locks");
+}
+
 void idle(void*) {
   Child& c = *gChild;
   checkSong(c);
+  checkAudio();
   collectTitles(c);
   if (c.shared->events >= c.options.events) {
     std::fflush(nullptr);
@@ -382,6 +395,8 @@ void prepareScratch(const Options& o, std::string& module) {
   setScreenChoice(platform::FrontEndChoice::headless);
   setOpenModuleHandler(&openStandIn);
   ++shared->starts;
+  c.audioBase = shared->audioCallbacks;
+  audiowatch::start();
   std::vector<char*> argv = {const_cast<char*>("korvan")};
   if (!module.empty()) argv.push_back(module.data());
   argv.push_back(nullptr);
@@ -435,6 +450,7 @@ Report run(const Options& options) {
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.events = shared->events;
   report.starts = shared->starts;
+  report.audioCallbacks = shared->audioCallbacks;
   const uint32_t n = std::min<uint32_t>(shared->ringNext, kRing);
   for (uint32_t i = shared->ringNext - n; i < shared->ringNext; ++i) report.lastEvents.push_back(shared->ring[i % kRing]);
   for (uint32_t i = 0; i < shared->titleCount; ++i) report.titles.push_back(shared->titles[i]);

@@ -4,7 +4,8 @@
 // presses, drags and releases at random cells, MIDI notes and window-close requests. It runs in a
 // child process whose file system is read-only except for a scratch directory, with the sound
 // played by the silent driver at a pace the monkey sets, so that a seed always gives the same
-// run. After every event the song model's invariants are checked.
+// run. After every event the song model's invariants are checked, and that the audio callback
+// allocated nothing, freed nothing and took no lock but the audio lock.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ struct Options {
 struct Report {
   uint64_t events = 0;  // events given before the run ended
   uint32_t starts = 0;  // times the program started (a confirmed Quit starts it again)
+  uint64_t audioCallbacks = 0;  // buffers the audio thread filled (under the allocation watch)
   bool clean = false;   // every event given, every check passed
   bool skipped = false; // the file system could not be made read-only: nothing ran
   std::string failure;  // what went wrong (an invariant, a signal, an exit code)

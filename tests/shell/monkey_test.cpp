@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,20 @@ constexpr uint64_t kEvents = 25000;
 constexpr uint64_t kEvents = 40000;
 #endif
 
+// Screens and dialogs the table's seeds reach between them (by their titles): a screen that can
+// no longer be reached from the menus shows here.
+const char* const kReached[] = {
+    " Beta Warning ",    " Korvan Exit ",        " New Song ",        " Open a file ",
+    " Save file as ",    " Save File ",          " File Open ",       " Rename Song ",
+    " Play Instrument ", " Sequence ",           " Pattern ",         " Volume ",
+    " Scope ",           " Tempo ",              " Song Init Settings ", " Instrument Settings ",
+    " Instrument Library ", " Sound Settings ",  " MIDI Settings ",   " Video Settings ",
+    " Directories ",     " Edit Settings ",      " Song Information ", " Memory Report ",
+    " About Korvan ",
+};
+
+std::set<std::string> gTitles;
+
 void runSeed(uint64_t seed, const std::string& module, uint64_t events) {
   monkey::Options o;
   o.seed = seed;
@@ -52,10 +67,11 @@ void runSeed(uint64_t seed, const std::string& module, uint64_t events) {
   o.module = module;
   monkey::Report r = monkey::run(o);
   if (r.skipped) GTEST_SKIP() << r.failure;
-  std::printf("monkey seed %llu: %llu events in %.2f s (%.0f per second), %u starts, %zu titles\n",
+  std::printf("monkey seed %llu: %llu events in %.2f s (%.0f per second), %u starts, %llu audio callbacks, %zu titles\n",
               (unsigned long long)seed, (unsigned long long)r.events, r.seconds, r.events / std::max(r.seconds, 1e-9),
-              r.starts, r.titles.size());
+              r.starts, (unsigned long long)r.audioCallbacks, r.titles.size());
   for (const std::string& t : r.titles) std::printf("  title \"%s\"\n", t.c_str());
+  gTitles.insert(r.titles.begin(), r.titles.end());
   EXPECT_TRUE(r.clean) << monkey::describe(o, r);
 }
 
@@ -66,10 +82,13 @@ TEST(Monkey, SeededRunsKeepTheSongSound) {
     runSeed(seed, corpusFile(module && *module ? module : "mod/zob-the-zob.mod"), events);
     return;
   }
+  gTitles.clear();
   for (const Seed& s : kSeeds) {
     SCOPED_TRACE(std::string("seed ") + std::to_string(s.seed) + (*s.found ? std::string(", found: ") + s.found : ""));
     runSeed(s.seed, corpusFile(s.module), events);
   }
+  if (events >= kEvents && !corpusFile("mod/zob-the-zob.mod").empty())
+    for (const char* title : kReached) EXPECT_TRUE(gTitles.count(title)) << "never reached:" << title;
 }
 
 // The same seed gives the same run: the same events and the same screens.
