@@ -46,6 +46,19 @@ int addInputField(CFocusLoop& loop, CInputLine& line, CLabel& label, std::functi
   return loop.add(std::move(item));
 }
 
+int addListField(CFocusLoop& loop, CListBox& list, CLabel& label, std::function<int()> run) {
+  FocusItem item;
+  item.id = int16_t(list.id);
+  item.x1 = list.x;
+  item.y1 = list.y;
+  item.x2 = list.x + list.width;
+  item.y2 = list.y + list.height - 1;
+  item.hotKey = hotKeyCode(label.text);
+  item.label = &label;
+  item.run = std::move(run);
+  return loop.add(std::move(item));
+}
+
 void addActionButton(CFocusLoop& loop, CButton& button, std::function<void()> action) {
   FocusItem& item = loop.item(loop.addButton(button));
   item.run = [&button, action = std::move(action)] {

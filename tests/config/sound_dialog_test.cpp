@@ -149,6 +149,16 @@ TEST_F(SoundDialog, BoostLimits) {
   }
 }
 
+// Keys typed before a refusal shows its box are not lost: the first closes the box, the rest go
+// to the field that keeps the focus.
+TEST_F(SoundDialog, KeysTypedAheadOfARefusalReachTheBoxAndTheField) {
+  config::options.Boost = 64;
+  key(altKeyOf('V'));
+  type("3\r\r100\r");
+  EXPECT_EQ(config::soundSettingsDialog(0), 0);
+  EXPECT_EQ(config::options.Boost, 100);
+}
+
 TEST_F(SoundDialog, WithoutDriverListTheFocusStartsAtTheRate) {
   ini("[Sound]\nDriver=quiet.drv\n");
   type("11025\r");
