@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void typeText(const std::string& text) {
-  for (char c : text) key(uint16_t(uint8_t(c)));
-}
-
 class FileDialogTest : public Headless {
  protected:
   void SetUp() override {
