@@ -264,6 +264,19 @@ class S3mOut {
   bool ok_ = true;
 };
 
+// Header byte 53: a table of 32 channel pan positions follows the pattern pointers.
+constexpr uint8_t kPanTableFollows = 252;
+
+// The song's panning as the peers' pan positions (0 left … 15 right; 0x20 marks a position).
+void writePanTable(S3mOut& out) {
+  uint8_t table[kChannelSettings] = {0};
+  for (int k = 0; k < song.channelCount; ++k) {
+    const unsigned l = song.panning[k].left, r = song.panning[k].right;
+    table[k] = static_cast<uint8_t>(0x20 | (l + r ? (15 * r + (l + r) / 2) / (l + r) : 8));
+  }
+  out.write(table, kChannelSettings);
+}
+
 void writeHeader(S3mOut& out, int instrumentCount) {
   uint8_t h[kHeaderBytes] = {0};
   std::memcpy(h, song.songName, strnlen(song.songName, 27));
@@ -279,12 +292,17 @@ void writeHeader(S3mOut& out, int instrumentCount) {
   h[49] = static_cast<uint8_t>(song.initialSpeed);
   h[50] = s3mTempoFor(song.initialTempo);
   h[51] = 0x80 | 64;  // stereo
+  h[53] = kPanTableFollows;
   out.write(h, kHeaderBytes);
   uint8_t channels[kChannelSettings];
   std::memset(channels, kUnusedChannel, sizeof channels);
-  // Left and right alternate, whatever the song's own panning.
-  for (int k = 0; k < song.channelCount; ++k)
-    channels[k] = static_cast<uint8_t>(k % 2 == 0 ? k / 2 : k / 2 + 8);
+  // Each channel on the side the song pans it to; a centred one where left and right alternate.
+  int lefts = 0, rights = 0;
+  for (int k = 0; k < song.channelCount; ++k) {
+    const ChannelPanning& pan = song.panning[k];
+    const bool left = pan.left != pan.right ? pan.left > pan.right : k % 2 == 0;
+    channels[k] = static_cast<uint8_t>(left ? lefts++ % 8 : 8 + rights++ % 8);
+  }
   out.write(channels, kChannelSettings);
   // Entries naming no pattern are skipped by the player: S3M's skip marker says so to the peers.
   uint8_t orders[kSequenceSize];
@@ -567,6 +585,7 @@ int writeS3m(const std::string& path) {
   out.zeros(2u * instrumentCount);
   const uint32_t patternPointers = out.position();
   out.zeros(2u * song.patternCount);
+  writePanTable(out);
 
   std::vector<uint32_t> headerAt(instrumentCount), patternAt(song.patternCount);
   for (int i = 0; i < instrumentCount; ++i) {

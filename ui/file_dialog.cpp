@@ -31,7 +31,7 @@ CFileDialog::CFileDialog() : nameBuffer_(kNameLength, 0) {
 
 int CFileDialog::setPattern(const char* text) {
   std::string unused;
-  return resolveName(text ? text : "", pattern, fdOpen, unused);
+  return resolveName(text ? text : "", pattern, fdOpen, unused, true);
 }
 
 void CFileDialog::fillLists() {

@@ -410,6 +410,22 @@ TEST_F(S3mWriteTest, OddTickRatesAlternateTwoTempos) {
   EXPECT_EQ(getCell(patternTrack(0, 1), 1).effect, 17);
 }
 
+// Channels go to the sides the song pans them to (a MOD's left, right, right, left), and the
+// pan table after the pointers gives the peers each channel's position, centre included.
+TEST_F(S3mWriteTest, ChannelsKeepTheSongsPanning) {
+  buildSong(5);
+  const ChannelPanning pans[5] = {{64, 0}, {0, 64}, {0, 64}, {64, 0}, {32, 32}};
+  std::copy(pans, pans + 5, song.panning);
+  ASSERT_EQ(writeS3m(path("pan.s3m")), 0);
+  Bytes f = load("pan.s3m");
+  EXPECT_EQ((Bytes(f.begin() + 64, f.begin() + 70)), (Bytes{0, 8, 9, 1, 2, 255}));
+  EXPECT_EQ(f[53], 252);
+  const size_t table = 64 + 32 + le16At(f, 32) + 2 * (le16At(f, 34) + le16At(f, 36));
+  EXPECT_EQ((Bytes(f.begin() + table, f.begin() + table + 6)), (Bytes{0x20, 0x2F, 0x2F, 0x20, 0x28, 0}));
+  ASSERT_EQ(loadModuleFile(path("pan.s3m")), 0);
+  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(song.panning[ch].left, pans[ch].left) << ch;
+}
+
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {
   buildSong(2);
   store("keep.s3m", {1, 2, 3});

@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void typeText(const std::string& text) {
-  for (char c : text) key(uint16_t(uint8_t(c)));
-}
-
 class FileDialogTest : public Headless {
  protected:
   void SetUp() override {
@@ -126,6 +122,32 @@ TEST_F(FileDialogTest, NewNameInSaveModeOnly) {
   path = dialog.run(fdOpen);
   ASSERT_NE(path, nullptr);
   EXPECT_EQ(std::string(path), root + "/TUNE.MOD");
+}
+
+// A caller's mask stands before any file matches it (the first block saved in a folder): the
+// files list is empty under that mask, not the last pattern's files. A typed mask that matches
+// nothing, or a mask in a missing directory, leaves the pattern as it was.
+TEST_F(FileDialogTest, ACallersMaskStandsWhenNoFileMatchesIt) {
+  ASSERT_EQ(dialog.setPattern("./*.BLK"), rnPattern);
+  EXPECT_EQ(dialog.currentPattern(), root + "/*.BLK");
+  EXPECT_EQ(dialog.setPattern("NOSUCH/*.BLK"), rnRefused);
+  EXPECT_EQ(dialog.currentPattern(), root + "/*.BLK");
+  then([this] {
+    EXPECT_TRUE(lines(dialog.files).empty());
+    EXPECT_EQ(lines(dialog.directories), (std::vector<std::string>{"..", "SUB"}));
+    std::string shown = root + "/*.BLK";
+    EXPECT_EQ(textAt(26, 23, int(shown.size())), shown);
+    typeText("*.XYZ");
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/*.BLK");
+    typeText("RIFF.BLK");
+    key(K::kEnter);
+  });
+  const char* path = dialog.run(fdSave, " Save Block ");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/RIFF.BLK");
 }
 
 TEST_F(FileDialogTest, DirectoriesListKeepsTheFocus) {
