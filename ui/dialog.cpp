@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "ui/input_line.h"
@@ -97,6 +98,15 @@ int CFocusLoop::addListBox(CListBox& list, CLabel* label, int regionRows, std::f
         continue;
       }
       if (list.result == rcEmpty) {
+        // Nothing to choose: what was meant for the list is dropped (handed back, it would come
+        // straight back here for ever), and the focus moves on as Tab would move it.
+        std::vector<Event> others;
+        while (context_.queued() > 0) {
+          Event e;
+          context_.getEvent(e);
+          if (e.target != list.id && e.target != list.id + 1) others.push_back(e);
+        }
+        for (const Event& e : others) context_.putEvent(e);
         Event tab;
         tab.target = 0;
         tab.kind = evHotKey;
