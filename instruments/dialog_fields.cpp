@@ -22,11 +22,6 @@ bool parseDecimal(const char* text, uint32_t& value) {
 
 void illegalInput(const char* text) { msgBox(text, " Illegal Input ", mbOk, 20, 5); }
 
-void keepFocus(CEventContext& context) {
-  Event e;
-  while (context.queued() > 0) context.getEvent(e);
-}
-
 int addInputField(CFocusLoop& loop, CInputLine& line, CLabel& label, std::function<int()> run) {
   const int index = loop.addInputLine(line, &label);
   loop.item(index).run = std::move(run);

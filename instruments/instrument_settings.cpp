@@ -146,7 +146,7 @@ int SettingsDialog::runField(CInputLine& line, bool (SettingsDialog::*check)()) 
   int r = line.result;
   if (r == rcCancel) return rcCancel;
   if (!(this->*check)()) {
-    keepFocus(context_);
+    loop_.keepFocus();
     return rcRunning;
   }
   if (r == rcAccept) storeFields();

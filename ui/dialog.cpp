@@ -74,9 +74,8 @@ int CFocusLoop::addInputLine(CInputLine& line, CLabel* label, std::function<bool
     line.run();
     int result = line.result;
     if (result == rcCancel || !check || check()) return result;
-    // Refused: whatever was to take the focus away is dropped, and the line runs again.
-    Event dropped;
-    while (context_.queued() > 0) context_.getEvent(dropped);
+    // Refused: the line runs again.
+    keepFocus();
     return int(rcLeave);
   };
   return add(std::move(item));
@@ -119,6 +118,11 @@ int CFocusLoop::addListBox(CListBox& list, CLabel* label, int regionRows, std::f
     }
   };
   return add(std::move(item));
+}
+
+void CFocusLoop::keepFocus() {
+  Event dropped;
+  while (context_.queued() > 0) context_.getEvent(dropped);
 }
 
 int CFocusLoop::indexOf(int16_t id) const {
