@@ -46,21 +46,7 @@ struct Field {
     line.maxLength = int(maxChars + 1);
     line.text = buffer.data();
   }
-  int add(CFocusLoop& loop, CLabel& label) {
-    FocusItem item;
-    item.id = int16_t(line.id);
-    item.x1 = line.x;
-    item.y1 = line.y;
-    item.x2 = line.x + line.width - 1;
-    item.y2 = line.y;
-    item.hotKey = altKeyOf(hotKeyOf(label.text));
-    item.label = &label;
-    item.run = [this] {
-      line.run();
-      return line.result;  // 0 Enter, 2 Esc, 5 the focus moves
-    };
-    return loop.add(std::move(item));
-  }
+  int add(CFocusLoop& loop, CLabel& label) { return loop.addInputLine(line, &label); }
   std::string text() const { return buffer.data(); }
   CInputLine line;
   std::vector<char> buffer;

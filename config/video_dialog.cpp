@@ -95,14 +95,9 @@ int videoSettingsDialog(int apply) {
     });
   }
   int okIndex = -1, cancelIndex = -1;
-  FocusItem pick;
-  pick.id = list.id;
-  pick.x1 = list.x;
-  pick.y1 = pick.y2 = list.y;
-  pick.x2 = list.x + list.width - 1;
-  pick.hotKey = altKeyOf('L');
-  pick.postSpaceOnHotKey = true;
-  pick.run = [&] {
+  const int pickIndex = loop.addButton(list);
+  loop.setPostSpaceOnHotKey(pickIndex);
+  loop.item(pickIndex).run = [&] {
     int result = list.run();
     if (result != rcAccept) return result;
     int chip = 0;
@@ -120,7 +115,6 @@ int videoSettingsDialog(int apply) {
     }
     return int(rcLeave);
   };
-  loop.add(std::move(pick));
   loop.setPostSpaceOnHotKey(loop.addCheckBox(useMouse));
   loop.setPostSpaceOnHotKey(loop.addCheckBox(swap));
   okIndex = loop.addButton(ok);

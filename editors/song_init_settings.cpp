@@ -99,7 +99,7 @@ int InitSettingsDialog::runField(Field& f) {
   if (r == rcCancel) return rcCancel;
   if (!valid(f)) {
     msgBox(f.range.message, "Value is out of range", mbOk, 20, 5);
-    keepFocus(context_);
+    loop_.keepFocus();
     return rcRunning;
   }
   if (&f == &left_ || &f == &right_) storeLevel(f);
@@ -122,15 +122,7 @@ void InitSettingsDialog::addField(Field& f, int width, int maxLength) {
   f.line.width = width;
   f.line.maxLength = maxLength;
   f.line.text = f.text;
-  FocusItem item;
-  item.id = int16_t(f.line.id);
-  item.x1 = f.line.x;
-  item.y1 = item.y2 = f.line.y;
-  item.x2 = f.line.x + width - 1;
-  item.hotKey = hotKeyCode(f.label.text);
-  item.label = &f.label;
-  item.run = [this, &f] { return runField(f); };
-  loop_.add(std::move(item));
+  addInputField(loop_, f.line, f.label, [this, &f] { return runField(f); });
 }
 
 void InitSettingsDialog::accept() {
@@ -155,16 +147,7 @@ int InitSettingsDialog::run() {
   }
   addField(speed_, 11, 4);
   addField(tempo_, 11, 5);
-  FocusItem list;
-  list.id = int16_t(list_.id);
-  list.x1 = list_.x;
-  list.y1 = list_.y;
-  list.x2 = list_.x + list_.width;
-  list.y2 = list_.y + list_.height - 1;
-  list.hotKey = hotKeyCode(listLabel_.text);
-  list.label = &listLabel_;
-  list.run = [this] { return runList(); };
-  loop_.add(std::move(list));
+  addListField(loop_, list_, listLabel_, [this] { return runList(); });
   addField(left_, 7, 4);
   addField(right_, 7, 4);
   loop_.addButton(ok_);

@@ -239,7 +239,7 @@ int LibraryDialog::runFileName() {
     if (!fileFieldFits(fileText_)) {
       msgBox("A file name with , ; or = cannot be kept in INSTLIB.INI", " Instrument Library ", mbOk, 20, 5);
       showEntry();
-      keepFocus(context_);
+      loop_.keepFocus();
       return rcRunning;
     }
     std::string old = line, replaced = withFileField(old, fileText_);
@@ -380,17 +380,9 @@ void LibraryDialog::run() {
   file_.maxLength = sizeof fileText_;
   file_.text = fileText_;
   for (CListBox* list : {&groups_, &entries_}) {
-    FocusItem item;
-    item.id = int16_t(list->id);
-    item.x1 = list->x;
-    item.y1 = list->y;
-    item.x2 = list->x + list->width;
-    item.y2 = list->y + list->height - 1;
     bool isGroups = list == &groups_;
-    item.hotKey = hotKeyCode(isGroups ? groupsLabel_.text : entriesLabel_.text);
-    item.label = isGroups ? &groupsLabel_ : &entriesLabel_;
-    item.run = [this, isGroups] { return isGroups ? runGroups() : runEntries(); };
-    loop_.add(std::move(item));
+    addListField(loop_, *list, isGroups ? groupsLabel_ : entriesLabel_,
+                 [this, isGroups] { return isGroups ? runGroups() : runEntries(); });
     if (isGroups) {
       addActionButton(loop_, new_, [this] { newGroup(); });
       addActionButton(loop_, delete_, [this] { deleteGroup(); });

@@ -16,7 +16,8 @@ class CFileDialog {
   CFileDialog& operator=(const CFileDialog&) = delete;
 
   // Resolves text (a directory and/or a file pattern, relative or absolute, for example
-  // "./*.blk") against the current pattern and takes the result when it is valid. Returns the
+  // "./*.blk") against the current pattern and takes the result when it is valid: a wildcard
+  // pattern stands in an existing directory even when no file matches it yet. Returns the
   // answer of resolveName (0 when refused).
   int setPattern(const char* text);
   // mode fdOpen or fdSave; title nullptr gives the mode's own. Returns the chosen full path, or

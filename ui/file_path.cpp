@@ -57,7 +57,8 @@ std::string currentDirectoryWithSlash() {
 
 }  // namespace
 
-int resolveName(const std::string& text, std::string& pattern, int mode, std::string& result) {
+int resolveName(const std::string& text, std::string& pattern, int mode, std::string& result,
+                bool emptyMaskStands) {
   if (text.empty()) return rnRefused;
   std::string dir = patternDirectory(pattern);
   if (dir.empty()) dir = currentDirectoryWithSlash();
@@ -100,7 +101,8 @@ int resolveName(const std::string& text, std::string& pattern, int mode, std::st
   uint8_t all = platform::kAttrHidden | platform::kAttrDirectory;
   int err = platform::findFirst(candidate + file, all, found);
   // The root lists neither "." nor "..", so an empty root still counts as a match for "*.*".
-  if (err != 0 && !(err == 18 && candidate == "/" && file == "*.*")) return rnRefused;
+  const bool emptyStands = (emptyMaskStands && wild) || (candidate == "/" && file == "*.*");
+  if (err != 0 && !(err == 18 && emptyStands)) return rnRefused;
   pattern = candidate + file;
   return existingFile ? rnExisting : rnPattern;
 }

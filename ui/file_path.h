@@ -28,7 +28,11 @@ enum {
 
 // Resolves `text` against `pattern` (see above). On rnExisting and rnPattern `pattern` holds the
 // new pattern; on rnNewFile `result` holds the new file's path and the pattern is kept.
-int resolveName(const std::string& text, std::string& pattern, int mode, std::string& result);
+// A wildcard pattern that matches nothing is refused like a missing name, unless `emptyMaskStands`
+// (a caller's own mask, such as *.BLK before the first block is saved): then it stands as long as
+// its directory exists.
+int resolveName(const std::string& text, std::string& pattern, int mode, std::string& result,
+                bool emptyMaskStands = false);
 
 // The lines of the chooser's two lists for `pattern`: the files matching it (no directories, no
 // hidden files) and the directories beside them ("." and hidden ones left out, ".." listed except

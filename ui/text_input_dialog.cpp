@@ -36,19 +36,7 @@ bool textInputDialog(const char* title, std::string& text, int maxLength) {
   CButton cancel(kCancelId, 65, 19, "~C~ancel", 8);
 
   CFocusLoop loop(context);
-  FocusItem field;
-  field.id = kNameId;
-  field.x1 = line.x;
-  field.y1 = line.y;
-  field.x2 = line.x + line.width - 1;
-  field.y2 = line.y;
-  field.hotKey = altKeyOf(hotKeyOf(label.text));
-  field.label = &label;
-  field.run = [&line] {
-    line.run();
-    return line.result;  // 0 Enter, 2 Esc, 5 the focus moves: the loop's own codes
-  };
-  loop.add(std::move(field));
+  loop.addInputLine(line, &label);
   loop.addButton(ok);
   loop.addButton(cancel, true);
 

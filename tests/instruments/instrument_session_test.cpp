@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/process.h"
 #include "tests/shell/tmux_session.h"
 
 namespace {
@@ -42,14 +41,6 @@ class InstrumentSession : public TerminalSession {
     std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=wavefile.drv\n[Directories]\nInstrument=" << dir_
                                         << "/inst\n";
     fs::copy_file(std::string(KORVAN_SOURCE_DIR) + "/data/instlib.ini", dir_ + "/INSTLIB.INI");
-  }
-  int run(const std::vector<std::string>& args, std::string& out) {
-    platform::SpawnOptions options;
-    options.output = &out;
-    out.clear();
-    int code = -1;
-    if (platform::spawnAndWait(args, code, options) != 0) return -1;
-    return code;
   }
   // The --info line of slot 1: length, loop start, loop end, volume.
   std::vector<long> slotOne(const std::string& file) {

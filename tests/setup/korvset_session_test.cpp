@@ -20,15 +20,6 @@ class KorvsetSession : public TerminalSession {
     std::ofstream(dir_ + "/KORVAN.INI") << "; kept\n[Sound]\nDriver=silent.drv\nSamplerate=22050\n"
                                            "[SoundDrivers]\nsilent.drv\nwavefile.drv\n";
   }
-  // korvset in the session (named as the fixture reads it) at 80 x 25.
-  void startKorvset() {
-    std::string out;
-    ASSERT_EQ(tmux({"new-session", "-d", "-s", "korvan", "-x", "80", "-y", "25", "-c", dir_, "-e",
-                    "TERM=xterm-256color", std::string(KORVAN_BIN_DIR) + "/korvset", "--terminal"},
-                   out),
-              0)
-        << out;
-  }
   // A MOD file of one empty pattern: enough for the play screen to run.
   std::string tinyModule() {
     std::string mod(1084 + 1024, '\0');
@@ -47,7 +38,7 @@ class KorvsetSession : public TerminalSession {
 };
 
 TEST_F(KorvsetSession, RateAndSongDirectorySavedOnQuitAndSeenByTheTracker) {
-  startKorvset();
+  startProgram("korvset", 80, 25);
   ASSERT_TRUE(waitFor("Korvan386 Setup")) << screen();
   keys({"s"});
   ASSERT_TRUE(waitFor("Sound Settings")) << screen();

@@ -1,6 +1,7 @@
 #pragma once
 // The real korvan in the terminal front end, inside a tmux session of its own (own server socket,
-// own configuration) of 132 x 34 cells, driven by keys and read back from the pane.
+// own configuration) of 132 x 34 cells, driven by keys and read back from the pane; korvset the
+// same way in a session of its own size.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,6 +35,11 @@ class TerminalSession : public ::testing::Test {
   // Runs tmux on the test's own server; returns its exit code (-1 when it cannot start).
   int tmux(std::vector<std::string> args, std::string& out) {
     args.insert(args.begin(), {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"});
+    return run(args, out);
+  }
+  // Runs a program to its end with its output in `out`; returns its exit code (-1 when it cannot
+  // start).
+  int run(const std::vector<std::string>& args, std::string& out) {
     platform::SpawnOptions options;
     options.output = &out;
     out.clear();
@@ -65,14 +71,19 @@ class TerminalSession : public ::testing::Test {
   // Starts korvan --terminal with `args` in the session (TERM as given); the exit status goes to
   // dir_/status, and "END" is echoed after it so that the console log's last line shows.
   void start(const std::vector<std::string>& args = {}, const std::string& term = "xterm-256color") {
-    std::vector<std::string> cmd = {"new-session", "-d", "-s", "korvan", "-x", "132", "-y", "34", "-c", dir_,
-                                    "-e", "TERM=" + term, "-e", "SHELL=/bin/sh",
+    startProgram("korvan", 132, 34, args, term);
+  }
+  // The same for another program of the build (korvset) in a session of width x height cells.
+  void startProgram(const std::string& program, int width, int height, const std::vector<std::string>& args = {},
+                    const std::string& term = "xterm-256color") {
+    std::vector<std::string> cmd = {"new-session", "-d", "-s", "korvan", "-x", std::to_string(width), "-y",
+                                    std::to_string(height), "-c", dir_, "-e", "TERM=" + term, "-e",
+                                    "STATUS=" + dir_ + "/status", "-e", "SHELL=/bin/sh",
                                     // tmux does not always learn the exit status of a pane, so a
                                     // small shell notes it (the paths are its arguments).
                                     "sh", "-c", "\"$0\" --terminal \"$@\"; echo $? > \"$STATUS\"; echo END",
-                                    std::string(KORVAN_BIN_DIR) + "/korvan"};
+                                    std::string(KORVAN_BIN_DIR) + "/" + program};
     cmd.insert(cmd.end(), args.begin(), args.end());
-    cmd.insert(cmd.begin() + 10, {"-e", "STATUS=" + dir_ + "/status"});
     std::string out;
     ASSERT_EQ(tmux(cmd, out), 0) << out;
   }

@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void typeText(const std::string& text) {
-  for (char c : text) key(uint16_t(uint8_t(c)));
-}
-
 class FileDialogTest : public Headless {
  protected:
   void SetUp() override {
@@ -128,6 +124,32 @@ TEST_F(FileDialogTest, NewNameInSaveModeOnly) {
   EXPECT_EQ(std::string(path), root + "/TUNE.MOD");
 }
 
+// A caller's mask stands before any file matches it (the first block saved in a folder): the
+// files list is empty under that mask, not the last pattern's files. A typed mask that matches
+// nothing, or a mask in a missing directory, leaves the pattern as it was.
+TEST_F(FileDialogTest, ACallersMaskStandsWhenNoFileMatchesIt) {
+  ASSERT_EQ(dialog.setPattern("./*.BLK"), rnPattern);
+  EXPECT_EQ(dialog.currentPattern(), root + "/*.BLK");
+  EXPECT_EQ(dialog.setPattern("NOSUCH/*.BLK"), rnRefused);
+  EXPECT_EQ(dialog.currentPattern(), root + "/*.BLK");
+  then([this] {
+    EXPECT_TRUE(lines(dialog.files).empty());
+    EXPECT_EQ(lines(dialog.directories), (std::vector<std::string>{"..", "SUB"}));
+    std::string shown = root + "/*.BLK";
+    EXPECT_EQ(textAt(26, 23, int(shown.size())), shown);
+    typeText("*.XYZ");
+    key(K::kEnter);
+  });
+  then([this] {
+    EXPECT_EQ(dialog.currentPattern(), root + "/*.BLK");
+    typeText("RIFF.BLK");
+    key(K::kEnter);
+  });
+  const char* path = dialog.run(fdSave, " Save Block ");
+  ASSERT_NE(path, nullptr);
+  EXPECT_EQ(std::string(path), root + "/RIFF.BLK");
+}
+
 TEST_F(FileDialogTest, DirectoriesListKeepsTheFocus) {
   ASSERT_EQ(dialog.setPattern((root + "/SUB/deeper/").c_str()), rnPattern);
   // ".." is the first line: choosing it twice climbs two levels without leaving the list.
@@ -179,3 +201,16 @@ TEST_F(FileDialogTest, CancelButtonAndTitles) {
 }
 
 }  // namespace
+
+// A click on the files list when it lists nothing comes back from the list at once: it must be
+// dropped, not handed to the list again and again (the dialog then never read input).
+TEST_F(FileDialogTest, ClickOnAnEmptyFilesListIsDropped) {
+  fs::create_directory(root + "/EMPTY");
+  ASSERT_EQ(dialog.setPattern((root + "/EMPTY/*.*").c_str()), rnPattern);
+  then([this] {
+    EXPECT_EQ(dialog.files.count(), 0);
+    click(30, 13);
+  });
+  then([] { key(K::kEscape); });
+  EXPECT_EQ(dialog.run(fdOpen), nullptr);
+}
