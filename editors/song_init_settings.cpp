@@ -99,7 +99,7 @@ int InitSettingsDialog::runField(Field& f) {
   if (r == rcCancel) return rcCancel;
   if (!valid(f)) {
     msgBox(f.range.message, "Value is out of range", mbOk, 20, 5);
-    keepFocus(context_);
+    loop_.keepFocus();
     return rcRunning;
   }
   if (&f == &left_ || &f == &right_) storeLevel(f);

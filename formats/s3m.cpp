@@ -264,6 +264,21 @@ class S3mOut {
   bool ok_ = true;
 };
 
+constexpr uint16_t kCreatedWith = 0x1320;
+
+// Header byte 53: a table of 32 channel pan positions follows the pattern pointers.
+constexpr uint8_t kPanTableFollows = 252;
+
+// The song's panning as the peers' pan positions (0 left … 15 right; 0x20 marks a position).
+void writePanTable(S3mOut& out) {
+  uint8_t table[kChannelSettings] = {0};
+  for (int k = 0; k < song.channelCount; ++k) {
+    const unsigned l = song.panning[k].left, r = song.panning[k].right;
+    table[k] = static_cast<uint8_t>(0x20 | (l + r ? (15 * r + (l + r) / 2) / (l + r) : 8));
+  }
+  out.write(table, kChannelSettings);
+}
+
 void writeHeader(S3mOut& out, int instrumentCount) {
   uint8_t h[kHeaderBytes] = {0};
   std::memcpy(h, song.songName, strnlen(song.songName, 27));
@@ -272,19 +287,27 @@ void writeHeader(S3mOut& out, int instrumentCount) {
   putLe16(h + 32, song.sequenceLength);
   putLe16(h + 34, static_cast<uint16_t>(instrumentCount));
   putLe16(h + 36, song.patternCount);
-  putLe16(h + 40, 0x1300);
+  // Version 3.20 of the format's tracker: for files marked 3.00 the peers copy that version's
+  // quirks (volume slides on every tick, an instrument alone restarting a finished note),
+  // which the player does not have.
+  putLe16(h + 40, kCreatedWith);
   putLe16(h + 42, 2);
   std::memcpy(h + 44, "SCRM", 4);
   h[48] = 64;
   h[49] = static_cast<uint8_t>(song.initialSpeed);
   h[50] = s3mTempoFor(song.initialTempo);
   h[51] = 0x80 | 64;  // stereo
+  h[53] = kPanTableFollows;
   out.write(h, kHeaderBytes);
   uint8_t channels[kChannelSettings];
   std::memset(channels, kUnusedChannel, sizeof channels);
-  // Left and right alternate, whatever the song's own panning.
-  for (int k = 0; k < song.channelCount; ++k)
-    channels[k] = static_cast<uint8_t>(k % 2 == 0 ? k / 2 : k / 2 + 8);
+  // Each channel on the side the song pans it to; a centred one where left and right alternate.
+  int lefts = 0, rights = 0;
+  for (int k = 0; k < song.channelCount; ++k) {
+    const ChannelPanning& pan = song.panning[k];
+    const bool left = pan.left != pan.right ? pan.left > pan.right : k % 2 == 0;
+    channels[k] = static_cast<uint8_t>(left ? lefts++ % 8 : 8 + rights++ % 8);
+  }
   out.write(channels, kChannelSettings);
   // Entries naming no pattern are skipped by the player: S3M's skip marker says so to the peers.
   uint8_t orders[kSequenceSize];
@@ -315,6 +338,14 @@ uint8_t s3mNote(uint8_t note) {
   if (note == kNoteKeyOff) return 254;
   if (note == 0 || note > 96) return 255;
   return static_cast<uint8_t>(16 * ((note - 1) / 12) + (note - 1) % 12);
+}
+
+// An instrument without a note sets the voice's volume to the instrument's. The peers skip
+// that for a slot without a sample (the header says empty), so the playing note would go on
+// at its volume where the player's falls to the empty slot's (often 0): the volume is written.
+bool silentInstrumentChange(const TrackCell& cell) {
+  return cell.instrument >= 1 && cell.instrument <= kInstrumentCount && cell.note == 0 && cell.volume == 0 &&
+         instrumentSlot(cell.instrument).length == 0;
 }
 
 // One channel's entry of a row before it is packed.
@@ -425,10 +456,47 @@ void keepPeerTime(PeerTiming& t, const EffectMemory::Effect* fx, S3mEntry* entri
   t.ahead += double(rowTicks) / t.ticksPerSecond - rowTicks * 2.5 / t.peerTempo;
 }
 
+// What the writer follows of each channel in playing order.
+struct ChannelState {
+  EffectMemory memory;
+  int pendingVolume = -1;  // the volume an instrument without a note gave, -1 when none
+};
+
+bool changesVolume(const EffectMemory::Effect& fx) {
+  const uint8_t sub = (fx.parameter >> 8) & 15;
+  switch (fx.effect) {
+    case kFxTonePortaSlide: case kFxVibratoSlide: case kFxTremolo: case kFxVolumeSlide:
+    case kFxMultiRetrigger: case kFxTremor:
+      return true;
+    case kFxExtended:
+      return sub == kExtFineVolumeUp || sub == kExtFineVolumeDown || sub == kExtNoteCut || sub == kExtRetrigger;
+    default:
+      return false;
+  }
+}
+
+// An instrument without a note sets the voice's volume at once, and a later note without an
+// instrument plays at it. The peers keep such an instrument for the next note and give that
+// note the instrument's own volume: the note is written with the volume the player has.
+void carryPendingVolume(ChannelState& c, const TrackCell& cell, const EffectMemory::Effect& fx, S3mEntry& e) {
+  const bool note = cell.note >= 1 && cell.note <= 96;
+  if (note && cell.instrument == 0 && cell.volume == 0 && c.pendingVolume >= 0 &&
+      fx.effect != kFxTonePorta && fx.effect != kFxTonePortaSlide) {
+    e.flag |= 0x40;
+    e.volume = static_cast<uint8_t>(c.pendingVolume);
+  }
+  if (note || cell.note == kNoteKeyOff) c.pendingVolume = -1;
+  if (cell.instrument >= 1 && cell.instrument <= kInstrumentCount && !note)
+    c.pendingVolume = e.flag & 0x40 ? e.volume : std::min<uint8_t>(instrumentSlot(cell.instrument).volume, 64);
+  else if (cell.volume && c.pendingVolume >= 0)
+    c.pendingVolume = cell.volume - 1;
+  if (changesVolume(fx)) c.pendingVolume = -1;
+}
+
 // The entries of one row: every cell's effect as the player runs it (remembered values spelled
 // out, for S3M players share one memory between commands), and the tempo that keeps the peer's
 // time on the player's.
-void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, PeerTiming& timing,
+void rowEntries(const TrackCell* const* tracks, int row, ChannelState* state, PeerTiming& timing,
                 LoopStarts& loops, S3mEntry* entries) {
   const int channels = song.channelCount;
   EffectMemory::Effect effects[MAX_CHANNELS];
@@ -444,16 +512,20 @@ void rowEntries(const TrackCell* const* tracks, int row, EffectMemory* memory, P
     if (cell.volume) {
       e.flag |= 0x40;
       e.volume = static_cast<uint8_t>(cell.volume - 1);
+    } else if (silentInstrumentChange(cell)) {
+      e.flag |= 0x40;
+      e.volume = std::min<uint8_t>(instrumentSlot(cell.instrument).volume, 64);
     }
-    const EffectMemory::Effect fx = effects[ch] = memory[ch].resolve(cell.effect, cell.parameter());
+    const EffectMemory::Effect fx = effects[ch] = state[ch].memory.resolve(cell.effect, cell.parameter());
     if (fx.effect || fx.parameter) e.command = effectToS3mCommand(fx.effect, fx.parameter);
+    carryPendingVolume(state[ch], cell, fx, e);
     if (e.command.command || e.command.info) e.flag |= 0x80;
   }
   dropRepeatedLoopEnds(entries, channels, row, loops);
   keepPeerTime(timing, effects, entries);
 }
 
-std::vector<uint8_t> packPattern(int pattern, EffectMemory* memory, PeerTiming& timing) {
+std::vector<uint8_t> packPattern(int pattern, ChannelState* state, PeerTiming& timing) {
   std::vector<uint8_t> data;
   const int channels = song.channelCount;
   static const TrackCell kEmpty[kRowsPerTrack] = {};
@@ -465,7 +537,7 @@ std::vector<uint8_t> packPattern(int pattern, EffectMemory* memory, PeerTiming& 
   S3mEntry entries[MAX_CHANNELS];
   LoopStarts loops;
   for (int row = 0; row < kRowsPerTrack; ++row) {
-    rowEntries(tracks, row, memory, timing, loops, entries);
+    rowEntries(tracks, row, state, timing, loops, entries);
     for (int ch = 0; ch < channels; ++ch) {
       const S3mEntry& e = entries[ch];
       if (e.flag == 0) continue;
@@ -567,13 +639,14 @@ int writeS3m(const std::string& path) {
   out.zeros(2u * instrumentCount);
   const uint32_t patternPointers = out.position();
   out.zeros(2u * song.patternCount);
+  writePanTable(out);
 
   std::vector<uint32_t> headerAt(instrumentCount), patternAt(song.patternCount);
   for (int i = 0; i < instrumentCount; ++i) {
     headerAt[i] = out.paragraph();
     writeInstrumentHeader(out, instrumentSlot(i + 1));
   }
-  EffectMemory memory[MAX_CHANNELS];
+  ChannelState state[MAX_CHANNELS];
   PeerTiming timing;
   timing.speed = song.initialSpeed ? song.initialSpeed : 6;
   timing.ticksPerSecond = std::max<uint32_t>(1, ticksForTempo(song.initialTempo));
@@ -581,7 +654,7 @@ int writeS3m(const std::string& path) {
   for (int p : patternsInPlayingOrder()) {
     timing.breakSeen = false;
     patternAt[p] = out.paragraph();
-    std::vector<uint8_t> data = packPattern(p, memory, timing);
+    std::vector<uint8_t> data = packPattern(p, state, timing);
     uint8_t length[2];
     putLe16(length, static_cast<uint16_t>(data.size() + 2));
     out.write(length, 2);

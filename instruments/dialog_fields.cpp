@@ -2,7 +2,6 @@
 
 #include <cctype>
 
-#include "platform/keyboard.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
 
@@ -23,27 +22,10 @@ bool parseDecimal(const char* text, uint32_t& value) {
 
 void illegalInput(const char* text) { msgBox(text, " Illegal Input ", mbOk, 20, 5); }
 
-void keepFocus(CEventContext& context) {
-  Event e;
-  while (context.queued() > 0) context.getEvent(e);
-}
-
-uint16_t hotKeyCode(const std::string& label) {
-  char c = hotKeyOf(label);
-  if (c >= '0' && c <= '9') return platform::altDigitCode(c);
-  return altKeyOf(c);
-}
-
 int addInputField(CFocusLoop& loop, CInputLine& line, CLabel& label, std::function<int()> run) {
-  FocusItem item;
-  item.id = int16_t(line.id);
-  item.x1 = line.x;
-  item.y1 = item.y2 = line.y;
-  item.x2 = line.x + line.width - 1;
-  item.hotKey = hotKeyCode(label.text);
-  item.label = &label;
-  item.run = std::move(run);
-  return loop.add(std::move(item));
+  const int index = loop.addInputLine(line, &label);
+  loop.item(index).run = std::move(run);
+  return index;
 }
 
 int addListField(CFocusLoop& loop, CListBox& list, CLabel& label, std::function<int()> run) {
@@ -53,7 +35,7 @@ int addListField(CFocusLoop& loop, CListBox& list, CLabel& label, std::function<
   item.y1 = list.y;
   item.x2 = list.x + list.width;
   item.y2 = list.y + list.height - 1;
-  item.hotKey = hotKeyCode(label.text);
+  item.hotKey = labelHotKey(label.text);
   item.label = &label;
   item.run = std::move(run);
   return loop.add(std::move(item));

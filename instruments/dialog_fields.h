@@ -15,10 +15,6 @@
 bool parseDecimal(const char* text, uint32_t& value);
 // The " Illegal Input " message box of the instrument dialogs.
 void illegalInput(const char* text);
-// Drops what ended a field's run (a Tab, a click elsewhere), so that the focus stays on it.
-void keepFocus(CEventContext& context);
-// The Alt code of a label's hot key, letters and digits alike ("C-~2~ Speed").
-uint16_t hotKeyCode(const std::string& label);
 // Adds an input line to the focus loop: its region, the hot key of its label (highlighted while
 // it runs) and what one run of it does. Returns its index.
 int addInputField(CFocusLoop& loop, CInputLine& line, CLabel& label, std::function<int()> run);

@@ -239,7 +239,7 @@ int LibraryDialog::runFileName() {
     if (!fileFieldFits(fileText_)) {
       msgBox("A file name with , ; or = cannot be kept in INSTLIB.INI", " Instrument Library ", mbOk, 20, 5);
       showEntry();
-      keepFocus(context_);
+      loop_.keepFocus();
       return rcRunning;
     }
     std::string old = line, replaced = withFileField(old, fileText_);

@@ -146,7 +146,7 @@ int SettingsDialog::runField(CInputLine& line, bool (SettingsDialog::*check)()) 
   int r = line.result;
   if (r == rcCancel) return rcCancel;
   if (!(this->*check)()) {
-    keepFocus(context_);
+    loop_.keepFocus();
     return rcRunning;
   }
   if (r == rcAccept) storeFields();
@@ -193,7 +193,7 @@ int SettingsDialog::run() {
   list.y1 = 9;
   list.x2 = 53;
   list.y2 = 20;
-  list.hotKey = hotKeyCode(listLabel_.text);
+  list.hotKey = labelHotKey(listLabel_.text);
   list.label = &listLabel_;
   list.run = [this] { return runList(); };
   loop_.add(std::move(list));

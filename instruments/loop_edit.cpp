@@ -273,7 +273,7 @@ int LoopEditor::runNumber(CInputLine& line, bool isStart) {
                   static_cast<unsigned long>(in_.length));
   }
   illegalInput(text);
-  keepFocus(context_);
+  loop_.keepFocus();
   return rcRunning;
 }
 

@@ -1,6 +1,7 @@
 #include "ui/dialog.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "ui/input_line.h"
@@ -28,7 +29,7 @@ int CFocusLoop::addButton(CButton& button, bool cancel) {
   item.y1 = button.y;
   item.x2 = button.x + button.width - 1;
   item.y2 = button.y;
-  item.hotKey = altKeyOf(hotKeyOf(button.label));
+  item.hotKey = labelHotKey(button.label);
   item.run = [&button] { return button.run(); };
   item.cancel = cancel;
   return add(std::move(item));
@@ -41,7 +42,7 @@ int CFocusLoop::addCheckBox(CCheckBox& box, CLabel* label) {
   item.y1 = box.y;
   item.x2 = box.x + box.width - 1;
   item.y2 = box.y;
-  item.hotKey = altKeyOf(hotKeyOf(box.label));
+  item.hotKey = labelHotKey(box.label);
   item.run = [&box] { return box.run(); };
   item.label = label;
   return add(std::move(item));
@@ -54,7 +55,7 @@ int CFocusLoop::addRadioGroup(CRadioGroup& group, CLabel* label, bool reportChan
   item.y1 = group.y;
   item.x2 = group.x + group.effectiveWidth() - 1;
   item.y2 = group.y + std::max(1, group.itemCount()) - 1;
-  item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
+  item.hotKey = label ? labelHotKey(label->text) : 0;
   item.run = [&group, reportChanges] { return group.run(reportChanges); };
   item.label = label;
   return add(std::move(item));
@@ -67,15 +68,14 @@ int CFocusLoop::addInputLine(CInputLine& line, CLabel* label, std::function<bool
   item.y1 = line.y;
   item.x2 = line.x + line.width - 1;
   item.y2 = line.y;
-  item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
+  item.hotKey = label ? labelHotKey(label->text) : 0;
   item.label = label;
   item.run = [this, &line, check = std::move(check)] {
     line.run();
     int result = line.result;
     if (result == rcCancel || !check || check()) return result;
-    // Refused: whatever was to take the focus away is dropped, and the line runs again.
-    Event dropped;
-    while (context_.queued() > 0) context_.getEvent(dropped);
+    // Refused: the line runs again.
+    keepFocus();
     return int(rcLeave);
   };
   return add(std::move(item));
@@ -88,7 +88,7 @@ int CFocusLoop::addListBox(CListBox& list, CLabel* label, int regionRows, std::f
   item.y1 = list.y;
   item.x2 = list.x + list.width - 1;
   item.y2 = list.y + regionRows - 1;
-  item.hotKey = label ? altKeyOf(hotKeyOf(label->text)) : 0;
+  item.hotKey = label ? labelHotKey(label->text) : 0;
   item.label = label;
   item.run = [this, &list, changed = std::move(changed)] {
     for (;;) {
@@ -98,6 +98,15 @@ int CFocusLoop::addListBox(CListBox& list, CLabel* label, int regionRows, std::f
         continue;
       }
       if (list.result == rcEmpty) {
+        // Nothing to choose: what was meant for the list is dropped (handed back, it would come
+        // straight back here for ever), and the focus moves on as Tab would move it.
+        std::vector<Event> others;
+        while (context_.queued() > 0) {
+          Event e;
+          context_.getEvent(e);
+          if (e.target != list.id && e.target != list.id + 1) others.push_back(e);
+        }
+        for (const Event& e : others) context_.putEvent(e);
         Event tab;
         tab.target = 0;
         tab.kind = evHotKey;
@@ -109,6 +118,11 @@ int CFocusLoop::addListBox(CListBox& list, CLabel* label, int regionRows, std::f
     }
   };
   return add(std::move(item));
+}
+
+void CFocusLoop::keepFocus() {
+  Event dropped;
+  while (context_.queued() > 0) context_.getEvent(dropped);
 }
 
 int CFocusLoop::indexOf(int16_t id) const {

@@ -57,6 +57,10 @@ class CFocusLoop {
     if (index >= 0 && index < int(items_.size())) items_[index].postSpaceOnHotKey = on;
   }
 
+  // Drops what ended the focused control's run (a Tab, a click elsewhere) so that the focus stays
+  // on it, as a refused value does; keys typed ahead, still waiting, are kept for its next run.
+  void keepFocus();
+
   int focusIndex() const { return focus_; }
   void setFocusIndex(int index);
   int indexOf(int16_t id) const;

@@ -195,12 +195,13 @@ const char* CFileDialog::run(int runMode, const char* title) {
     Event ev;
     context.getEvent(ev);
     if (ev.target >= 100 && ev.target <= 500 && ev.target % 100 == 0) {
-      // An event that comes straight back from the field it was handed to (a click on a list
-      // without lines) is dropped: handed over again it would circle for ever.
+      // A list without lines takes no click, and an event that comes straight back from the
+      // field it was handed to is dropped as well: handed over again they would circle for ever.
       int to = ev.target / 100 - 1;
+      bool emptyList = (to == 1 && files.count() == 0) || (to == 2 && directories.count() == 0);
       bool cameBack = handedTo == to && ev == handed;
       handedTo = -1;
-      if (!cameBack) {
+      if (!cameBack && !emptyList) {
         context.putEvent(ev);
         focus = to;
         handed = ev;

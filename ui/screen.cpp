@@ -165,6 +165,11 @@ char hotKeyOf(std::string_view label) {
 
 uint16_t altKeyOf(char letter) { return platform::altLetterCode(letter); }
 
+uint16_t labelHotKey(std::string_view label) {
+  const char c = hotKeyOf(label);
+  return c >= '0' && c <= '9' ? platform::altDigitCode(c) : altKeyOf(c);
+}
+
 void textExtent(std::string_view text, int& width, int& lines) {
   width = 0;
   lines = 1;

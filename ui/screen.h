@@ -44,6 +44,8 @@ int labelLength(std::string_view text);
 char hotKeyOf(std::string_view label);
 // Alt-letter key code of an upper-case letter (German layout table), 0 otherwise.
 uint16_t altKeyOf(char letter);
+// The Alt key code of a label's hot key, letters and digits alike ("C-~2~ Speed"); 0 when none.
+uint16_t labelHotKey(std::string_view label);
 void textExtent(std::string_view text, int& width, int& lines);
 
 // --- Cursor ----------------------------------------------------------------------------------

@@ -21,10 +21,6 @@ namespace {
 
 constexpr uint16_t kEnter = 13, kEsc = 27, kTab = 9;
 
-void type(const std::string& text) {
-  for (char c : text) key(uint8_t(c));
-}
-
 bool screenShows(const std::string& text) {
   for (int y = 0; y < platform::screenRows(); ++y)
     if (textAt(0, y, platform::screenColumns()).find(text) != std::string::npos) return true;
@@ -111,7 +107,7 @@ TEST_F(SoundDialog, SampleRateLimits) {
   for (const Case& c : cases) {
     config::options.Samplerate = 22050;
     key(altKeyOf('R'));
-    type(std::to_string(c.rate));
+    typeText(std::to_string(c.rate));
     key(kEnter);
     if (c.refused) {
       uint32_t top = c.apply ? highest : 44100;
@@ -134,7 +130,7 @@ TEST_F(SoundDialog, BoostLimits) {
     bool refused = boost < 4 || boost > 256;
     config::options.Boost = 64;
     key(altKeyOf('V'));
-    type(std::to_string(boost));
+    typeText(std::to_string(boost));
     key(kEnter);
     if (refused) {
       then([] {
@@ -142,7 +138,7 @@ TEST_F(SoundDialog, BoostLimits) {
         EXPECT_TRUE(screenShows(" Boost Volume"));
         key(kEnter);
       });
-      then([] { type("100\r"); });  // the field runs again
+      then([] { typeText("100\r"); });  // the field runs again
     }
     EXPECT_EQ(config::soundSettingsDialog(0), 0);
     EXPECT_EQ(config::options.Boost, refused ? 100 : boost);
@@ -154,14 +150,14 @@ TEST_F(SoundDialog, BoostLimits) {
 TEST_F(SoundDialog, KeysTypedAheadOfARefusalReachTheBoxAndTheField) {
   config::options.Boost = 64;
   key(altKeyOf('V'));
-  type("3\r\r100\r");
+  typeText("3\r\r100\r");
   EXPECT_EQ(config::soundSettingsDialog(0), 0);
   EXPECT_EQ(config::options.Boost, 100);
 }
 
 TEST_F(SoundDialog, WithoutDriverListTheFocusStartsAtTheRate) {
   ini("[Sound]\nDriver=quiet.drv\n");
-  type("11025\r");
+  typeText("11025\r");
   EXPECT_EQ(config::soundSettingsDialog(0), 0);
   EXPECT_EQ(config::options.Samplerate, 11025);
 }
@@ -205,7 +201,7 @@ TEST_F(SoundDialog, ABadDriverIsReportedWithItsCode) {
     });
     then([] {
       key(altKeyOf('V'));
-      type("99");
+      typeText("99");
       key(altKeyOf('O'));
     });
     then([c] {
@@ -224,12 +220,12 @@ TEST_F(SoundDialog, MonoHotKeyTogglesAndBufferLengthIsChecked) {
   config::options.ForceMono = false;
   key(altKeyOf('M'));  // moves there and toggles
   key(altKeyOf('B'));
-  type("300\r");
+  typeText("300\r");
   then([] {
     EXPECT_TRUE(screenShows("Buffer length must be 128, 256, 512 or 1024 frames !"));
     key(kEnter);
   });
-  then([] { type("256\r"); });
+  then([] { typeText("256\r"); });
   EXPECT_EQ(config::soundSettingsDialog(0), 0);
   EXPECT_TRUE(config::options.ForceMono);
   EXPECT_EQ(config::options.BufferFrames, 256);
@@ -291,7 +287,7 @@ TEST_F(SoundDialog, ClickOnTheRateFieldThenType) {
   then([] {
     key(0x4700);  // Home
     for (int i = 0; i < 5; ++i) key(0x5300);  // Del
-    type("11025\r");
+    typeText("11025\r");
   });
   EXPECT_EQ(config::soundSettingsDialog(0), 0);
   EXPECT_EQ(config::options.Samplerate, 11025);
@@ -311,7 +307,7 @@ TEST_F(SoundDialog, PlaybackGoesOnThroughTheNewDriver) {
   ASSERT_EQ(setPlayback(true), 0);
   key(0x5000);
   key(altKeyOf('B'));
-  then([] { type("256\r"); });
+  then([] { typeText("256\r"); });
   EXPECT_EQ(config::soundSettingsDialog(1), 0);
   EXPECT_STREQ(soundDeviceName(), "Recorder");
   EXPECT_TRUE(soundOutputRunning());

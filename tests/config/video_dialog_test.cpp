@@ -12,10 +12,6 @@ namespace {
 
 constexpr uint16_t kEnter = 13, kEsc = 27, kTab = 9;
 
-void type(const std::string& text) {
-  for (char c : text) key(uint8_t(c));
-}
-
 class VideoDialog : public Headless {
  protected:
   void SetUp() override {
@@ -38,7 +34,7 @@ TEST_F(VideoDialog, RegistersAreReadAsCIntegersAndShownInHex) {
                                    {"0x12345", 0x2345, "0x2345"}, {"none", 0x7F, "0x7F  "}};
   for (const Case& c : cases) {
     config::options.AX = 0x7F;
-    type(c.typed);
+    typeText(c.typed);
     key(kTab);
     then([c] {
       EXPECT_EQ(textAt(19, 7, 6), c.shown) << c.typed;
@@ -116,15 +112,15 @@ TEST_F(VideoDialog, DirectoriesAreTakenOnlyOnAccept) {
   config::options.SongDirectory = "/music";
   config::options.InstrumentDirectory = ".";
   // The keyboard holds 15 keys, as the BIOS ring did: the rest is typed when the first are read.
-  type("/home/me/songs");
+  typeText("/home/me/songs");
   key(kTab);
-  then([] { type("samples\r"); });
+  then([] { typeText("samples\r"); });
   EXPECT_EQ(config::directoriesDialog(), 0);
   EXPECT_EQ(config::options.SongDirectory, "/home/me/songs");
   EXPECT_EQ(config::options.InstrumentDirectory, "samples");
 
   then([] {
-    type("elsewhere");
+    typeText("elsewhere");
     key(kTab);
     key(kEsc);
   });

@@ -18,10 +18,6 @@ namespace K = platform::key;
 
 namespace {
 
-void type(const char* text) {
-  for (; *text; ++text) key(uint8_t(*text));
-}
-
 // The text of the message box that the next wait finds on the screen; Enter closes it.
 // Message boxes put their text two cells into the box: (x + 2, y + 2).
 std::string gMessage;
@@ -37,13 +33,13 @@ class InitSettingsTest : public EditorTest {};
 TEST_F(InitSettingsTest, OkTakesSpeedTempoAndEditedPanning) {
   song.panning[3] = {64, 32};
   key(altKeyOf('S'));
-  type("12");
+  typeText("12");
   key(K::kTab);
-  type("140");
+  typeText("140");
   key(K::kTab);  // the list
   for (int i = 0; i < 3; ++i) key(K::kDown);
   key(altKeyOf('R'));
-  type("10");
+  typeText("10");
   key(K::kTab);
   then([] {
     EXPECT_EQ(textAt(19, 15, 12), "Chn03: 64-10");
@@ -74,7 +70,7 @@ TEST_F(InitSettingsTest, OutOfRangeValuesAreRefusedWithTheirMessage) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     key(c.field);
-    type(c.text);
+    typeText(c.text);
     key(K::kEnter);
     answerMessage();
     then([] { key(K::kEscape); });  // the focus stayed on the field: Escape cancels
@@ -90,12 +86,12 @@ TEST_F(InitSettingsTest, CancelAfterEditingSeveralChannelsChangesNothing) {
   key(K::kTab);
   key(K::kTab);
   key(altKeyOf('L'));
-  type("1");
+  typeText("1");
   key(K::kTab);  // stored in the working copy
   key(altKeyOf('P'));
   key(K::kDown);
   key(altKeyOf('L'));
-  type("2");
+  typeText("2");
   key(K::kTab);
   then([] {
     EXPECT_EQ(textAt(19, 12, 12), "Chn00: 01-32");

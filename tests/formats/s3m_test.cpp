@@ -244,7 +244,7 @@ TEST_F(S3mWriteTest, LayoutAndReadBack) {
   EXPECT_EQ(f[27], 0);
   EXPECT_EQ(f[29], 16);
   EXPECT_EQ(f[50], 150);
-  EXPECT_EQ(le16At(f, 40), 0x1300);
+  EXPECT_EQ(le16At(f, 40), 0x1320);  // not 3.00, whose quirks the peers copy
   EXPECT_EQ(std::string(f.begin() + 44, f.begin() + 48), "SCRM");
   EXPECT_EQ((Bytes(f.begin() + 64, f.begin() + 68)), (Bytes{0, 8, 1, 255}));
   EXPECT_EQ(f[64 + 31], 255);
@@ -408,6 +408,64 @@ TEST_F(S3mWriteTest, OddTickRatesAlternateTwoTempos) {
   }
   ASSERT_EQ(loadModuleFile(path("t.s3m")), 0);
   EXPECT_EQ(getCell(patternTrack(0, 1), 1).effect, 17);
+}
+
+// The voices' volumes on the row ticks of the first `rows` rows, channel by channel.
+std::vector<int> playedVolumes(int rows) {
+  restartSong();
+  std::vector<int> volumes;
+  for (int played = 0; played < rows;) {
+    playerTick();
+    if (player.tick != 0) continue;
+    ++played;
+    for (int ch = 0; ch < song.channelCount; ++ch) volumes.push_back(voices[ch].volume);
+  }
+  return volumes;
+}
+
+// An instrument without a note sets the voice's volume at once; the peers skip one that names
+// an empty slot, and keep any other for the next note, which then gets the instrument's own
+// volume. The writer spells out the volume the player has, where it knows it.
+TEST_F(S3mWriteTest, VolumesOfInstrumentsWithoutNotes) {
+  buildSong(4);
+  ASSERT_EQ(pitchTableInit(22050), 0);
+  song.sequenceLength = 1;
+  instrumentSlot(2).volume = 0;
+  setCell(patternTrack(0, 0), 0, 0, 1, 17, 0, 0);  // instrument 1 at volume 16, then a note
+  setCell(patternTrack(0, 0), 1, 49, 0, 0, 0, 0);
+  setCell(patternTrack(0, 1), 0, 0, 1, 0, 0, 0);   // instrument 1 at its own volume (50)
+  setCell(patternTrack(0, 1), 1, 49, 0, 0, 0, 0);
+  setCell(patternTrack(0, 2), 0, 0, 1, 17, 0, 0);  // a slide in between: the volume is unknown
+  setCell(patternTrack(0, 2), 1, 0, 0, 0, 11, 0x0400);
+  setCell(patternTrack(0, 2), 2, 49, 0, 0, 0, 0);
+  setCell(patternTrack(0, 3), 0, 49, 1, 0, 0, 0);  // a playing note, then the empty slot
+  setCell(patternTrack(0, 3), 1, 0, 2, 0, 0, 0);
+  const std::vector<int> before = playedVolumes(3);
+  ASSERT_EQ(writeS3m(path("v.s3m")), 0);
+  ASSERT_EQ(loadModuleFile(path("v.s3m")), 0);
+  struct Case {
+    int ch, row, volume;  // the volume column read back
+  } cases[] = {{0, 1, 17}, {1, 1, 51}, {2, 2, 0}, {3, 1, 1}, {3, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(getCell(patternTrack(0, c.ch), c.row).volume, c.volume) << c.ch << " " << c.row;
+  ASSERT_EQ(pitchTableInit(22050), 0);
+  EXPECT_EQ(playedVolumes(3), before);
+  EXPECT_EQ(before[1 * 4 + 3], 0);  // the empty slot silences the playing note
+}
+
+// Channels go to the sides the song pans them to (a MOD's left, right, right, left), and the
+// pan table after the pointers gives the peers each channel's position, centre included.
+TEST_F(S3mWriteTest, ChannelsKeepTheSongsPanning) {
+  buildSong(5);
+  const ChannelPanning pans[5] = {{64, 0}, {0, 64}, {0, 64}, {64, 0}, {32, 32}};
+  std::copy(pans, pans + 5, song.panning);
+  ASSERT_EQ(writeS3m(path("pan.s3m")), 0);
+  Bytes f = load("pan.s3m");
+  EXPECT_EQ((Bytes(f.begin() + 64, f.begin() + 70)), (Bytes{0, 8, 9, 1, 2, 255}));
+  EXPECT_EQ(f[53], 252);
+  const size_t table = 64 + 32 + le16At(f, 32) + 2 * (le16At(f, 34) + le16At(f, 36));
+  EXPECT_EQ((Bytes(f.begin() + table, f.begin() + table + 6)), (Bytes{0x20, 0x2F, 0x2F, 0x20, 0x28, 0}));
+  ASSERT_EQ(loadModuleFile(path("pan.s3m")), 0);
+  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(song.panning[ch].left, pans[ch].left) << ch;
 }
 
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {

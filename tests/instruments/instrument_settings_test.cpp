@@ -27,9 +27,6 @@ class InstrumentSettingsTest : public InstrumentScreen {
     name(1, "Kick");
     std::snprintf(instrumentSlot(1).fileName, 13, "KICK.NTI");
   }
-  static void type(const char* text) {
-    for (; *text; ++text) key(uint8_t(*text));
-  }
   // Runs the dialog with the keys given; a message box on the way is answered with Enter and
   // its text collected.
   int runWith(const std::vector<uint16_t>& keys) {
@@ -64,7 +61,7 @@ TEST_F(InstrumentSettingsTest, OpensOnTheListsSlotWithItsFields) {
 TEST_F(InstrumentSettingsTest, TypedVolumeIsKeptAcrossSlotsUntilCancel) {
   // Volume 30 for slot 1, over to slot 2 and back: the field shows 30 again.
   key(K::kTab);
-  type("30");
+  typeText("30");
   key(K::kShiftTab);
   key(K::kDown);
   key(K::kUp);
@@ -117,7 +114,7 @@ TEST_F(InstrumentSettingsTest, FieldChecks) {
     static std::string message;
     message.clear();
     key(c.field);
-    if (*c.text) type(c.text);
+    if (*c.text) typeText(c.text);
     else
       for (int i = 0; i < 5; ++i) key(K::kBackspace);
     key(K::kTab);  // leaving the field checks it
@@ -155,14 +152,14 @@ TEST_F(InstrumentSettingsTest, RenameSurvivesCancelAndUndoRevertsTheSlot) {
   then([] {
     EXPECT_EQ(textAt(51, 14, 19), " Rename Instrument ");
     EXPECT_EQ(textAt(44, 17, 4), "Kick");
-    type("Big kick");
+    typeText("Big kick");
     key(K::kEnter);
   });
   then([] {
     EXPECT_EQ(textAt(19, 9, 11), "01 Big kick");
     // The list has the focus again: a volume typed, then undone.
     key(altKeyOf('V'));
-    type("9");
+    typeText("9");
     key(altKeyOf('U'));
     key(K::kEnter);
   });
@@ -183,7 +180,7 @@ TEST_F(InstrumentSettingsTest, LoopEditResultShowsAndReachesTheSongOnOk) {
   key(K::kEnter);  // LoopEdit
   then([] {
     key(altKeyOf('E'));
-    type("0");  // End 0 removes the loop
+    typeText("0");  // End 0 removes the loop
     key(K::kEnter);
   });
   then([] {

@@ -121,6 +121,7 @@ struct Child {
   Shared* shared = nullptr;
   Options options;
   std::mt19937_64 rng;
+  std::mt19937_64 savedRng;  // apart from the events' stream, which stays as it was
   std::vector<uint16_t> anyKey, commonKey;
   platform::ManualAudioClock clock;
   uint32_t ticks = 1000;
@@ -249,6 +250,9 @@ void checkSong(Child& c) {
   if (hash != c.restHash && !c.sawFlag && !c.sawReplace) fail("the song changed but songModified was never set");
   c.restHash = hash;
   c.restClears = songClearCount;
+  // Now and then the song counts as just saved, so that the next change must set the flag
+  // again (without this the flag, once set, would stay set and prove nothing).
+  if (c.savedRng() % 2 == 0) songModified = false;
   c.sawFlag = songModified;
   c.sawReplace = false;
 }
@@ -381,6 +385,7 @@ void prepareScratch(const Options& o, std::string& module) {
   c.shared = shared;
   c.options = o;
   c.rng.seed(o.seed * 1000003u + startIndex);
+  c.savedRng.seed(o.seed * 6151u + startIndex);
   c.hangSeconds = hangSeconds();
   c.mainThread = pthread_self();
   void* warm[1];

@@ -34,9 +34,9 @@ struct Seed {
   const char* found;
 };
 const Seed kSeeds[] = {
-    {1, "mod/zob-the-zob.mod", ""},
-    {2, "mod/zob-the-zob.mod", "a click on an empty list of the file dialog circled between the dialog and the list"},
-    {5, "mod/zob-the-zob.mod", "a click on a list without lines circled between a focus loop and the list"},
+    {1, "mod/zob-the-zob.mod", "a click on a list without lines circled between a focus loop and the list"},
+    {2, "mod/zob-the-zob.mod", ""},
+    {5, "mod/zob-the-zob.mod", ""},
     {7, "s3m/pattern_loop_st321_breakjump.s3m", ""},
 };
 

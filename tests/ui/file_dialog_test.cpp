@@ -15,10 +15,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void typeText(const std::string& text) {
-  for (char c : text) key(uint16_t(uint8_t(c)));
-}
-
 class FileDialogTest : public Headless {
  protected:
   void SetUp() override {
@@ -205,3 +201,16 @@ TEST_F(FileDialogTest, CancelButtonAndTitles) {
 }
 
 }  // namespace
+
+// A click on the files list when it lists nothing comes back from the list at once: it must be
+// dropped, not handed to the list again and again (the dialog then never read input).
+TEST_F(FileDialogTest, ClickOnAnEmptyFilesListIsDropped) {
+  fs::create_directory(root + "/EMPTY");
+  ASSERT_EQ(dialog.setPattern((root + "/EMPTY/*.*").c_str()), rnPattern);
+  then([this] {
+    EXPECT_EQ(dialog.files.count(), 0);
+    click(30, 13);
+  });
+  then([] { key(K::kEscape); });
+  EXPECT_EQ(dialog.run(fdOpen), nullptr);
+}

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/clock.h"
 #include "platform/front_end.h"
@@ -61,6 +62,10 @@ class Headless : public ::testing::Test {
 };
 
 inline void key(uint16_t code) { platform::keyQueuePush(code); }
+// Types the characters of `text` as keys (the keyboard holds 15 at a time).
+inline void typeText(std::string_view text) {
+  for (char c : text) key(uint8_t(c));
+}
 inline void mouse(int x, int y, unsigned buttons) { platform::mouseInput(x, y, buttons); }
 // Press and release the left button on a cell.
 inline void click(int x, int y) {
