@@ -272,10 +272,8 @@ constexpr uint8_t kPanTableFollows = 252;
 // The song's panning as the peers' pan positions (0 left … 15 right; 0x20 marks a position).
 void writePanTable(S3mOut& out) {
   uint8_t table[kChannelSettings] = {0};
-  for (int k = 0; k < song.channelCount; ++k) {
-    const unsigned l = song.panning[k].left, r = song.panning[k].right;
-    table[k] = static_cast<uint8_t>(0x20 | (l + r ? (15 * r + (l + r) / 2) / (l + r) : 8));
-  }
+  for (int k = 0; k < song.channelCount; ++k)
+    table[k] = static_cast<uint8_t>(0x20 | s3mPanPosition(song.panning[k].left, song.panning[k].right));
   out.write(table, kChannelSettings);
 }
 

@@ -125,9 +125,16 @@ uint8_t s3mTempoFor(uint16_t tempo) {
   return static_cast<uint8_t>(std::clamp<uint32_t>((ticks * 5 + 1) / 2, 32, 255));
 }
 
+uint8_t s3mPanPosition(uint8_t left, uint8_t right) {
+  const unsigned sum = left + right;
+  return static_cast<uint8_t>(sum ? (15u * right + sum / 2) / sum : 8);
+}
+
 S3mCommand effectToS3mCommand(uint8_t e, uint16_t q) {
   if (e == 0) return {0, 0};
   if (e == 15) return extendedToS3m(q);
+  // Set panning (left level high, right level low) as S3M's pan position S8x.
+  if (e == kFxPanning) return {19, static_cast<uint8_t>(0x80 | s3mPanPosition(q >> 8, q & 255))};
   const uint8_t* found = std::find(kCommandTable, kCommandTable + 26, static_cast<uint8_t>(e - 1));
   if (found == kCommandTable + 26) return {0, 0};
   const uint8_t command = static_cast<uint8_t>(found - kCommandTable);

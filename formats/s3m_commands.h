@@ -14,6 +14,8 @@ struct S3mCommand {
 // The S3M tempo (32 to 255) at which a peer plays the ticks a second the player runs for
 // `tempo`: the player keeps whole ticks, so 146 (58 ticks) is written 145.
 uint8_t s3mTempoFor(uint16_t tempo);
+// A channel's left and right levels as an S3M pan position, 0 (left) to 15 (right).
+uint8_t s3mPanPosition(uint8_t left, uint8_t right);
 // Writing: effects without an S3M counterpart come back as {0, 0}.
 S3mCommand effectToS3mCommand(uint8_t effect, uint16_t parameter);
 

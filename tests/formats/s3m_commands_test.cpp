@@ -82,7 +82,7 @@ TEST(S3mCommands, RoundTrip) {
 
 TEST(S3mCommands, WriteLimitsAndDroppedEffects) {
   EXPECT_EQ(effectToS3mCommand(0, 0x1234).command, 0);
-  for (uint8_t e : {13, 18, 19, 20, 21, 24, 200}) {
+  for (uint8_t e : {13, 19, 20, 21, 24, 200}) {
     S3mCommand c = effectToS3mCommand(e, 0x1234);
     EXPECT_EQ(c.command, 0) << int(e);
     EXPECT_EQ(c.info, 0) << int(e);
@@ -101,6 +101,15 @@ TEST(S3mCommands, WriteLimitsAndDroppedEffects) {
   EXPECT_EQ(effectToS3mCommand(15, 0x0904).info, 0x04);
   EXPECT_EQ(effectToS3mCommand(15, 0x0802).command, 0);
   EXPECT_EQ(effectToS3mCommand(15, 0x0130).info, 0xFF);  // fine slides by at most 15
+  // Set panning as the pan position S8x: hard left, hard right, an MTM's centre, 3 of 15.
+  struct Pan {
+    uint16_t parameter;
+    uint8_t info;
+  } pans[] = {{0x4000, 0x80}, {0x0040, 0x8F}, {0x2020, 0x88}, {0x330D, 0x83}};
+  for (const Pan& p : pans) {
+    EXPECT_EQ(effectToS3mCommand(18, p.parameter).command, cmd('S')) << p.parameter;
+    EXPECT_EQ(effectToS3mCommand(18, p.parameter).info, p.info) << p.parameter;
+  }
 }
 
 // The writer spells out what the player remembers, one channel's cells in playing order.
