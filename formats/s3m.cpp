@@ -277,6 +277,9 @@ void writePanTable(S3mOut& out) {
   out.write(table, kChannelSettings);
 }
 
+// The speed the player starts at.
+uint8_t playedSpeed() { return static_cast<uint8_t>(std::clamp<int>(song.initialSpeed, 1, 255)); }
+
 void writeHeader(S3mOut& out, int instrumentCount) {
   uint8_t h[kHeaderBytes] = {0};
   std::memcpy(h, song.songName, strnlen(song.songName, 27));
@@ -292,7 +295,7 @@ void writeHeader(S3mOut& out, int instrumentCount) {
   putLe16(h + 42, 2);
   std::memcpy(h + 44, "SCRM", 4);
   h[48] = 64;
-  h[49] = static_cast<uint8_t>(song.initialSpeed);
+  h[49] = playedSpeed();  // a speed of 0 or above 255 would be no speed to the peers
   h[50] = s3mTempoFor(song.initialTempo);
   h[51] = 0x80 | 64;  // stereo
   h[53] = kPanTableFollows;
@@ -324,7 +327,7 @@ void writeInstrumentHeader(S3mOut& out, const Instrument& ins) {
   putLe32(h + 24, loops ? ins.loopEnd : 0);
   h[28] = ins.volume;
   h[31] = loops ? kFlagLoop : 0;  // the peers loop only what the flag says; korvan reads the points
-  putLe32(h + 32, ins.c2Rate);
+  putLe32(h + 32, ins.c2Rate ? ins.c2Rate : kDefaultC2Rate);  // the rate the player takes for 0
   std::memcpy(h + 48, ins.name, strnlen(ins.name, 28));
   std::memcpy(h + 76, "SCRS", 4);
   out.write(h, kInstrumentBytes);
@@ -646,7 +649,7 @@ int writeS3m(const std::string& path) {
   }
   ChannelState state[MAX_CHANNELS];
   PeerTiming timing;
-  timing.speed = song.initialSpeed ? song.initialSpeed : 6;
+  timing.speed = playedSpeed();
   timing.ticksPerSecond = std::max<uint32_t>(1, ticksForTempo(song.initialTempo));
   timing.peerTempo = s3mTempoFor(song.initialTempo);
   for (int p : patternsInPlayingOrder()) {

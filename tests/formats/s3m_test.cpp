@@ -296,10 +296,14 @@ TEST_F(S3mWriteTest, PeersGetLoopFlagsSkipMarkersAndTickRates) {
   song.sequenceLength = 3;
   song.sequence[2] = 200;
   song.initialTempo = 146;
+  song.initialSpeed = 300;          // the player starts at 255
+  instrumentSlot(1).c2Rate = 0;     // and plays this at 8,288
   setCell(patternTrack(0, 0), 5, 0, 0, 0, 16, 0x0330);  // speed 3 at 48 ticks a second
   ASSERT_EQ(writeS3m(path("p.s3m")), 0);
   Bytes f = load("p.s3m");
   EXPECT_EQ(f[50], 145);
+  EXPECT_EQ(f[49], 255);
+  EXPECT_EQ(le32At(f, le16At(f, 64 + 32 + 3) * 16u + 32), 8288u);
   EXPECT_EQ(f[64 + 32 + 2], 254);
   size_t h = le16At(f, 64 + 32 + 3) * 16u;
   EXPECT_EQ(f[h + 31], 1);  // slot 1 loops
