@@ -51,7 +51,6 @@ KNOWN_REASONS = {
     "s3m/pattern_loop_st301.s3m": "pattern loops of another tracker's rules (one loop model)",
     "s3m/pattern_loop_st301_breakjump.s3m": "pattern loops of another tracker's rules (one loop model)",
     "s3m/pattern_loop_st321.s3m": "pattern loops of another tracker's rules (one loop model)",
-    "med/hold.med": "MED hold and decay (notes that end by themselves) are not in the model",
     "med/med_hold_1exx.med": "MED hold and decay are not in the model",
     "med/med_hold_1f0x.med": "MED hold and decay are not in the model",
     "med/med_retrig_500.mmd1": "MED hold and decay, and 1Fxy retriggers within a line",

@@ -160,6 +160,78 @@ bool medOrder(ByteView file, uint32_t song, const MedGeneration& g, std::vector<
   return true;
 }
 
+// Instruments with a hold end their notes by themselves: a note sounds for `hold` ticks counted
+// from the last of the lines that follow it with an instrument but no note, and then it is cut, or fades by `decay` volume steps a tick. The song has no such
+// instruments, so the reader writes the end into the track: a note cut at the tick the hold ends,
+// or volume slides from that line on. Another note, or a command in the cell where the end
+// would go, comes first and the note plays on as written.
+struct MedRelease {
+  uint8_t hold = 0, decay = 0;
+};
+
+void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedRelease>& releases, uint8_t& speed) {
+  // The ticks each line lasts, from the speed and pattern-delay commands of every channel.
+  std::vector<uint32_t> start(lp.rows + 1, 0);
+  for (uint32_t line = 0; line < lp.rows; ++line) {
+    uint32_t delay = 0;
+    for (int c = 0; c < channels; ++c) {
+      const ImageCell& cell = lp.cell(line, c, channels);
+      if (cell.effect == kFxSpeed && cell.parameter >> 8) speed = uint8_t(cell.parameter >> 8);
+      if (cell.effect == kFxExtended && cell.parameter >> 8 == kExtPatternDelay) delay = cell.parameter & 15;
+    }
+    start[line + 1] = start[line] + speed * (delay + 1);
+  }
+  const ConvertedEffect cut = convertModEffect(0x0E, 0xC0);
+  for (int c = 0; c < channels; ++c) {
+    uint8_t instrument = 0, held = 0;
+    uint64_t release = 0;  // tick of the hold's end while a note is held
+    int volume = 0, step = 0;  // the fade after it: volume left and steps a tick
+    for (uint32_t line = 0; line < lp.rows; ++line) {
+      ImageCell& cell = lp.cell(line, c, channels);
+      if (cell.instrument) instrument = cell.instrument;
+      if (cell.note != 0) {
+        held = 0, step = 0;
+        const uint8_t in = instrument;
+        if (in != 0 && in <= releases.size() && releases[in - 1].hold != 0) {
+          // Lines that follow with the instrument but no note hold the note on.
+          uint32_t last = line;
+          while (last + 1 < lp.rows && lp.cell(last + 1, c, channels).note == 0 &&
+                 lp.cell(last + 1, c, channels).instrument != 0)
+            ++last;
+          held = in;
+          release = start[last] + releases[in - 1].hold;
+        }
+      }
+      if (held && release < start[line + 1]) {
+        const uint32_t tick = uint32_t(release - start[line]);
+        const uint8_t decay = releases[held - 1].decay;
+        held = 0;
+        if (cell.effect != 0) continue;  // the line's own command comes first
+        if (decay == 0) {
+          cell.effect = cut.effect;
+          cell.parameter = uint16_t(cut.parameter + std::min<uint32_t>(tick, 15));
+          continue;
+        }
+        step = std::min<int>(decay, 15);
+        volume = 64;  // whatever the volume, the fade runs until it is surely out
+        // A slide runs from the line's second tick on: it starts on this line when the hold
+        // ends early in it, else on the next.
+        if (tick * 2 > start[line + 1] - start[line]) continue;
+      }
+      if (step == 0) continue;
+      if (cell.effect != 0) {  // a command ends the fade
+        step = 0;
+        continue;
+      }
+      const ConvertedEffect slide = convertModEffect(0x0A, uint8_t(step));
+      cell.effect = slide.effect;
+      cell.parameter = slide.parameter;
+      volume -= step * int(start[line + 1] - start[line] - 1);
+      if (volume <= 0) step = 0;
+    }
+  }
+}
+
 int parseMed(ByteView file, ModuleImage& image) {
   MedGeneration g;
   if (!medGeneration(file, g)) return kReadDamaged;
@@ -206,6 +278,17 @@ int parseMed(ByteView file, ModuleImage& image) {
   else if (hasExpansion && file.be32(expansion + 44) != 0)
     image.songName = pointedText(file, file.be32(expansion + 44), file.be32(expansion + 48));
 
+  const uint32_t extensionsAt = hasExpansion ? file.be32(expansion + 4) : 0;
+  const uint32_t extensions = extensionsAt != 0 ? file.be16(expansion + 8) : 0;
+  const uint32_t extensionBytes = file.be16(expansion + 10);
+  // Hold and decay lead each instrument's sample extension.
+  std::vector<MedRelease> releases(kSampleEntries);
+  for (uint32_t i = 0; i < kSampleEntries; ++i) {
+    if (i >= extensions || extensionBytes < 2) continue;
+    const uint64_t at = uint64_t(extensionsAt) + uint64_t(i) * extensionBytes;
+    releases[i].hold = file.u8(at);
+    releases[i].decay = file.u8(at + 1);
+  }
   std::vector<LongPattern> patterns(blocks);
   for (uint32_t b = 0; b < blocks; ++b) {
     const Block& bl = list[b];
@@ -228,6 +311,8 @@ int parseMed(ByteView file, ModuleImage& image) {
         convertMedCommand(mc.command, mc.data, cell, mode);
       }
   }
+  uint8_t speed = image.initialSpeed;
+  for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
   std::vector<uint8_t> order;
   if (!medOrder(file, song, g, order)) return kReadDamaged;
   if (order.empty()) order.push_back(0);
@@ -242,9 +327,6 @@ int parseMed(ByteView file, ModuleImage& image) {
   // No sample array: instruments with names and settings but no data.
   if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
   const uint32_t info = hasExpansion ? file.be32(expansion + 20) : 0;
-  const uint32_t extensionsAt = hasExpansion ? file.be32(expansion + 4) : 0;
-  const uint32_t extensions = extensionsAt != 0 ? file.be16(expansion + 8) : 0;
-  const uint32_t extensionBytes = file.be16(expansion + 10);
   uint32_t infoBytes = hasExpansion ? file.be16(expansion + 26) : 0;
   if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
 

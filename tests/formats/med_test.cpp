@@ -1,4 +1,5 @@
 #include "formats/med.h"
+#include "formats/mod_effects.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,49 @@ TEST(MedReader, MultiOctaveInstrumentsKeepOnePiece) {
   EXPECT_EQ(in.loopStart, 8);
   EXPECT_EQ(in.loopEnd, 24u);
   EXPECT_EQ(in.c2Rate, 8228);
+}
+
+// Instruments with a hold (and decay) end their notes by themselves: the reader writes a note cut
+// at the tick the hold ends, or volume slides from there, unless a note or command comes first.
+TEST(MedReader, HoldAndDecayEndNotesInTheTrack) {
+  FileMed m;
+  m.sequence({0});
+  m.block(4, 64);
+  m.f.u8(kSong + 769, 6);  // 6 ticks a line
+  size_t exp = m.expansion(2);
+  size_t ext = m.f.size();
+  m.f.resize(ext + 8).u8(ext, 8).u8(ext + 4, 1).u8(ext + 5, 4);  // 1: hold 8; 2: hold 1, decay 4
+  m.f.be32(exp + 4, uint32_t(ext)).be16(exp + 8, 2).be16(exp + 10, 4);
+  m.cell(0, 0, 0, {13, 1, 0, 0});
+  m.cell(0, 1, 0, {0, 1, 0, 0});      // held a line longer: the hold ends on line 2, tick 2
+  m.cell(0, 8, 0, {13, 1, 0, 0});
+  m.cell(0, 9, 0, {15, 1, 0, 0});     // the next note comes first and is cut on line 10
+  m.cell(0, 20, 0, {13, 1, 0, 0});
+  m.cell(0, 21, 0, {0, 0, 0, 0x37});  // the arpeggio in the cell where the cut would go stays
+  m.cell(0, 30, 0, {13, 3, 0, 0});    // no hold: nothing is added
+  m.cell(0, 0, 1, {13, 2, 0, 0});     // fades 4 steps a tick from line 0 until 64 is gone
+  m.cell(0, 10, 1, {13, 2, 0, 0});
+  m.cell(0, 11, 1, {0, 0, 0x0C, 0x20});  // a volume only: the fade goes on
+  m.cell(0, 12, 1, {0, 0, 0x02, 0x01});  // a command ends the fade
+  ModuleImage im;
+  ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  const ConvertedEffect cut = convertModEffect(0x0E, 0xC2), slide = convertModEffect(0x0A, 4),
+                        arpeggio = convertModEffect(0x00, 0x37), porta = convertModEffect(0x02, 0x01);
+  const auto& t0 = im.distinctTrack(0, 0);
+  const auto& t1 = im.distinctTrack(0, 1);
+  struct Want { const std::array<ImageCell, 64>& track; int line; uint8_t effect; uint16_t parameter; };
+  const Want wants[] = {
+      {t0, 1, 0, 0}, {t0, 2, cut.effect, cut.parameter}, {t0, 3, 0, 0},
+      {t0, 9, 0, 0}, {t0, 10, cut.effect, cut.parameter},
+      {t0, 21, arpeggio.effect, arpeggio.parameter}, {t0, 22, 0, 0}, {t0, 31, 0, 0}, {t0, 32, 0, 0},
+      {t1, 0, slide.effect, slide.parameter}, {t1, 3, slide.effect, slide.parameter}, {t1, 4, 0, 0},
+      {t1, 10, slide.effect, slide.parameter}, {t1, 11, slide.effect, slide.parameter},
+      {t1, 12, porta.effect, porta.parameter}, {t1, 13, 0, 0},
+  };
+  for (const Want& w : wants) {
+    EXPECT_EQ(w.track[w.line].effect, w.effect) << "line " << w.line;
+    EXPECT_EQ(w.track[w.line].parameter, w.parameter) << "line " << w.line;
+  }
 }
 
 // MMD0 packs a cell into 3 bytes (6 note bits, the instrument's bits 4 and 5 on top, its low bits
