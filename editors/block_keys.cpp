@@ -1,5 +1,7 @@
 #include "editors/block_keys.h"
 
+#include <filesystem>
+
 #include "config/edit_settings_dialog.h"
 #include "editors/block.h"
 #include "editors/block_file.h"
@@ -27,9 +29,14 @@ void saveBlockCommand(EditorState& s) {
   if (!blockMarked(s)) return tell(BlockOp::save, kBlockNotMarked);
   CFileDialog& dialog = fileDialog();
   dialog.setPattern("./*.BLK");
+  dialog.offerName("");  // not the song or sample chosen last, which Enter would overwrite
   const char* chosen = dialog.run(fdSave, " Save Block ");
   if (!chosen) return;
   const std::string path = chosen;
+  std::error_code ec;
+  if (std::filesystem::exists(path, ec) &&
+      msgBox(" Overwrite existing file ? ", " Save Block ", mbYes | mbNo, 20, 5) != mbYes)
+    return;
   int error = 0;
   const int rc = saveBlockFile(s, path, error);
   if (rc != 0) msgBox(blockFileMessage(rc, path, error).c_str(), " Save Block ", mbOk);

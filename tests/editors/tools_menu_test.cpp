@@ -163,6 +163,25 @@ TEST_F(ToolsMenuTest, BlockFilesThroughTheFileDialog) {
   press(keys);
   for (int r = 0; r < 14; ++r) EXPECT_EQ(getCell(5, 50 + r), original(1, r));
   EXPECT_EQ(getCell(6, 63), original(2, 13));
+  // Saving over an existing file asks first; the song file the dialog chose last is not offered.
+  store("SONG.KVS", {'S', 'O', 'N', 'G'});
+  fileDialog().offerName(path("SONG.KVS"));
+  then([] {
+    for (int y = 0; y < platform::screenRows(); ++y)
+      EXPECT_EQ(textAt(0, y, platform::screenColumns()).find("SONG.KVS"), std::string::npos) << y;
+    for (char c : std::string("SONG.KVS")) key(uint16_t(c));
+    key(K::kEnter);
+  });
+  then([] { key('n'); });
+  press({editkey::kCtrlS});
+  EXPECT_EQ(load("SONG.KVS").size(), 4u);
+  then([] {
+    for (char c : std::string("SONG.KVS")) key(uint16_t(c));
+    key(K::kEnter);
+  });
+  then([] { key('y'); });
+  press({editkey::kCtrlS});
+  EXPECT_EQ(load("SONG.KVS").size(), 4u + 2 * 16 * 6);
   // A damaged file: the message box, nothing loaded.
   store("B.BLK", {2, 0, 16, 0, 1});
   keys = {editkey::kCtrlL, 'B', '.', 'B', 'L', 'K', K::kEnter};
