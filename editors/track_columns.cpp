@@ -62,9 +62,10 @@ TrackStep newNote(EditorState& s, int note, bool space) {
   if (o.NewNoteInstMode == kInstAlways) instrument = space ? 0 : s.activeInstrument;
   if (o.NewNoteInstMode == kInstIfZero) {
     // While recording, the cell at the play position is not the cursor cell: the active
-    // instrument stands in for it.
+    // instrument stands in for it, and without one the heard cell keeps its own.
     const int cell = s.realtime ? 0 : s.cellInstrument;
     instrument = space ? 0 : cell != 0 ? cell : s.activeInstrument;
+    if (s.realtime && !space && instrument == 0) instrument = -1;
   }
   int volume = -1;
   if (s.realtime && o.RealtimeVelocity && !space) volume = s.velocityVolume + 1;

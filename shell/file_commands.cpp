@@ -301,6 +301,8 @@ void saveSongCommand() {
 
 void saveSongAsCommand() {
   startInSongDirectory();
+  // The song's own name, not the sample or block file the dialog chose last.
+  fileDialog().offerName(songFileName);
   const char* chosen = fileDialog().run(fdSave);
   if (!chosen) return;
   songFileName = chosen;

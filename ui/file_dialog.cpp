@@ -225,11 +225,15 @@ const char* CFileDialog::run(int runMode, const char* title) {
   window.close();
   if (runResult != rcAccept) return nullptr;
   // The name line shares its buffer with the result, so the next run offers the last choice.
-  const std::string offered = nameLineText(result);
+  offerName(result);
+  return result.c_str();
+}
+
+void CFileDialog::offerName(const std::string& path) {
+  const std::string offered = nameLineText(path);
   size_t n = std::min(offered.size(), nameBuffer_.size() - 1);
   std::memcpy(nameBuffer_.data(), offered.data(), n);
   nameBuffer_[n] = 0;
-  return result.c_str();
 }
 
 CFileDialog& fileDialog() {

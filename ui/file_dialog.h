@@ -23,6 +23,8 @@ class CFileDialog {
   // mode fdOpen or fdSave; title nullptr gives the mode's own. Returns the chosen full path, or
   // nullptr when cancelled.
   const char* run(int mode, const char* title = nullptr);
+  // Puts a path into the name line for the next run (which otherwise offers the last choice).
+  void offerName(const std::string& path);
 
   const std::string& currentPattern() const { return pattern; }
 

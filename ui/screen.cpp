@@ -124,12 +124,21 @@ void drawFrame(int x1, int y1, int x2, int y2, uint8_t attr, int style) {
   putCell(x1, y2, attr, f[5]);
 }
 
+// The shadow's attribute 0x08 selects the second character set. A character shown from the first
+// set whose glyph differs there (the scope draws into codes 128..223 of the second set, among them
+// the frame lines) would turn into that picture, so it becomes a blank instead.
+static bool keepsPictureInShadow(uint16_t cell) {
+  uint8_t ch = uint8_t(cell & 0xFF);
+  if (ch == 219) return false;
+  if (cell & 0x0800) return true;
+  return std::memcmp(platform::fontGlyph(0, ch), platform::fontGlyph(1, ch), platform::kGlyphHeight) == 0;
+}
+
 void drawShadow(int x1, int y1, int x2, int y2) {
   auto darken = [](int x, int y) {
     if (!onScreen(x, y)) return;
     uint16_t& c = platform::screenCellAt(x, y);
-    uint8_t ch = uint8_t(c & 0xFF);
-    c = uint16_t(0x0800 | (ch == 219 ? ' ' : ch));
+    c = uint16_t(0x0800 | (keepsPictureInShadow(c) ? c & 0xFF : ' '));
   };
   for (int x = x1 + 2; x <= x2; ++x) darken(x, y2 + 1);
   for (int y = y1 + 1; y <= y2 + 1; ++y) {

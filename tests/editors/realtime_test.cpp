@@ -86,6 +86,19 @@ TEST_F(RealtimeTest, NewNoteEffectModeAndVelocity) {
   EXPECT_EQ(state.row, 0) << "no line feed while recording";
 }
 
+TEST_F(RealtimeTest, SetIfZeroWithoutAnActiveInstrumentKeepsTheHeardCellsInstrument) {
+  config::options.NewNoteInstMode = 2;
+  config::options.RealtimeRecordMode = 1;
+  setCell(patternTrack(0, 0), 0, -1, 5, -1, -1, -1);
+  state.activeInstrument = 0;
+  recordAfter(1024 + 512, 'y');
+  EXPECT_EQ(getCell(patternTrack(0, 0), 0).note, 37);
+  EXPECT_EQ(getCell(patternTrack(0, 0), 0).instrument, 5);
+  state.activeInstrument = 2;
+  recordAfter(1024 + 512, 'x');
+  EXPECT_EQ(getCell(patternTrack(0, 0), 0).instrument, 2);
+}
+
 TEST_F(RealtimeTest, ATakeIsOneUndoStepUndoneWhileTheSongPlays) {
   // The editing screen opens one step around F6; the play screen's notes all fall into it.
   ASSERT_EQ(createTrack(), kSongOk);

@@ -213,6 +213,24 @@ TEST_F(FileCommandsTest, SaveAsModSaysSoNowAndOnEverySave) {
   EXPECT_TRUE(songModified);
 }
 
+// The one file dialog also picks samples and blocks; Save as offers the song's name, so that
+// Enter saves the song and never takes the name of the last sample imported.
+TEST_F(FileCommandsTest, SaveAsOffersTheSongsOwnName) {
+  ASSERT_EQ(newSong(4), 0);
+  songModified = true;
+  songFileName = "NONAME.KVS";
+  fileDialog().offerName((dir / "saw.wav").string());
+  then([] {
+    EXPECT_GE(rowWith("NONAME.KVS"), 0);
+    EXPECT_LT(rowWith("saw.wav"), 0);
+    key(K::kEnter);
+  });
+  saveSongAsCommand();
+  EXPECT_FALSE(songModified);
+  EXPECT_TRUE(fs::exists(dir / "NONAME.KVS"));
+  EXPECT_EQ(songFileName, (dir / "NONAME.KVS").string());
+}
+
 TEST_F(FileCommandsTest, SaveAsUnderAUtf8NameWithDotsAndOpenItAgain) {
   ASSERT_EQ(newSong(6), 0);
   std::strcpy(song.songName, "round trip");

@@ -117,6 +117,32 @@ TEST_F(ScreenTest, ShadowDarkensRowBelowAndTwoColumnsRight) {
   EXPECT_EQ(attrAt(6, 7), 0x1F);
 }
 
+// After the play screen the scope's pictures fill codes 128..223 of the second set, which the
+// shadow's attribute selects: a frame line under a shadow must not turn into a piece of the scope.
+TEST_F(ScreenTest, ShadowNeverShowsAGlyphOfTheOtherSet) {
+  uint8_t scope[platform::kGlyphHeight];
+  std::memset(scope, 0x81, sizeof scope);
+  platform::fontSetGlyph(1, 0xCD, scope);  // '=' frame line of the first set, a scope piece here
+  platform::fontSetGlyph(1, 0xE5, scope);  // a bar glyph, drawn in a second-set attribute
+  struct Case {
+    uint8_t attr, ch, shown;
+  } cases[] = {
+      {0x17, 0xCD, ' '},   // first set, other picture in the second: blank
+      {0x17, 'a', 'a'},    // same picture in both sets: kept
+      {0x19, 0xE5, 0xE5},  // already from the second set: kept
+      {0x17, 0xBA, 0xBA},  // untouched glyph: kept
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.ch));
+    fillArea(0, 0, 20, 20, c.attr, c.ch);
+    drawShadow(2, 2, 5, 5);
+    EXPECT_EQ(charAt(6, 3), c.shown);
+    EXPECT_EQ(attrAt(6, 3), 0x08);
+    EXPECT_EQ(charAt(4, 6), c.shown);
+  }
+  platform::fontReset();
+}
+
 TEST_F(ScreenTest, Separator) {
   fillArea(0, 0, 10, 1, 0x07, '.');
   drawSeparator(0, 0, 5, 0x70);
