@@ -54,7 +54,7 @@ KNOWN_REASONS = {
     "med/med_hold_1exx.med": "MED hold and decay are not in the model",
     "med/med_hold_1f0x.med": "MED hold and decay are not in the model",
     "med/med_retrig_500.mmd1": "MED hold and decay, and 1Fxy retriggers within a line",
-    "med/memories_of_anna.mmd1": "a multi-octave instrument played from one piece (the peers change piece by octave)",
+    "med/memories_of_anna.mmd1": "the peers disagree with each other (xmp against openmpt123: 0.62); korvan takes openmpt123's piece for each octave",
     "med/longest.med": "openmpt123 gives no length; xmp plays 5,863 s, korvan stops at an hour",
 }
 # Instruments the model cannot hold: AdLib voices, MED synth sounds.

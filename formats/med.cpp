@@ -101,6 +101,88 @@ struct OctavePieces {
 };
 constexpr OctavePieces kOctavePieces[7] = {{1, 0}, {5, 3}, {3, 1}, {2, 1}, {4, 3}, {6, 4}, {7, 5}};
 
+// Where the peers take each octave of a multi-octave instrument from (measured with openmpt123
+// for every type): for the octave of the note as written (MED's notes 1-12, 13-24, ... 61-72 and
+// above), the piece played and the semitones the transposed note moves by. Where free instrument
+// slots allow, every piece gets a slot of its own and each note names the slot of its octave.
+constexpr int kOctaves = 6;
+struct OctaveMap {
+  uint8_t piece[kOctaves];
+  int8_t shift[kOctaves];
+};
+constexpr OctaveMap kOctaveMaps[7] = {
+    {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}},         {{4, 3, 2, 1, 1, 0}, {12, 0, -12, -24, -24, -36}},
+    {{2, 2, 1, 1, 0, 0}, {0, 0, -12, -12, -24, -36}},  {{1, 1, 0, 0, 0, 0}, {0, 0, -12, -12, -24, -36}},
+    {{3, 3, 2, 2, 1, 0}, {0, 0, -12, -12, -24, -36}},  {{5, 4, 3, 2, 1, 0}, {12, 0, -12, -24, -36, -48}},
+    {{6, 5, 4, 3, 2, 1}, {12, 0, -12, -24, -36, -48}},
+};
+
+// The slots (0-based) of an instrument's octaves; `split` false keeps it one piece in its slot.
+struct OctaveSlots {
+  bool split = false;
+  uint8_t slot[kOctaves] = {};
+  uint8_t piece[kOctaves] = {};
+  int8_t shift[kOctaves] = {};
+};
+
+// The instrument type behind a sample pointer: -1 for none.
+int medSampleType(ByteView file, uint32_t sampleArray, uint32_t i) {
+  const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
+  return at != 0 && file.has(at, 6) ? file.be16(at + 4) : -1;
+}
+
+// Gives each extra piece of a multi-octave instrument one of the slots from `firstFree` on; an
+// instrument whose pieces do not all fit keeps its one piece.
+std::vector<OctaveSlots> planOctaveSlots(ByteView file, uint32_t sampleArray, uint32_t instruments,
+                                         uint32_t firstFree, uint32_t slots) {
+  std::vector<OctaveSlots> plan(slots);
+  uint32_t next = firstFree;
+  for (uint32_t i = 0; i < instruments; ++i) {
+    const int type = medSampleType(file, sampleArray, i);
+    if (type < 1 || type > 6) continue;
+    const OctaveMap& map = kOctaveMaps[type];
+    const uint8_t kept = uint8_t(kOctavePieces[type].played);
+    uint8_t slotOfPiece[8];
+    std::fill(std::begin(slotOfPiece), std::end(slotOfPiece), uint8_t(255));
+    slotOfPiece[kept] = uint8_t(i);
+    uint32_t needed = 0;
+    for (uint8_t p : map.piece)
+      if (slotOfPiece[p] == 255) slotOfPiece[p] = uint8_t(next + needed++);
+    if (next + needed > slots) continue;
+    next += needed;
+    OctaveSlots& o = plan[i];
+    o.split = needed != 0;
+    for (int k = 0; k < kOctaves; ++k) {
+      o.slot[k] = slotOfPiece[map.piece[k]];
+      o.piece[k] = map.piece[k];
+      o.shift[k] = map.shift[k];
+    }
+  }
+  return plan;
+}
+
+// Piece `piece` of an instrument of `count` pieces (a plain sample: 1 and 0) into `in`, its loop
+// scaled from the shortest piece's.
+void loadMedPiece(ByteView file, uint32_t at, uint32_t entry, uint32_t count, uint32_t piece,
+                  ImageInstrument& in) {
+  const uint32_t length = file.be32(at);
+  const uint32_t shortest = length / ((1u << count) - 1);
+  const uint32_t offset = count > 1 ? shortest * ((1u << piece) - 1) : 0;
+  const uint32_t pieceLength = count > 1 ? shortest << piece : length;
+  const uint32_t scale = 1u << (count > 1 ? piece : 0);
+  ByteView data = file.sub(uint64_t(at) + 6 + offset, pieceLength);
+  in.data.assign(data.data(), data.data() + data.size());
+  in.length = uint32_t(data.size());
+  const uint32_t repeat = file.be16(entry), repeatLength = file.be16(entry + 2);
+  if (repeatLength != 0) {
+    in.loopStart = int32_t(2 * repeat * scale);
+    in.loopEnd = uint32_t(in.loopStart) + 2 * repeatLength * scale;
+  } else {
+    in.loopStart = -1;
+    in.loopEnd = in.length;
+  }
+}
+
 // The generations of the format: MMD0 packs a cell into 3 bytes behind a 2-byte block header,
 // MMD1 and later take 4 bytes behind 8; MMD2 and MMD3 keep the play sequence in sections.
 struct MedGeneration {
@@ -232,6 +314,25 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
   }
 }
 
+// A note of a split instrument names the slot of its octave, moved as the peers play it; a
+// line that names the instrument without a note names the slot its note plays from.
+void pointAtOctavePiece(ImageCell& cell, int written, const std::vector<OctaveSlots>& octaves, uint8_t& named,
+                        uint8_t& playing) {
+  if (cell.instrument) named = cell.instrument;
+  if (named == 0 || named > octaves.size() || !octaves[named - 1].split) return;
+  const OctaveSlots& o = octaves[named - 1];
+  if (cell.note == 0) {
+    if (cell.instrument && playing) cell.instrument = playing;
+    return;
+  }
+  if (cell.note > 96) return;
+  const int octave = std::clamp((written - 1) / 12, 0, kOctaves - 1);
+  const int note = cell.note + o.shift[octave];
+  if (note < 1 || note > 96) return;
+  cell.note = uint8_t(note);
+  cell.instrument = playing = uint8_t(o.slot[octave] + 1);
+}
+
 int parseMed(ByteView file, ModuleImage& image) {
   MedGeneration g;
   if (!medGeneration(file, g)) return kReadDamaged;
@@ -271,12 +372,21 @@ int parseMed(ByteView file, ModuleImage& image) {
   image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
   image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
   const int songTranspose = int8_t(file.u8(song + kTransposeAt));
+  auto instrumentTranspose = [&](uint8_t instrument) {
+    return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + 7)) : 0;
+  };
 
   image.songName = "unnamed OktaMED";
   if (hasExpansion && file.be32(expansion + 12) != 0)
     image.songName = pointedText(file, file.be32(expansion + 12), file.be32(expansion + 16));
   else if (hasExpansion && file.be32(expansion + 44) != 0)
     image.songName = pointedText(file, file.be32(expansion + 44), file.be32(expansion + 48));
+
+  // Without an expansion structure the song structure's own sample count stands in.
+  uint32_t instruments = hasExpansion ? file.be16(expansion + 24) : file.u8(song + kSampleCountAt);
+  instruments = std::min(instruments, kSampleEntries);
+  // No sample array: instruments with names and settings but no data.
+  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
 
   const uint32_t extensionsAt = hasExpansion ? file.be32(expansion + 4) : 0;
   const uint32_t extensions = extensionsAt != 0 ? file.be16(expansion + 8) : 0;
@@ -304,13 +414,30 @@ int parseMed(ByteView file, ModuleImage& image) {
         cell.instrument = instrument <= kImageMaxInstruments ? instrument : 0;
         // Notes move by the song's transposition and by their instrument's.
         if (note != 0 && note <= 0x7F) {
-          int n = note + 36 + songTranspose +
-                  (cell.instrument ? int8_t(file.u8(song + (cell.instrument - 1) * kSampleEntryBytes + 7)) : 0);
+          int n = note + 36 + songTranspose + instrumentTranspose(cell.instrument);
           if (n >= 1 && n <= 96) cell.note = uint8_t(n);
         }
         convertMedCommand(mc.command, mc.data, cell, mode);
       }
   }
+  // Split instruments take slots no cell names.
+  uint32_t named = instruments;
+  for (const LongPattern& lp : patterns)
+    for (const ImageCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
+  const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
+  for (uint32_t i = 0; i < kSampleEntries; ++i)
+    for (uint8_t slot : octaves[i].slot)
+      if (octaves[i].split) releases[slot] = releases[i];
+  // Per channel: the instrument last named and the slot its last note was given.
+  uint8_t lastNamed[kImageMaxChannels] = {}, playing[kImageMaxChannels] = {};
+  for (LongPattern& lp : patterns)
+    for (uint32_t line = 0; line < lp.rows; ++line)
+      for (uint32_t c = 0; c < channels; ++c) {
+        ImageCell& cell = lp.cell(line, int(c), int(channels));
+        // The octave is the one the note is written in, before any transposition.
+        const int written = cell.note - 36 - songTranspose - instrumentTranspose(cell.instrument);
+        pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
+      }
   uint8_t speed = image.initialSpeed;
   for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
   std::vector<uint8_t> order;
@@ -321,16 +448,15 @@ int parseMed(ByteView file, ModuleImage& image) {
 
   image.instrumentSlots = 63;
   image.sourceFormat = kFormatMed;
-  // Without an expansion structure the song structure's own sample count stands in.
-  uint32_t instruments = hasExpansion ? file.be16(expansion + 24) : file.u8(song + kSampleCountAt);
-  instruments = std::min(instruments, kSampleEntries);
-  // No sample array: instruments with names and settings but no data.
-  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
   const uint32_t info = hasExpansion ? file.be32(expansion + 20) : 0;
   uint32_t infoBytes = hasExpansion ? file.be16(expansion + 26) : 0;
   if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
 
-  image.instruments.assign(instruments, ImageInstrument{});
+  uint32_t slotsUsed = instruments;
+  for (const OctaveSlots& o : octaves)
+    for (uint8_t slot : o.slot)
+      if (o.split) slotsUsed = std::max<uint32_t>(slotsUsed, slot + 1u);
+  image.instruments.assign(slotsUsed, ImageInstrument{});
   image.usedInstruments = 0;
   for (uint32_t i = 0; i < instruments; ++i) {
     ImageInstrument& in = image.instruments[i];
@@ -347,27 +473,21 @@ int parseMed(ByteView file, ModuleImage& image) {
     if (!file.has(at, 6)) return kReadDamaged;
     // The length is followed by the instrument type; only sampled instruments (plain or
     // multi-octave 8-bit) have data to play, synthetic ones and 16-bit or stereo ones stay empty.
-    const uint32_t length = file.be32(at);
     const uint16_t type = file.be16(at + 4);
     if (type > 7) continue;
-    // A multi-octave instrument: the piece the peers play, its loop scaled from the shortest.
+    // A multi-octave instrument: the piece the peers play in the slot, the other pieces in
+    // slots of their own when it is split.
     const OctavePieces pieces = type >= 1 && type <= 6 ? kOctavePieces[type] : OctavePieces{1, 0};
-    const uint32_t shortest = length / ((1u << pieces.count) - 1);
-    const uint32_t offset = pieces.count > 1 ? shortest * ((1u << pieces.played) - 1) : 0;
-    const uint32_t pieceLength = pieces.count > 1 ? shortest << pieces.played : length;
-    const uint32_t scale = 1u << (pieces.count > 1 ? pieces.played : 0);
-    ByteView data = file.sub(uint64_t(at) + 6 + offset, pieceLength);
-    in.data.assign(data.data(), data.data() + data.size());
-    in.length = uint32_t(data.size());
-    const uint32_t repeat = file.be16(entry), repeatLength = file.be16(entry + 2);
-    if (repeatLength != 0) {
-      in.loopStart = int32_t(2 * repeat * scale);
-      in.loopEnd = uint32_t(in.loopStart) + 2 * repeatLength * scale;
-    } else {
-      in.loopStart = -1;
-      in.loopEnd = in.length;
-    }
+    loadMedPiece(file, at, entry, pieces.count, pieces.played, in);
     if (in.length != 0) ++image.usedInstruments;
+    const OctaveSlots& o = octaves[i];
+    for (int k = 0; o.split && k < kOctaves; ++k) {
+      ImageInstrument& piece = image.instruments[o.slot[k]];
+      if (o.slot[k] == i || piece.length != 0) continue;
+      piece = image.instruments[i];
+      loadMedPiece(file, at, entry, pieces.count, o.piece[k], piece);
+      if (piece.length != 0) ++image.usedInstruments;
+    }
   }
   image.setDefaultPanning(1);
   image.validateInstruments();

@@ -250,9 +250,11 @@ TEST(MedReader, SongTimingVolumesAndTranspositions) {
   EXPECT_EQ(im.distinctTrack(0, 0)[1].note, 13 + 36 - 12);
 }
 
-// A multi-octave instrument keeps the piece whose pitch the peers play, with its loop scaled; a
-// finetune comes from the sample extensions.
-TEST(MedReader, MultiOctaveInstrumentsKeepOnePiece) {
+// A multi-octave instrument keeps in its slot the piece the peers play most, with its loop
+// scaled; a finetune comes from the sample extensions. Its other pieces take free slots, and
+// each note names the slot of the octave it is written in, moved as the peers play it. Without
+// enough free slots the instrument stays one piece.
+TEST(MedReader, MultiOctaveInstrumentsSplitByOctave) {
   FileMed m;
   m.sequence({0});
   m.block(4, 64);
@@ -267,13 +269,34 @@ TEST(MedReader, MultiOctaveInstrumentsKeepOnePiece) {
   // Three octaves (type 2): pieces of 16, 32 and 64 bytes, filled with 1, 2 and 3.
   m.f.be32(s, 112).be16(s + 4, 2).fill(s + 6, 16, 1).fill(s + 22, 32, 2).fill(s + 54, 64, 3);
   m.f.be32(array, uint32_t(s));
+  m.cell(0, 0, 0, {1, 1, 0, 0});   // octave 0: the longest piece as written
+  m.cell(0, 1, 0, {0, 1, 0, 0});   // the instrument alone names the slot its note plays from
+  m.cell(0, 2, 0, {49, 1, 0, 0});  // octave 4: the shortest piece, two octaves down
+  m.cell(0, 3, 0, {25, 0, 0, 0});  // octave 2: the middle piece, an octave down
   ModuleImage im;
   ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
+  ASSERT_EQ(im.instruments.size(), 3u);
   const auto& in = im.instruments[0];
   EXPECT_EQ(in.data, std::vector<int8_t>(32, 2));
   EXPECT_EQ(in.loopStart, 8);
   EXPECT_EQ(in.loopEnd, 24u);
   EXPECT_EQ(in.c2Rate, 8228);
+  EXPECT_EQ(im.instruments[1].data, std::vector<int8_t>(64, 3));
+  EXPECT_EQ(im.instruments[1].loopStart, 16);
+  EXPECT_EQ(im.instruments[1].loopEnd, 48u);
+  EXPECT_EQ(im.instruments[2].data, std::vector<int8_t>(16, 1));
+  EXPECT_EQ(im.instruments[2].c2Rate, 8228);
+  const auto& t = im.distinctTrack(0, 0);
+  EXPECT_EQ(t[0], (ImageCell{1 + 36, 2, 0, 0, 0}));
+  EXPECT_EQ(t[1], (ImageCell{0, 2, 0, 0, 0}));
+  EXPECT_EQ(t[2], (ImageCell{49 + 36 - 24, 3, 0, 0, 0}));
+  EXPECT_EQ(t[3], (ImageCell{25 + 36 - 12, 1, 0, 0, 0}));
+
+  m.cell(0, 4, 1, {0, 62, 0, 0});  // slot 62 is named: the two pieces do not fit behind it
+  ASSERT_EQ(formats::parseMed(m.f.view(), im = ModuleImage{}), formats::kReadOk);
+  EXPECT_EQ(im.instruments.size(), 1u);
+  EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{1 + 36, 1, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 0)[2], (ImageCell{49 + 36, 1, 0, 0, 0}));
 }
 
 // Instruments with a hold (and decay) end their notes by themselves: the reader writes a note cut

@@ -68,8 +68,7 @@ const Expected kExpected[] = {
     {"669/sonic_boom.669", 27, 28, 21, -1, -1, -1, ""},
     {"okt/OKT.Yes-PartII", 15, 16, 36, -1, -1, -1, "every pattern has 64 rows: nothing to split"},
     {"med/Inertiaload-1.med", 8, 5, 10, -1, -1, -1, ""},
-    {"med/hold.med", 1, 1, 7, -1, -1, 3,
-     "the peer counts each octave of a multi-octave instrument as a sample"},
+    {"med/hold.med", 1, 1, 7, -1, -1, -1, "each piece of the multi-octave instrument takes a slot"},
     {"med/longest.med", 256, 0, 1, 255, 50, -1,
      "one block of 3,200 lines becomes 50 patterns; the 256 entries grow past 255 and are cut"},
     {"med/med_hold_1exx.med", 1, 1, 6, -1, -1, -1, ""},
@@ -77,8 +76,8 @@ const Expected kExpected[] = {
     {"med/med_hold_3xx_5xy.med", 1, 1, 2, -1, -1, -1, ""},
     {"med/med_retrig_500.mmd1", 6, 6, 1, -1, -1, -1, "blocks of 17 lines end with a break"},
     {"med/med_synth_diff_speeds.med", 1, 1, 1, -1, -1, -1, ""},
-    {"med/memories_of_anna.mmd1", 61, 41, 3, 75, 51, 1,
-     "blocks longer than 64 lines are split; the peer counts octaves as samples"},
+    {"med/memories_of_anna.mmd1", 61, 41, 3, 75, 51, -1,
+     "blocks longer than 64 lines are split; each octave piece takes a slot"},
     {"med/new_dimension.med", 30, 23, 6, 64, 50, -1, "blocks of 128 and more lines are split"},
 };
 
