@@ -243,10 +243,11 @@ bool medOrder(ByteView file, uint32_t song, const MedGeneration& g, std::vector<
 }
 
 // Instruments with a hold end their notes by themselves: a note sounds for `hold` ticks counted
-// from the last of the lines that follow it with an instrument but no note, and then it is cut, or fades by `decay` volume steps a tick. The song has no such
-// instruments, so the reader writes the end into the track: a note cut at the tick the hold ends,
-// or volume slides from that line on. Another note, or a command in the cell where the end
-// would go, comes first and the note plays on as written.
+// from the last of the lines that follow it with an instrument but no note, and then it is cut,
+// or fades by `decay` volume steps a tick. The song has no such instruments, so the reader
+// writes the end into the track: a note cut at the tick the hold ends, or volume slides from
+// that line on. Another note first leaves the note as written; a command
+// in the cell where the end would go moves the end to the next line.
 struct MedRelease {
   uint8_t hold = 0, decay = 0;
 };
@@ -285,10 +286,14 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
         }
       }
       if (held && release < start[line + 1]) {
+        // A command keeps its cell: the end moves to the next line's first tick.
+        if (cell.effect != 0) {
+          release = start[line + 1];
+          continue;
+        }
         const uint32_t tick = uint32_t(release - start[line]);
         const uint8_t decay = releases[held - 1].decay;
         held = 0;
-        if (cell.effect != 0) continue;  // the line's own command comes first
         if (decay == 0) {
           cell.effect = cut.effect;
           cell.parameter = uint16_t(cut.parameter + std::min<uint32_t>(tick, 15));

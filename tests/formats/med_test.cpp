@@ -315,7 +315,7 @@ TEST(MedReader, HoldAndDecayEndNotesInTheTrack) {
   m.cell(0, 8, 0, {13, 1, 0, 0});
   m.cell(0, 9, 0, {15, 1, 0, 0});     // the next note comes first and is cut on line 10
   m.cell(0, 20, 0, {13, 1, 0, 0});
-  m.cell(0, 21, 0, {0, 0, 0, 0x37});  // the arpeggio in the cell where the cut would go stays
+  m.cell(0, 21, 0, {0, 0, 0, 0x37});  // the arpeggio keeps its cell: the cut moves to line 22
   m.cell(0, 30, 0, {13, 3, 0, 0});    // no hold: nothing is added
   m.cell(0, 0, 1, {13, 2, 0, 0});     // fades 4 steps a tick from line 0 until 64 is gone
   m.cell(0, 10, 1, {13, 2, 0, 0});
@@ -324,14 +324,15 @@ TEST(MedReader, HoldAndDecayEndNotesInTheTrack) {
   ModuleImage im;
   ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
   const ConvertedEffect cut = convertModEffect(0x0E, 0xC2), slide = convertModEffect(0x0A, 4),
-                        arpeggio = convertModEffect(0x00, 0x37), porta = convertModEffect(0x02, 0x01);
+                        arpeggio = convertModEffect(0x00, 0x37), porta = convertModEffect(0x02, 0x01),
+                        atOnce = convertModEffect(0x0E, 0xC0);
   const auto& t0 = im.distinctTrack(0, 0);
   const auto& t1 = im.distinctTrack(0, 1);
   struct Want { const std::array<ImageCell, 64>& track; int line; uint8_t effect; uint16_t parameter; };
   const Want wants[] = {
       {t0, 1, 0, 0}, {t0, 2, cut.effect, cut.parameter}, {t0, 3, 0, 0},
       {t0, 9, 0, 0}, {t0, 10, cut.effect, cut.parameter},
-      {t0, 21, arpeggio.effect, arpeggio.parameter}, {t0, 22, 0, 0}, {t0, 31, 0, 0}, {t0, 32, 0, 0},
+      {t0, 21, arpeggio.effect, arpeggio.parameter}, {t0, 22, atOnce.effect, atOnce.parameter}, {t0, 23, 0, 0}, {t0, 31, 0, 0}, {t0, 32, 0, 0},
       {t1, 0, slide.effect, slide.parameter}, {t1, 3, slide.effect, slide.parameter}, {t1, 4, 0, 0},
       {t1, 10, slide.effect, slide.parameter}, {t1, 11, slide.effect, slide.parameter},
       {t1, 12, porta.effect, porta.parameter}, {t1, 13, 0, 0},
