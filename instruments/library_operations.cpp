@@ -136,6 +136,11 @@ bool InstrumentLibrary::loadEntry(const std::string& line, int slot) {
 std::string InstrumentLibrary::saveSlot(int slot) {
   if (!validSlot(slot)) return "";
   const Instrument& in = instrumentSlot(slot);
+  // A slot without sample data would become an empty sample file and a nameless entry.
+  if (in.length == 0 || in.sample == 0) {
+    msgBox("This instrument has no sample data", " Save Instrument ", mbOk, 20, 5);
+    return "";
+  }
   std::string answer = in.fileName;
   if (!textInputDialog(" Save Instrument As ", answer, 79) || answer.empty()) return "";
   if (!fileFieldFits(answer)) {

@@ -375,6 +375,25 @@ TEST_F(LibraryTest, GetFromSongSavesTheSlotAndEntersIt) {
   EXPECT_FALSE(fs::exists(inst + "/LEAD.HDR"));
 }
 
+TEST_F(LibraryTest, GetFromSongRefusesASlotWithoutSampleData) {
+  writeAll(ini, "[Groups]\nG\n[G]\n");
+  static std::string message;
+  key(altKeyOf('G'));
+  key(K::kEnter);
+  then([] { key(K::kEnter); });  // slot 1, empty
+  expectMessage(message, K::kEnter);
+  then([] {
+    key(altKeyOf('O'));
+    key(K::kEnter);
+  });
+  runLibrary();
+  EXPECT_NE(message.find("This instrument has no sample data"), std::string::npos) << message;
+  EXPECT_EQ(readAll(ini), "[Groups]\nG\n[G]\n");
+  std::vector<std::string> files;
+  for (const auto& f : fs::directory_iterator(inst)) files.push_back(f.path().filename().string());
+  EXPECT_EQ(files, (std::vector<std::string>{"KICK.NTI"}));
+}
+
 TEST_F(LibraryTest, ExportWithoutConverterLeavesNothingBehind) {
   ASSERT_EQ(allocateInstrumentSample(1, 100), kSongOk);
   name(1, "Kick");
