@@ -41,6 +41,7 @@
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "tests/engine/audio_watch.h"
+#include "tests/shell/mount_namespace.h"
 #include "tests/engine/song_invariants.h"
 #include "ui/event.h"
 
@@ -89,26 +90,8 @@ struct MountAttr {
 constexpr unsigned kMountAttrReadOnly = 0x1;
 constexpr int kAtRecursive = 0x8000;
 
-bool writeText(const char* path, const std::string& text) {
-  int fd = ::open(path, O_WRONLY);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-  ::close(fd);
-  return ok;
-}
-
 bool isolate() {
-  if (::unshare(CLONE_NEWNS) != 0) {
-    // Without the right to mount, a user namespace of our own gives it, keeping our identity.
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    writeText("/proc/self/setgroups", "deny");
-    if (!writeText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-        !writeText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-      return false;
-  }
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (!testns::enterOwnMountNamespace()) return false;
   MountAttr attr{kMountAttrReadOnly, 0, 0, 0};
   if (::syscall(SYS_mount_setattr, AT_FDCWD, "/", kAtRecursive, &attr, sizeof attr) != 0) return false;
   return ::mount("monkey", "/tmp", "tmpfs", 0, "size=256m") == 0;

@@ -25,6 +25,7 @@
 #include "engine/song.h"
 #include "instruments/instrument_library.h"
 #include "shell/file_commands.h"
+#include "tests/shell/mount_namespace.h"
 #include "tests/ui/ui_test_support.h"
 
 using namespace uitest;
@@ -37,29 +38,13 @@ std::string readAll(const fs::path& p) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-bool writeText(const char* path, const std::string& text) {
-  std::FILE* f = std::fopen(path, "w");
-  if (!f) return false;
-  bool ok = std::fputs(text.c_str(), f) >= 0;
-  return std::fclose(f) == 0 && ok;
-}
-
 // A mount namespace of this process's own, so that the tmpfs goes with it; without the right to
 // mount, a user namespace that keeps our identity gives it. False when neither can be had.
 bool ownMountNamespace() {
   static int state = -1;
   if (state >= 0) return state == 1;
   state = 0;
-  if (::unshare(CLONE_NEWNS) != 0) {
-    const uid_t uid = ::getuid();
-    const gid_t gid = ::getgid();
-    if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
-    writeText("/proc/self/setgroups", "deny");
-    if (!writeText("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-        !writeText("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-      return false;
-  }
-  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
+  if (!testns::enterOwnMountNamespace()) return false;
   state = 1;
   return true;
 }
@@ -222,7 +207,9 @@ TEST_F(SaveFaultTest, EverySaveFailsCleanlyAndKeepsTheOldFile) {
       // A save that makes its own folder makes a vanished one again and saves there.
       const bool remade = fault == Fault::vanished && s.makesFolder;
       EXPECT_EQ(outcome, remade ? "rc 0" : "message");
-      if (s.marksSong) EXPECT_TRUE(songModified);
+      if (s.marksSong) {
+        EXPECT_TRUE(songModified);
+      }
       if (remade) {
         EXPECT_TRUE(fs::exists(dir / s.file));
       } else if (fault != Fault::vanished) {
