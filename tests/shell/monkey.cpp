@@ -82,7 +82,10 @@ struct Shared {
 };
 
 // ---------------------------------------------------------------------------------------------
-// The child's sandbox: every file system read-only, a private /tmp to write in.
+// The child's sandbox: every file system read-only, and a tmpfs of its own to write in, mounted
+// over a directory that the parent makes before the children start. Mounting it over /tmp itself
+// would hide a build tree or a corpus that lies below /tmp.
+std::string gScratch;
 
 struct MountAttr {
   uint64_t attrSet, attrClr, propagation, userns;
@@ -94,7 +97,7 @@ bool isolate() {
   if (!testns::enterOwnMountNamespace()) return false;
   MountAttr attr{kMountAttrReadOnly, 0, 0, 0};
   if (::syscall(SYS_mount_setattr, AT_FDCWD, "/", kAtRecursive, &attr, sizeof attr) != 0) return false;
-  return ::mount("monkey", "/tmp", "tmpfs", 0, "size=256m") == 0;
+  return ::mount("monkey", gScratch.c_str(), "tmpfs", 0, "size=256m") == 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -325,7 +328,7 @@ void openStandIn(const char* path) {
 }
 
 void prepareScratch(const Options& o, std::string& module) {
-  const fs::path scratch = "/tmp/monkey";
+  const fs::path scratch = gScratch;
   fs::create_directories(scratch / "songs");
   fs::current_path(scratch);
   std::ofstream("KORVAN.INI") << "[Sound]\nDriver=silent.drv\n[MIDI]\nDriver=nomidi.drv\n";
@@ -407,6 +410,12 @@ Report run(const Options& options) {
     return report;
   }
   auto* shared = new (memory) Shared{};
+  std::error_code ec;
+  // Of one length whatever the process number, so that a seed sees the same screens every time.
+  char name[32];
+  std::snprintf(name, sizeof name, "korvan-monkey-%010d", int(::getpid()));
+  gScratch = (fs::temp_directory_path() / name).string();
+  fs::create_directories(gScratch, ec);
   const auto start = std::chrono::steady_clock::now();
   int status = 0;
   pid_t pid = -1;
@@ -435,6 +444,7 @@ Report run(const Options& options) {
   } else {
     report.failure = shared->failure[0] ? shared->failure : "exit code " + std::to_string(WEXITSTATUS(status));
   }
+  fs::remove(gScratch, ec);
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   report.events = shared->events;
   report.starts = shared->starts;

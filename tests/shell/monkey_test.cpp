@@ -87,8 +87,9 @@ TEST(Monkey, SeededRunsKeepTheSongSound) {
     SCOPED_TRACE(std::string("seed ") + std::to_string(s.seed) + (*s.found ? std::string(", found: ") + s.found : ""));
     runSeed(s.seed, corpusFile(s.module), events);
   }
-  if (events >= kEvents && !corpusFile("mod/zob-the-zob.mod").empty())
+  if (events >= kEvents && !corpusFile("mod/zob-the-zob.mod").empty()) {
     for (const char* title : kReached) EXPECT_TRUE(gTitles.count(title)) << "never reached:" << title;
+  }
 }
 
 // The same seed gives the same run: the same events and the same screens.
