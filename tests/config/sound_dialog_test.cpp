@@ -121,7 +121,9 @@ TEST_F(SoundDialog, SampleRateLimits) {
     }
     EXPECT_EQ(config::soundSettingsDialog(c.apply), 0);
     EXPECT_EQ(config::options.Samplerate, c.refused ? 22050 : c.rate) << c.rate;
-    if (c.apply && !c.refused) EXPECT_EQ(soundSampleRate(), uint32_t(c.rate));
+    if (c.apply && !c.refused) {
+      EXPECT_EQ(soundSampleRate(), uint32_t(c.rate));
+    }
   }
 }
 

@@ -78,7 +78,9 @@ TEST_F(CutShortTest, ModulesCutShortAreReadOrRefusedNeverCrash) {
       } else {
         ++refused;
         EXPECT_EQ(song.trackCount, 0) << "a refused file leaves an empty song";
-        if (rc == 2) EXPECT_EQ(openErrorText(rc, shortFile.string()), "File is corrupt");
+        if (rc == 2) {
+          EXPECT_EQ(openErrorText(rc, shortFile.string()), "File is corrupt");
+        }
       }
       clearSong();
     }
@@ -138,7 +140,9 @@ TEST_F(CutShortTest, OptionsFileCutShortGivesDefaultsForTheRest) {
     // A value cut in the middle is what the file says; a line that is all there is read whole.
     EXPECT_GE(read.Boost, 4) << cut;
     EXPECT_LE(read.Boost, 256) << cut;
-    if (cut > boostLine + 9) EXPECT_EQ(read.Boost, 100) << cut;
+    if (cut > boostLine + 9) {
+      EXPECT_EQ(read.Boost, 100) << cut;
+    }
   }
 }
 

@@ -111,7 +111,9 @@ TEST_F(FileSession, OpenPlayMuteSaveAsAndOpenAgain) {
   keys({"r"});
   std::string songName = line(info, 1).substr(11);  // " Songname: ..."
   while (!songName.empty() && songName.back() == ' ') songName.pop_back();
-  if (!songName.empty()) ASSERT_TRUE(waitFor(songName)) << screen();
+  if (!songName.empty()) {
+    ASSERT_TRUE(waitFor(songName)) << screen();
+  }
   std::string first = line(screen(), 10);
   bool moved = false;
   for (int i = 0; i < 3000 && !moved; ++i) moved = line(screen(), 10) != first;
