@@ -14,42 +14,21 @@
 #include "shell/main_menu.h"
 #include "shell/play_screen.h"
 #include "tests/engine/song_builder.h"
+#include "tests/shell/play_screen_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using uitest::then;
 
 namespace {
 
-class EditCommandsTest : public PlayerFixture {
+class EditCommandsTest : public PlayScreenFixture {
  protected:
   void SetUp() override {
-    PlayerFixture::SetUp();
-    platform::setAudioClock(&clock_);
-    ui_.SetUp();
-    config::options = config::defaultOptions(config::OptionsProgram::tracker);
-    ASSERT_EQ(loadSoundDriver((std::string(KORVAN_BIN_DIR) + "/silent.drv").c_str()), 0);
-    setSampleRate(22050);
-    buildPitchTable(22050);
-    setOutputFormat(true, true);
-    buildMainMenu();
-    installPlayScreen();
+    PlayScreenFixture::SetUp();
     installEditCommands();
-    for (int i = 0; i < MAX_CHANNELS; ++i) windowChannelMap[i] = uint8_t(i);
     buildSong(2, 1, {0});
     resetEditorState(editorState);
   }
-  void TearDown() override {
-    unloadSoundDriver();
-    platform::setAudioClock(nullptr);
-    ui_.TearDown();
-    PlayerFixture::TearDown();
-  }
-  platform::ManualAudioClock clock_;
-  struct : uitest::Headless {
-    void TestBody() override {}
-    using uitest::Headless::SetUp;
-    using uitest::Headless::TearDown;
-  } ui_;
 };
 
 TEST_F(EditCommandsTest, F6RecordsThroughTheEmbeddedPlayScreen) {

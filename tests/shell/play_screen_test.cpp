@@ -14,6 +14,7 @@
 #include "shell/main_menu.h"
 #include "shell/play_windows.h"
 #include "tests/engine/song_builder.h"
+#include "tests/shell/play_screen_fixture.h"
 #include "tests/ui/ui_test_support.h"
 
 using uitest::attrAt;
@@ -26,29 +27,15 @@ namespace {
 namespace key = platform::key;
 const uint16_t kShiftF4 = key::kShiftF1 + 3 * 0x100;
 
-// The play screen on the silent driver, whose clock moves only when the test moves it.
-class PlayScreenTest : public PlayerFixture {
+class PlayScreenTest : public PlayScreenFixture {
  protected:
   void SetUp() override {
-    PlayerFixture::SetUp();
-    platform::setAudioClock(&clock_);
-    ui_.SetUp();
-    config::options = config::defaultOptions(config::OptionsProgram::tracker);
-    ASSERT_EQ(loadSoundDriver((std::string(KORVAN_BIN_DIR) + "/silent.drv").c_str()), 0);
-    setSampleRate(22050);
-    buildPitchTable(22050);
-    setOutputFormat(true, true);
-    buildMainMenu();
-    installPlayScreen();
+    PlayScreenFixture::SetUp();
     channelAudible = 0xFF;
-    for (int i = 0; i < MAX_CHANNELS; ++i) windowChannelMap[i] = uint8_t(i);
   }
   void TearDown() override {
-    unloadSoundDriver();
-    platform::setAudioClock(nullptr);
-    ui_.TearDown();
     channelAudible = 0xFF;
-    PlayerFixture::TearDown();
+    PlayScreenFixture::TearDown();
   }
   // A song of `channels` channels and `entries` sequence entries, each a pattern of its own,
   // a note with a looping sample on every channel's first row.
@@ -74,12 +61,6 @@ class PlayScreenTest : public PlayerFixture {
     });
   }
 
-  platform::ManualAudioClock clock_;
-  struct : uitest::Headless {
-    void TestBody() override {}
-    using uitest::Headless::SetUp;
-    using uitest::Headless::TearDown;
-  } ui_;
 };
 
 TEST(PlayWindows, BeatsPerMinuteAndLevelBarGlyphs) {
