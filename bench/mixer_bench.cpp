@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 extern char** environ;
 

@@ -15,9 +15,9 @@
 
 #include "editors/editor_state.h"
 #include "editors/tools.h"
-#include "engine/flat_heap.h"
-#include "engine/song.h"
-#include "engine/undo_journal.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
+#include "engine/model/undo_journal.h"
 #include "formats/recognize.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/options.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
 #include "ui/event.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "editors/block.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "formats/byte_order.h"
 #include "formats/readers.h"
 #include "platform/file.h"

@@ -13,7 +13,7 @@
 #include "editors/track_display.h"
 #include "editors/track_editor.h"
 #include "editors/undo_keys.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "engine/player.h"
 #include "ui/event.h"
 #include "ui/menu.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "config/options.h"
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 
 // The editors of the editing screen, as `activeEditor` holds them.
 enum EditorId : int { kTrackEditor = 0, kSequenceEditor = 1, kPatternEditor = 2 };

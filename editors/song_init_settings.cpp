@@ -5,7 +5,7 @@
 
 #include "engine/mixer.h"
 #include "engine/sound_driver.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "instruments/dialog_fields.h"
 #include "ui/colors.h"
 #include "ui/controls.h"

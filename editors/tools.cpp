@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "editors/block.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 
 namespace {
 

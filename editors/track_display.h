@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "editors/editor_state.h"  // windowChannelMap
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 inline constexpr int kTrackWindows = 8;      // windows shown at once
 inline constexpr int kCellTextLength = 15;   // characters of one track cell

@@ -6,7 +6,7 @@
 #include "editors/block.h"
 #include "editors/editor_keys.h"
 #include "editors/tools.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "platform/keyboard.h"
 #include "ui/screen.h"
 

@@ -5,7 +5,7 @@
 // preview with linear interpolation.
 #include <cstdint>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 inline constexpr uint32_t kBufferFrames = 1024;
 

@@ -5,7 +5,7 @@
 // turned into a sample step through one table built for the output rate.
 #include <cstdint>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 inline constexpr int kPitchCount = 12288;                  // 8 octaves of 1,536 units
 inline constexpr uint32_t kPitchTableBytes = kPitchCount * 4;  // 49,152

@@ -5,7 +5,7 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 namespace {
 

@@ -1,2 +1,2 @@
-# The sound engine: song model, player, mixer and the headless renderer.
-list(APPEND KORVAN_SOURCES song.cpp player.cpp effects.cpp mixer.cpp playback.cpp render.cpp)
+# The sound engine: player, mixer and the headless renderer.
+list(APPEND KORVAN_SOURCES player.cpp effects.cpp mixer.cpp playback.cpp render.cpp)

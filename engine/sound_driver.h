@@ -5,7 +5,7 @@
 // the back end's own error code.
 #include <cstdint>
 
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 
 // Result codes of the load operations beyond 1 (cannot open), 2 (no memory), 3 (signature):
 // the built-in drivers' own error codes.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/byte_order.h"
 #include "formats/chunk_file.h"
 #include "formats/readers.h"

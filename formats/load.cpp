@@ -1,6 +1,6 @@
 #include <cctype>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/module_file.h"
 #include "formats/more_readers.h"
 #include "formats/readers.h"

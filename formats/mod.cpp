@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/adpcm.h"
 #include "formats/byte_order.h"
 #include "formats/mod_effects.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/effect_numbers.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/byte_view.h"
 #include "formats/readers.h"
 #include "platform/file.h"

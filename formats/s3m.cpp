@@ -9,7 +9,7 @@
 
 #include "engine/effect_numbers.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/adpcm.h"
 #include "formats/byte_order.h"
 #include "formats/module_file.h"

@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/readers.h"
 
 std::string temporaryPathFor(const std::string& path) {

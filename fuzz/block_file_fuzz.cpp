@@ -9,8 +9,8 @@
 
 #include "editors/block_file.h"
 #include "editors/editor_state.h"
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "platform/file.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // song, and storing it must leave a song whose tables point only at what exists.
 #include <cstdlib>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "formats/f669.h"
 #include "formats/med.h"
 #include "formats/mtm.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 struct InstrumentHeader {
   uint32_t length = 0;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "instruments/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "instruments/instrument_library.h"
 #include "ui/event.h"
 #include "ui/screen.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "instruments/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "platform/file.h"
 #include "platform/memory.h"
 #include "formats/readers.h"

@@ -12,7 +12,7 @@
 #include "editors/track_display.h"
 #include "editors/value_list.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "engine/sound_driver.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"

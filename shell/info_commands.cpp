@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "editors/value_list.h"
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "platform/memory.h"
 #include "platform/paths.h"
 #include "shell/main_loop.h"

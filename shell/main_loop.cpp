@@ -7,7 +7,7 @@
 
 #include "config/options.h"
 #include "engine/sound_driver.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
 #include "shell/main_menu.h"

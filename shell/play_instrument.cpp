@@ -6,7 +6,7 @@
 #include "config/options.h"
 #include "editors/midi_notes.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "instruments/instrument_list.h"
 #include "platform/keyboard.h"
 #include "shell/play_screen.h"

@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/render.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/byte_order.h"
 #include "formats/readers.h"
 #include "platform/file.h"

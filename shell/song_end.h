@@ -5,7 +5,7 @@
 // by pattern loops do not count, and pattern delays read no row.
 #include <bitset>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 class SongEndWatch {
  public:

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 std::string songInformationText(const std::string& fileName) {
   char rest[256];

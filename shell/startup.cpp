@@ -4,7 +4,7 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "engine/sound_driver.h"
 #include "platform/memory.h"
 #include "platform/midi.h"

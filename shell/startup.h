@@ -5,7 +5,7 @@
 #include <string>
 
 #include "config/options.h"
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 
 // What start-up recorded for the memory report: free conventional memory and the largest free
 // block of the extended heap when the desktop was first drawn.

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/options.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/event.h"
 

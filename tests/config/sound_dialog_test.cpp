@@ -7,7 +7,7 @@
 #include "../ui/classlib/temp_dir.h"
 #include "config/options.h"
 #include "engine/driver_file.h"
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
 #include "platform/audio.h"

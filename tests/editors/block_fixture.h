@@ -7,7 +7,7 @@
 
 #include "editors/block.h"
 #include "editors/editor_state.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "tests/formats/format_fixture.h"
 
 class BlockTest : public FormatTest {

@@ -8,7 +8,7 @@
 #include "editors/midi_notes.h"
 #include "editors/status_panel.h"
 #include "editors/undo_keys.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "platform/keyboard.h"
 #include "ui/menu.h"
 

@@ -13,7 +13,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "platform/audio.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 
 class EngineTest : public ::testing::Test {
  protected:

@@ -7,7 +7,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/player_internal.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "engine_fixture.h"
 
 inline void buildSong(int channels, int patterns, std::vector<int> sequence) {

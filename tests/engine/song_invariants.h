@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "platform/memory.h"
 
 namespace invariants {

@@ -1,4 +1,4 @@
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

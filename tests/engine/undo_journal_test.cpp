@@ -1,4 +1,4 @@
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "tests/formats/format_fixture.h"

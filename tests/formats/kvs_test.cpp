@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "format_fixture.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"

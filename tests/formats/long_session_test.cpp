@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "formats/recognize.h"
 #include "tests/engine/song_invariants.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 
 #include <unistd.h>
 
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/render.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/f669.h"
 #include "formats/med.h"
 #include "formats/mtm.h"

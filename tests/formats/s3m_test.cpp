@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "format_fixture.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstdio>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "instruments/instrument_list.h"
 #include "ui/event.h"
 #include "tests/ui/ui_test_support.h"

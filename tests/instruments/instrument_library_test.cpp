@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "config/options.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "instrument_fixture.h"
 #include "platform/process.h"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "instrument_fixture.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 #include "instruments/instrument_header.h"
 
 using namespace uitest;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "formats/readers.h"
 #include "platform/file.h"
 #include "tmux_session.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../formats/format_fixture.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/process.h"

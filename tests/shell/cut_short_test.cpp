@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "config/options.h"
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "formats/recognize.h"
 #include "shell/commands.h"
 #include "tests/engine/song_invariants.h"

@@ -13,8 +13,8 @@
 
 #include "config/options.h"
 #include "editors/value_list.h"
-#include "engine/flat_heap.h"
-#include "engine/song.h"
+#include "engine/model/flat_heap.h"
+#include "engine/model/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/termination.h"

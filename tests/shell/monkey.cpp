@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "engine/sound_driver.h"
 #include "formats/recognize.h"
 #include "platform/async_events.h"

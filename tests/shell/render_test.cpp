@@ -18,7 +18,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/render.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/process.h"

@@ -22,7 +22,7 @@
 #include "editors/block.h"
 #include "editors/block_file.h"
 #include "editors/editor_state.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "instruments/instrument_library.h"
 #include "shell/file_commands.h"
 #include "tests/shell/mount_namespace.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "platform/file.h"
 #include "platform/text_screen.h"
 #include "shell/main_menu.h"

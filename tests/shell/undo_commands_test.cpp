@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/song.h"
-#include "engine/undo_journal.h"
+#include "engine/model/song.h"
+#include "engine/model/undo_journal.h"
 #include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "tests/engine/engine_fixture.h"

@@ -1,4 +1,4 @@
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 
 #include <cstddef>
 #include <cstring>
@@ -7,7 +7,7 @@
 
 #include "engine/mixer.h"
 #include "engine/player.h"
-#include "engine/song.h"
+#include "engine/model/song.h"
 #include "engine/sound_driver.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/song.h"
+#include "engine/model/song.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
-#include "engine/undo_journal.h"
+#include "engine/model/undo_journal.h"
 
 Song song;
 bool songModified = false;

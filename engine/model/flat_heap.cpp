@@ -1,4 +1,4 @@
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 
 #include <algorithm>
 #include <cstring>

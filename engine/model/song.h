@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/flat_heap.h"
+#include "engine/model/flat_heap.h"
 #include "platform/file.h"
 
 inline constexpr int MAX_CHANNELS = 16;
