@@ -335,6 +335,7 @@ int readKvs(platform::FileHandle file) {
 
 int writeKvs(const std::string& path) {
   std::string temporary = temporaryPathFor(path);
+  if (temporary.empty()) return kSongFileError;
   bool ok;
   {
     ChunkWriter w(temporary, true);

@@ -26,7 +26,8 @@ int readS3m(platform::FileHandle file);
 int writeKvs(const std::string& path);
 int writeS3m(const std::string& path);
 
-// Saving through a temporary file: the writers write `temporaryPathFor(path)` and then
-// `commitTemporary` renames it over `path` when `ok`, or deletes it. 0 or kSongFileError.
+// Saving through a temporary file (platform/save_file.h): the writers write
+// `temporaryPathFor(path)` ("" when none could be made) and then `commitTemporary` renames it
+// over the file `path` stands for when `ok`, or deletes it. 0 or kSongFileError.
 std::string temporaryPathFor(const std::string& path);
 int commitTemporary(const std::string& temporary, const std::string& path, bool ok);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "../../save_temporaries.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ TEST_P(FrameTest, NamesTakeDefaultExtensionsAndTheTargetDirectoryAlone) {
     RunResult r = runTool(p.name, c.args, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(exists(dir / c.output)) << c.output;
-    EXPECT_FALSE(exists(dir / (c.output + ".tmp~")));
+    EXPECT_TRUE(saveTemporaries(std::filesystem::path(dir / c.output).parent_path()).empty());
     std::string hdr = c.output.substr(0, c.output.rfind('.')) + ".HDR";
     EXPECT_EQ(exists(dir / hdr), p.writesHdr) << hdr;
   }
@@ -147,7 +148,7 @@ TEST(Frame, FormatErrorExits2AndLeavesAnExistingTargetAsItWas) {
   EXPECT_NE(r.output.find("Source is no VOC file!\n"), std::string::npos);
   EXPECT_EQ(readFile(dir / "BAD.NTI"), (Bytes{1, 2, 3}));
   EXPECT_EQ(readFile(dir / "BAD.HDR"), (Bytes{0x44, 0xAC}));
-  EXPECT_FALSE(exists(dir / "BAD.NTI.tmp~"));
+  EXPECT_TRUE(saveTemporaries(dir.path()).empty());
 }
 
 }  // namespace
