@@ -93,6 +93,26 @@ TEST_P(FrameTest, FileNameAndOpenFailuresExit1WithTheirMessages) {
   }
 }
 
+// Converting over a file keeps its mode, writes the file a link points to and removes what a
+// killed conversion to it left.
+TEST_P(FrameTest, ConvertingOverAFileKeepsItsModeAndLinks) {
+  const Program& p = GetParam();
+  writeFile(dir / (std::string("src") + p.inExt), validSource(p));
+  fs::create_directory(dir.path() / "real");
+  writeFile(dir / "real/T.OUT", {1, 2, 3});
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir.path() / "real/T.OUT", mode);
+  fs::create_symlink("real/T.OUT", dir.path() / "T.OUT");
+  writeFile(dir / "real/.T.OUT.korvan-2147483647-AbCdEf", {9});
+  RunResult r = runTool(p.name, {"src", "T.OUT"}, dir.path());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "T.OUT"));
+  EXPECT_NE(readFile(dir / "real/T.OUT"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(fs::status(dir.path() / "real/T.OUT").permissions(), mode);
+  EXPECT_TRUE(saveTemporaries(dir.path() / "real").empty());
+  EXPECT_TRUE(saveTemporaries(dir.path()).empty());
+}
+
 TEST_P(FrameTest, NamesTakeDefaultExtensionsAndTheTargetDirectoryAlone) {
   const Program& p = GetParam();
   fs::create_directory(dir.path() / "inst");
