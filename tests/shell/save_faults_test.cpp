@@ -301,4 +301,44 @@ TEST_F(SaveFaultTest, EverySaveKeepsTheFilesModeOwnerAndLinks) {
   }
 }
 
+// A render that runs out of disk half-way through its stems: the files it wrote before are gone
+// again, a stem that was there before is as it was, and the reason is the system's, for FLAC
+// as for WAVE.
+TEST_F(SaveFaultTest, ARenderThatFailsLeavesNothing) {
+  const std::string module = (root_ / "render.kvs").string();
+  ASSERT_EQ(writeKvs(module), 0);
+  // Room for the mix and one stem of the four: a WAVE file of the song takes 6 pages of 4 KB, a
+  // FLAC file of it one.
+  const std::pair<const char*, const char*> cases[] = {{"wav", "size=56k"}, {"flac", "size=12k"}};
+  for (const auto& [extension, size] : cases) {
+    SCOPED_TRACE(extension);
+    const fs::path dir = root_ / "stems";
+    fs::create_directory(dir);
+    if (!ownMountNamespace() || ::mount("stems", dir.c_str(), "tmpfs", 0, size) != 0) {
+      std::printf("no tmpfs can be mounted here: the render on a full disk is left out\n");
+      return;
+    }
+    full_ = dir;
+    mounted_ = true;
+    const std::string oldStem = "a stem from before";
+    std::ofstream(dir / (std::string("channel04.") + extension)) << oldStem;
+    std::string args[] = {"korvan", "--render", (dir / (std::string("mix.") + extension)).string(),
+                          "--seconds", "0.5", "--stems", dir.string(), module};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int rc = runRenderCommand(int(argv.size()), argv.data());
+    const std::string said = testing::internal::GetCapturedStderr();
+    makeSong();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{std::string("channel04.") + extension});
+    EXPECT_TRUE(readAll(dir / (std::string("channel04.") + extension)) == oldStem);
+    ::umount2(dir.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+}
+
 }  // namespace
