@@ -1,6 +1,7 @@
 // The real korvan program, run as a child: its console lines and exit codes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,6 +96,29 @@ TEST_F(KorvanRun, DriversNamedInKorvanIni) {
   std::string midi = "\nMIDI_Init:\tloading MIDI driver...";
   expected.insert(expected.find(midi) + midi.size(),
                   "\n MIDI Driver \nInitialization for mpu401.drv failed with error 1!\nMIDI disabled!");
+  expectStagesThenNoScreen(out, expected);
+}
+
+// What KORVAN.INI holds that cannot be used is named once at start: a KORVAN.INI that cannot be
+// read with the reason, each value out of range with the one used instead (the sample rate with
+// the rate the device plays).
+TEST_F(KorvanRun, WhatKorvanIniCannotGiveIsNamedAtStart) {
+  std::FILE* ini = std::fopen("KORVAN.INI", "w");
+  ASSERT_NE(ini, nullptr);
+  std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=999999\nBoost=300\n[MIDI]\nDriver=nomidi.drv\n", ini);
+  std::fclose(ini);
+  std::string out;
+  EXPECT_EQ(run({}, out), 4);
+  std::string expected = stagesWith("\n  Samplerate=999999 is out of range, using 48000");
+  const std::string iniStage = "\nINI_Init:\tLoad and execute KORVAN.INI settings";
+  expected.insert(expected.find(iniStage) + iniStage.size(), "\n  Boost=300 is out of range, using 256");
+  expectStagesThenNoScreen(out, expected);
+
+  ASSERT_EQ(std::remove("KORVAN.INI"), 0);
+  ASSERT_EQ(::mkdir("KORVAN.INI", 0755), 0);
+  EXPECT_EQ(run({}, out = ""), 4);
+  expected = stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!");
+  expected.insert(expected.find(iniStage) + iniStage.size(), "\n  Can't read KORVAN.INI: Is a directory, using the defaults");
   expectStagesThenNoScreen(out, expected);
 }
 
