@@ -84,4 +84,39 @@ TEST_F(TerminalSession, MenuByAltLetterAndQuitWithConfirmation) {
   EXPECT_NE(text.find("SaveOptionsOnExit"), std::string::npos);
 }
 
+// The default-device driver fails (SDL has no such audio driver), the sound settings try another
+// one that fails the same way, and the program quits: every exit path ends with code 0, and in
+// the sanitizer build with a clean leak check (a report or a crash of the leak tracer would show
+// on the terminal after the program's last screen).
+TEST_F(TerminalSession, QuitAfterTheSoundDriversFailedEndsClean) {
+  std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=speaker.drv\n";
+  setenv("SDL_AUDIODRIVER", "absent", 1);
+  start();
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(waitFor("Initialization for speaker.drv failed with error 6!")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("Beta Warning")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
+  keys({"M-o"});
+  ASSERT_TRUE(waitFor("Sound settings...")) << screen();
+  keys({"s"});
+  ASSERT_TRUE(waitFor("Sound Settings")) << screen();
+  keys({"Down"});
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("Initialization for spk16mon.drv failed with error 6!")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("Sound Settings", false)) << screen();
+  keys({"M-f"});
+  ASSERT_TRUE(waitFor("Dos shell")) << screen();
+  keys({"q"});
+  ASSERT_TRUE(waitFor("Do you really want to quit?")) << screen();
+  keys({"y"});
+  ASSERT_TRUE(waitForExit()) << screen();
+  ASSERT_TRUE(waitFor("END")) << screen();
+  EXPECT_EQ(exitStatus(), "0") << screen();
+  EXPECT_EQ(screen().find("Sanitizer"), std::string::npos) << screen();
+  EXPECT_EQ(screen().find("Tracer"), std::string::npos) << screen();
+}
+
 }  // namespace
