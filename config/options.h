@@ -98,7 +98,9 @@ int loadOptions(Options& into, OptionsProgram program, const char* path = nullpt
 // order of the file stay. Returns 0 or the error number of the save.
 int saveOptions(const Options& from, OptionsProgram program, const char* path = nullptr);
 
-// The same on the global record.
+// The same on the global record, except that a save after a load writes only the keys this run
+// changed since (and those the file lacks), over the file as it is at that moment: what another
+// program saved meanwhile is not undone. Without a path the file is looked up again first.
 int loadOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 int saveOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 

@@ -88,4 +88,60 @@ TEST_F(KorvsetSession, RateAndSongDirectorySavedOnQuitAndSeenByTheTracker) {
   EXPECT_EQ(exitStatus(), "0");
 }
 
+// korvan runs while korvset saves twice; korvan's "Save now" and its save on Quit write the one
+// key korvan changed and leave korvset's rate in the file.
+TEST_F(KorvsetSession, TheTrackersSavesKeepWhatKorvsetSavedMeanwhile) {
+  start();
+  ASSERT_TRUE(waitFor("Beta Warning")) << screen();
+  keys({"Enter"});
+  ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
+  keys({"M-o"});
+  ASSERT_TRUE(waitFor("Sound settings...")) << screen();
+  keys({"s"});
+  ASSERT_TRUE(waitFor("Sound Settings ")) << screen();
+  keys({"M-v"});
+  keys({"100", "Enter"});
+  ASSERT_TRUE(waitFor("Sound Settings ", false)) << screen();
+
+  auto korvsetSavesRate = [this](const std::string& rate) {
+    session_ = "setup";
+    startProgram("korvset", 80, 25);
+    ASSERT_TRUE(waitFor("Korvan386 Setup")) << screen();
+    keys({"s"});
+    ASSERT_TRUE(waitFor("Sound Settings")) << screen();
+    keys({"M-r"});
+    keys({rate, "Enter"});
+    ASSERT_TRUE(waitFor("Sound Settings", false)) << screen();
+    keys({"q"});
+    ASSERT_TRUE(waitFor("Do you want to save changes ?")) << screen();
+    keys({"y"});
+    ASSERT_TRUE(waitForExit()) << screen();
+    std::string out;
+    tmux({"kill-session", "-t", "setup"}, out);
+    session_ = "korvan";
+    ASSERT_NE(ini().find("Samplerate=" + rate + "\n"), std::string::npos) << ini();
+  };
+  korvsetSavesRate("44100");
+  keys({"M-o"});
+  ASSERT_TRUE(waitFor("Save now")) << screen();
+  keys({"n"});
+  ASSERT_TRUE(waitFor("Save now", false)) << screen();
+  std::string text = ini();
+  EXPECT_EQ(text.substr(0, 7), "; kept\n");
+  EXPECT_NE(text.find("Samplerate=44100\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Boost=100\n"), std::string::npos) << text;
+
+  korvsetSavesRate("32000");
+  keys({"M-f"});
+  keys({"q"});
+  ASSERT_TRUE(waitFor("Do you really want to quit?")) << screen();
+  keys({"y"});
+  ASSERT_TRUE(waitForExit()) << screen();
+  EXPECT_EQ(exitStatus(), "0");
+  text = ini();
+  EXPECT_NE(text.find("Samplerate=32000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Boost=100\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[SoundDrivers]\nsilent.drv\nwavefile.drv\n"), std::string::npos) << text;
+}
+
 }  // namespace
