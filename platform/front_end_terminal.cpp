@@ -37,8 +37,13 @@ const char kEnterSequence[] =
     "\x1b[?7l"                                // no wrap at the right edge
     "\x1b[?25l"                               // cursor hidden until the program shows it
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every mouse event, SGR reports
+    // xterm sends Meta and Alt as the eighth bit unless told otherwise, and Alt+letter opens
+    // the menus: its own setting is saved, then Meta and Alt send Escape first. Terminals that
+    // do not know these modes ignore them.
+    "\x1b[?1036;1039s\x1b[?1036;1039h"
     "\x1b[0m\x1b[2J";
 const char kLeaveSequence[] =
+    "\x1b[?1036;1039r"  // xterm's own Meta and Alt setting back
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h"
     "\x1b[?1049l";

@@ -77,6 +77,12 @@ class TerminalFrontEnd : public ::testing::Test {
 
   void expectRestored() {
     EXPECT_NE(output_.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+    // xterm's Meta and Alt keys send Escape while the program runs, and its own setting, saved
+    // before, is put back.
+    size_t saved = output_.find("\x1b[?1036;1039s"), set = output_.find("\x1b[?1036;1039h");
+    EXPECT_LT(saved, set);
+    EXPECT_NE(set, std::string::npos) << "meta sends escape";
+    EXPECT_GT(output_.rfind("\x1b[?1036;1039r"), set) << "meta setting put back";
     EXPECT_NE(output_.find("\x1b[?1000l"), std::string::npos) << "mouse reports off";
     EXPECT_GT(output_.rfind("\x1b[?25h"), output_.find("\x1b[?1049h")) << "cursor shown again";
     termios after;
@@ -143,6 +149,23 @@ TEST_F(TerminalFrontEnd, RestoresOnCrash) {
   int status = finish();
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, RestoresWhileStoppedAndEntersAgainOnContinue) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  kill(pid_, SIGTSTP);
+  ASSERT_TRUE(readUntil("\x1b[?1049l"));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  expectRestored();
+  output_.clear();
+  kill(pid_, SIGCONT);
+  ASSERT_TRUE(readUntil("\x1b[?1036;1039h")) << "meta sends escape again";
+  type("q");
+  finish();
   expectRestored();
 }
 
