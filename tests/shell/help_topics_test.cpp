@@ -1,9 +1,12 @@
 // The help topics against the program: every key a topic lists in its key column is one the
-// screen it describes takes, the note keys are the default note keys, and the arpeggio's example
-// plays the chord the help says it plays.
+// screen it describes takes, the menus are listed as the menu bar holds them, the note keys are
+// the default note keys, the play screen's buttons are where the help says, and the arpeggio's
+// example plays the chord the help says it plays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <map>
 #include <optional>
 #include <regex>
 #include <set>
@@ -24,6 +27,7 @@
 #include "shell/play_screen.h"
 #include "tests/shell/play_screen_fixture.h"
 #include "ui/classlib/profile.h"
+#include "ui/menu.h"
 
 using namespace editkey;
 
@@ -139,7 +143,7 @@ void pressEscape(void*) {
   platform::keyQueuePush(kEscape);
 }
 
-class HelpKeys : public PlayScreenFixture {
+class HelpTopics : public PlayScreenFixture {
  protected:
   void SetUp() override {
     PlayScreenFixture::SetUp();
@@ -169,7 +173,7 @@ class HelpKeys : public PlayScreenFixture {
   }
 };
 
-TEST_F(HelpKeys, EveryKeyATopicListsIsBound) {
+TEST_F(HelpTopics, EveryKeyATopicListsIsBound) {
   const std::vector<uint16_t> track = trackEditorKeyTables()[0];
   struct Topic {
     const char* name;
@@ -200,7 +204,32 @@ TEST_F(HelpKeys, EveryKeyATopicListsIsBound) {
   }
 }
 
-TEST_F(HelpKeys, TheNoteKeysAreTheDefaultOnes) {
+// Each menu's items in the order of the menu, by their labels without the hot-key marks.
+TEST_F(HelpTopics, TheMenusTopicListsEveryMenuItemInOrder) {
+  std::map<std::string, std::vector<std::string>> listed;
+  std::string menu;
+  for (const std::string& line : topicLines("Menus")) {
+    if (line.rfind("--- ", 0) == 0) {
+      menu = line.substr(4, line.find(" ---", 4) - 4);
+    } else if (!menu.empty() && line.size() > 21 && line[0] != ' ' && line[19] == ' ' && line[20] == ' ') {
+      listed[menu].push_back(line.substr(0, line.find("  ")));
+    }
+  }
+  const std::pair<const char*, int> menus[] = {
+      {"File", mtFile}, {"Song", mtSong}, {"Instrument", mtInstrument}, {"Options", mtOptions}, {"Info", mtInfo}};
+  for (const auto& [name, title] : menus) {
+    std::vector<std::string> items;
+    const CPullDown& pullDown = mainPullDown(title);
+    for (int i = 0; i < pullDown.count; ++i) {
+      std::string label = pullDown.items[i].label;
+      std::erase(label, '~');
+      if (!label.empty()) items.push_back(label);
+    }
+    EXPECT_EQ(listed[name], items) << name;
+  }
+}
+
+TEST_F(HelpTopics, TheNoteKeysAreTheDefaultOnes) {
   const std::string keys = config::defaultOptions(config::OptionsProgram::tracker).NoteInputString;
   std::vector<std::string> rows;
   for (const std::string& line : topicLines("Note"))
@@ -214,7 +243,7 @@ TEST_F(HelpKeys, TheNoteKeysAreTheDefaultOnes) {
 }
 
 // Where the help puts the play screen's buttons is where the play screen draws them.
-TEST_F(HelpKeys, ThePlayScreenButtonsAreWhereTheHelpSaysTheyAre) {
+TEST_F(HelpTopics, ThePlayScreenButtonsAreWhereTheHelpSaysTheyAre) {
   std::string text;
   for (const std::string& l : topicLines("Play Screen")) text += l + " ";
   std::smatch m;
@@ -233,7 +262,7 @@ TEST_F(HelpKeys, ThePlayScreenButtonsAreWhereTheHelpSaysTheyAre) {
 }
 
 // The example in the arpeggio's line, played: the note, then the two steps it names.
-TEST_F(HelpKeys, TheArpeggioExamplePlaysWhatItSays) {
+TEST_F(HelpTopics, TheArpeggioExamplePlaysWhatItSays) {
   std::string line;
   for (const std::string& l : topicLines("Effects"))
     if (l.rfind("A ", 0) == 0) line = l;
