@@ -237,8 +237,10 @@ int saveKeys(const Options& from, OptionsProgram program, const char* path, cons
   if (path) {
     where.readPath = where.savePath = path;
   } else {
-    // The file as it is now: another program may have made the user's copy since the load.
-    gLocated = false;
+    // Where the load found no copy of the user's own, another program may have made one since
+    // (korvset's first save): the save goes over that one, as it is now.
+    if (gLocated && (gLocation.place == ConfigPlace::installed || gLocation.place == ConfigPlace::none))
+      gLocated = false;
     where = optionsLocation();
     if (where.savePath.empty()) return kProfilePathNotFound;
   }

@@ -100,7 +100,9 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path = 
 
 // The same on the global record, except that a save after a load writes only the keys this run
 // changed since (and those the file lacks), over the file as it is at that moment: what another
-// program saved meanwhile is not undone. Without a path the file is looked up again first.
+// program saved meanwhile is not undone. Without a path, when the load found only the installed
+// defaults (or nothing), the file is looked up again first: another program may have made the
+// user's copy since.
 int loadOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 int saveOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 
