@@ -226,7 +226,7 @@ int SettingsDialog::run() {
 
   int result = loop_.run();
   window.close();
-  list_.box.flags &= ~0x100;
+  list_.box.drawAgain();
   if (result != rcAccept) return rcCancel;
   storeFields();
   {

@@ -60,7 +60,7 @@ const char* CFileDialog::run(int runMode, const char* title) {
   CWindow window(0);
   window.setTitle(title ? title : mode == fdSave ? " Save file as " : " Open a file ");
   CButton ok(400, x + 36, y + 5, "Ok", 8);
-  ok.flags |= 0x20;  // the default button
+  ok.setDefault(true);
   CButton cancel(500, x + 36, y + 7, "~C~ancel", 8);
   CLabel nameLabel(x + 2, y + 1, "~N~ame");
   CLabel filesLabel(x + 2, y + 4, "~F~iles");
@@ -217,11 +217,9 @@ const char* CFileDialog::run(int runMode, const char* title) {
       context.putEvent(ev);
     }
   }
-  files.flags &= ~0x100;
-  directories.flags &= ~0x100;
-  files.barFlags &= ~0x100;
-  directories.barFlags &= ~0x100;
-  name.flags &= ~0x100;
+  files.drawAgain();
+  directories.drawAgain();
+  name.drawAgain();
   window.close();
   if (runResult != rcAccept) return nullptr;
   // The name line shares its buffer with the result, so the next run offers the last choice.

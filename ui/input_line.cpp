@@ -30,7 +30,7 @@ void CInputLine::draw() {
   writeText(x + 1, y, normalAttr, text ? text : "", inner);
   writeText(x + width - 1, y, normalAttr, " ", 1);
   mouseShow();
-  flags |= 0x100;
+  markDrawn();
 }
 
 void CInputLine::drawEdit(const Edit& e) {
@@ -71,7 +71,7 @@ const char* CInputLine::run() {
   CEventContext context(0);
   context.addRegion(id + 1, x, y, x, y);
   context.addRegion(id + 2, x + width - 1, y, x + width - 1, y);
-  if (!(flags & 0x100)) draw();
+  if (!drawn()) draw();
 
   bool held = false;
   auto indexAt = [&](int column) {  // column relative to the field's first text cell

@@ -5,14 +5,15 @@
 #include <cstdint>
 #include <string>
 
-class CInputLine {
+#include "ui/control.h"
+
+class CInputLine : public CControl {
  public:
   explicit CInputLine(int id);
-  void draw();
+  void draw() override;
   // Returns the text; the result is rcAccept (Enter), rcCancel (Esc) or rcLeave (focus moves).
   const char* run();
 
-  int flags = 0;  // 0x100 drawn
   int id;
   int x = 0, y = 0;
   int width = 12;      // the field, one marker cell at each end included

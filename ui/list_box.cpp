@@ -48,7 +48,7 @@ void CListBox::colourRow(uint8_t attr) {
 }
 
 void CListBox::redrawLines() {
-  bool shown = bar.flags & 0x100;
+  bool shown = bar.flags & kCtlDrawn;
   bar.hide();
   drawLines();
   if (shown) bar.show();
@@ -58,11 +58,17 @@ void CListBox::redrawLines() {
 void CListBox::draw() {
   mouseHide();
   drawLines();
-  barFlags |= 0x100;
+  barFlags |= kCtlDrawn;
   setRange(lines.count());
   colourRow(idleAttr);
   mouseShow();
-  flags |= 0x100;
+  markDrawn();
+}
+
+void CListBox::drawAgain() {
+  CControl::drawAgain();
+  barFlags &= ~kCtlDrawn;
+  bar.flags &= ~kCtlDrawn;
 }
 
 void CListBox::addLine(const char* text) {
@@ -90,7 +96,7 @@ void CListBox::place(int index) {
     row = index - top;
   }
   lines.goTo(index);
-  if (flags & 0x100) redrawLines();
+  if (drawn()) redrawLines();
 }
 
 int CListBox::goToLine(int i) {
@@ -115,7 +121,7 @@ void CListBox::removeLine(int i) {
   int cursor = top + row;
   if (i < 0) i = cursor;
   if (i >= lines.count()) return;
-  bool shown = bar.flags & 0x100;
+  bool shown = bar.flags & kCtlDrawn;
   bar.hide();
   lines.remove(i);
   int n = lines.count();
@@ -132,7 +138,7 @@ void CListBox::removeLine(int i) {
   }
   if (n > 0) lines.goTo(top + row);
   setRange(n);
-  if (flags & 0x100) {
+  if (drawn()) {
     drawLines();
     colourRow(idleAttr);
   }
@@ -218,7 +224,7 @@ const char* CListBox::run(int reportChanges) {
   }
   CEventContext context(0);
   context.addRegion(id + 1, x + width, y, x + width, y + height - 1);
-  if (!(flags & 0x100)) draw();
+  if (!drawn()) draw();
   mouseHide();
   colourRow(normalAttr);
   bar.attribute = runningAttr;

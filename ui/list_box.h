@@ -5,17 +5,20 @@
 #include <cstdint>
 
 #include "ui/classlib/text_string.h"
+#include "ui/control.h"
 #include "ui/event.h"
 #include "ui/scroll_bar.h"
 
-class CListBox : public CScrollBar {
+class CListBox : public CControl, public CScrollBar {
  public:
   CListBox(int id, int x, int y, int width, int height);
   CListBox(const CListBox&) = delete;
   CListBox& operator=(const CListBox&) = delete;
 
-  void draw();
+  void draw() override;
   void drawBar() override;
+  // The list, its scroll bar and its highlight bar are all off the screen.
+  void drawAgain() override;
   // Runs the list; returns the current line's text (nullptr with result rcEmpty when it is
   // empty). With reportChanges rcChanged the run also ends (result rcChanged) as soon as the
   // cursor line changes.
@@ -37,7 +40,6 @@ class CListBox : public CScrollBar {
   CHighlightBar bar;
   int top = 0;
   int row = 0;
-  int flags = 0;  // 0x100 drawn
   // The lines are file names: shown through fileNameGlyphs, returned as they are.
   bool fileNames = false;
   CStringList lines{1};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/control.h"
 #include "ui/event.h"
 #include "ui/window.h"
 
@@ -37,7 +38,7 @@ class CPullDown {
   int lastIndex = 0;
   int menuId;
   CWindow window{1};
-  int flags = 0;  // 0x100 drawn
+  int flags = 0;  // kCtlDrawn
   int width = 0;
   int result = 0;
   int x = -1, y = -1;
@@ -82,7 +83,7 @@ class CMenuBar {
   int baseId;
   int current = 0;
   int nextX = 2;
-  int flags = 0;  // 0x100 drawn
+  int flags = 0;  // kCtlDrawn
   int result = 0;
   uint8_t textAttr, hotAttr, disabledAttr, selectedAttr, selectedHotAttr, selectedDisabledAttr;
   int gap = 2;
