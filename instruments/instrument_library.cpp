@@ -7,7 +7,7 @@
 
 #include "engine/player.h"
 #include "engine/model/song.h"
-#include "instruments/dialog_fields.h"
+#include "ui/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"
 #include "instruments/instrument_settings.h"
