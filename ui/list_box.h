@@ -34,6 +34,10 @@ class CListBox : public CControl, public CScrollBar {
   int replaceLine(int i, const char* text);
   void clearLines();
 
+  // One navigation key's change of the view (top and row) or of the result, without drawing;
+  // true when a letter search moved the cursor, which redraws the lines even if top stayed.
+  bool moveByKey(int key);
+
   int count() const { return lines.count(); }
   int currentIndex() const { return top + row; }
 
@@ -49,6 +53,26 @@ class CListBox : public CControl, public CScrollBar {
   int result = 0;
 
  private:
+  enum class Input;
+  // What one run keeps between events: the button held on the lines or on the thumb, and the
+  // keys the run posted itself (let through while the mouse is held).
+  struct RunState {
+    CEventContext& context;
+    bool held = false;
+    bool dragging = false;
+    int ownKeys = 0;
+    void post(uint16_t k) {
+      context.postKey(k);
+      ++ownKeys;
+    }
+  };
+  Input decode(CEventContext& context, Event& ev, RunState& s);
+  void scrollBarMouse(const Event& ev, RunState& s);
+  void linesMouse(const Event& ev, RunState& s);
+  void showRunning();
+  void showPosition();
+  void showScrolled();
+  void showIdle();
   void drawLines();
   void redrawLines();  // keeps the highlight bar right when the view scrolls under it
   void place(int index);
