@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ui/dialog_fields.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/list_box.h"
 #include "config/options.h"
 #include "platform/text_screen.h"

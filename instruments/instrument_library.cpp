@@ -7,7 +7,6 @@
 
 #include "engine/player.h"
 #include "engine/model/song.h"
-#include "ui/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"
 #include "instruments/instrument_settings.h"
@@ -15,6 +14,7 @@
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/event.h"
 #include "ui/input_line.h"
 #include "ui/list_box.h"

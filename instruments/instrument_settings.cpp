@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "engine/model/undo_journal.h"
-#include "ui/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"
 #include "instruments/loop_edit.h"
@@ -14,6 +13,7 @@
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/event.h"
 #include "ui/input_line.h"
 #include "ui/message_box.h"

@@ -7,13 +7,13 @@
 #include <tuple>
 
 #include "engine/player.h"
-#include "ui/dialog_fields.h"
 #include "engine/sound_driver.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/event.h"
 #include "ui/input_line.h"
 #include "ui/message_box.h"

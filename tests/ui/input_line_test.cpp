@@ -81,11 +81,14 @@ TEST_F(InputLineTest, AKeyStepChangesTheEditAndDrawsNothing) {
     int wantResult;
   };
   const Case cases[] = {
-      {"a letter empties the selection and comes again", "hello", -1, 'x', "", 0, 0, 'x', rcRunning},
-      {"a letter goes in and a Right moves past it", "abc", 1, 'X', "aXbc", 1, 0, K::kRight, rcRunning},
+      {"a letter empties the selection and comes again", "hello", -1, 'x', "", 0, 0, 'x',
+       rcRunning},
+      {"a letter goes in and a Right moves past it", "abc", 1, 'X', "aXbc", 1, 0, K::kRight,
+       rcRunning},
       {"Right moves the cursor", "abc", 1, K::kRight, "abc", 2, 0, 0, rcRunning},
       {"Right at the end stays", "abc", 3, K::kRight, "abc", 3, 0, 0, rcRunning},
-      {"Home shows the start", "abcdefghijklmno", 15, K::kHome, "abcdefghijklmno", 0, 0, 0, rcRunning},
+      {"Home shows the start", "abcdefghijklmno", 15, K::kHome, "abcdefghijklmno", 0, 0, 0,
+       rcRunning},
       {"End shows the end", "abcdefghijklmno", 0, K::kEnd, "abcdefghijklmno", 15, 6, 0, rcRunning},
       {"Backspace", "abc", 2, K::kBackspace, "ac", 1, 0, 0, rcRunning},
       {"Delete at the end does nothing", "abc", 3, K::kDel, "abc", 3, 0, 0, rcRunning},
