@@ -6,10 +6,10 @@
 #include "engine/mixer.h"
 #include "engine/sound_driver.h"
 #include "engine/model/song.h"
-#include "instruments/dialog_fields.h"
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/input_line.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
@@ -40,11 +40,12 @@ class InitSettingsDialog {
 
   bool valid(const Field& f) const {
     uint32_t v = 0;
-    return parseDecimal(f.text, v) && v >= f.range.low && v <= f.range.high;
+    return parseNumber(f.text, NumberText::wholeDecimal, v) && v >= f.range.low &&
+           v <= f.range.high;
   }
   static uint32_t value(const Field& f) {
     uint32_t v = 0;
-    parseDecimal(f.text, v);
+    parseNumber(f.text, NumberText::wholeDecimal, v);
     return v;
   }
   int channel() const { return list_.currentIndex(); }

@@ -130,5 +130,5 @@ void playInstrumentWindow() {
   }
   stopInstrument();
   window.close();
-  list.box.flags &= ~0x100;
+  list.box.drawAgain();
 }
