@@ -1,4 +1,4 @@
 # The sound, MIDI, video and directories dialogs, shared by the tracker (apply 1) and the setup
 # program (apply 0).
 list(APPEND KORVAN_SOURCES dialog_fields.cpp sound_dialog.cpp video_dialog.cpp)
-list(APPEND KORVAN_LIBS korvan_ui korvan_engine)
+list(APPEND KORVAN_LIBS korvan_ui korvan_playback)

@@ -4,7 +4,6 @@
 #include "editors/pattern_editor.h"
 #include "editors/popup_menu.h"
 #include "editors/track_editor.h"
-#include "engine/player.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -18,7 +17,7 @@ int appendPattern(EditorState& s, const uint16_t* tracks) {
   song.sequence[s.sequencePos] = uint8_t(pattern);
   songModified = true;
   refreshCursor(s);
-  refreshVoiceTracks();
+  patternTracksChanged();
   return 0;
 }
 
@@ -69,7 +68,7 @@ int newTrack(EditorState& s, int choice) {
   setPatternTrack(s.pattern, s.channel, uint16_t(first));
   songModified = true;
   refreshCursor(s);
-  refreshVoiceTracks();
+  patternTracksChanged();
   return 0;
 }
 

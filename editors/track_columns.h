@@ -3,7 +3,7 @@
 // the cursor. Internal to the track editor.
 #include "editors/editor_state.h"
 #include "editors/key_table.h"
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 
 // One step of the track editor: the key handed back to it (0 = none), and whether it knew the key.
 struct TrackStep {

@@ -2,7 +2,7 @@
 // voice's stored tick routine, on ticks 1 to speed - 1. All of it runs in the audio callback.
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/player_internal.h"
 
 namespace player_detail {

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/mixer.h"
+#include "engine/playback.h"
 #include "engine/player_internal.h"
 #include "engine/sound_driver.h"
 
@@ -119,6 +120,7 @@ void processCell(int channel, const TrackCell& cell) {
 }  // namespace
 
 int pitchTableInit(uint16_t rate) {
+  installPlaybackNotifications();
   if (pitchTable == 0) {
     pitchTable = flatAlloc(kPitchTableBytes);
     if (pitchTable == 0) return kSongNoMemory;

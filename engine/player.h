@@ -92,9 +92,6 @@ extern Voice voices[MAX_CHANNELS];
 // The waveform tables of vibrato and tremolo: 0 sine, 1 ramp, 2 square, 3 random.
 extern const int8_t waveTables[4][64];
 
-// ⌊a ÷ b⌉: the quotient, plus 1 when the remainder exceeds ⌊b ÷ 2⌋. b must not be 0.
-inline uint32_t roundedQuotient(uint32_t a, uint32_t b) { return a / b + (a % b > b / 2 ? 1 : 0); }
-
 // Resets the player to the song start (playback must be stopped or the audio lock held).
 void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/driver_file.h"
+#include "engine/playback.h"
 #include "platform/audio.h"
 #include "platform/memory.h"
 #include "platform/midi.h"
@@ -135,6 +136,7 @@ FlatAddress placeBuffer(FlatAddress at, uint32_t bytes) {
 }  // namespace
 
 int loadSoundDriver(const char* path) {
+  installPlaybackNotifications();
   unloadSoundDriver();
   if (int rc = loadImage(path, driverfile::kSoundSignature, gSound.image)) return rc;
   if (int rc = initSound()) {

@@ -1,6 +1,6 @@
 #include "formats/mod_effects.h"
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 
 namespace {
 

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/effect_numbers.h"
-#include "engine/player.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "formats/adpcm.h"
 #include "formats/byte_order.h"

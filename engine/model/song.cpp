@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/mixer.h"
-#include "engine/player.h"
-#include "engine/sound_driver.h"
+#include "engine/model/playback_notifications.h"
 #include "engine/model/undo_journal.h"
 
 Song song;
@@ -25,18 +23,22 @@ const char* songResultText(int code) {
 
 namespace {
 
+PlaybackNotifications gNotifications;
+
+void tell(void (*notification)()) {
+  if (notification) notification();
+}
+
 bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
 bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
 
 // Operations that free or move tracks or samples must not race the audio callback that reads
 // them: the output stops first (a song or a preview alike).
-void stopPlaybackForChange() {
-  if (soundOutputRunning()) stopOutput();
-}
+void stopPlaybackForChange() { tell(gNotifications.stopOutput); }
 
 // Frees a slot's sample after making sure no voice still plays or names it.
 void freeSample(Instrument& in) {
-  if (in.sample) forgetSample(in.sample);
+  if (in.sample && gNotifications.forgetSample) gNotifications.forgetSample(in.sample);
   flatFree(in.sample);
   in.sample = 0;
 }
@@ -59,15 +61,18 @@ bool clampRange(int& first, int& count) {
 
 }  // namespace
 
+void setPlaybackNotifications(const PlaybackNotifications& table) { gNotifications = table; }
+const PlaybackNotifications& playbackNotifications() { return gNotifications; }
+
 void clearSong() {
   stopPlaybackForChange();
   ++songClearCount;
   // New, Open and every reader start here: no step of the old song may be undone into the new.
   undoClear();
-  silenceVoices();
+  tell(gNotifications.silenceVoices);
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   song.trackCount = 0;
-  refreshVoiceTracks();
+  tell(gNotifications.tracksChanged);
   for (Instrument& in : song.instruments) resetSlot(in, 0);
   // Fields the clear leaves alone: the mono switch, the source format and the row colours.
   uint16_t mono = song.monoOutput, format = song.sourceFormat;
@@ -101,7 +106,7 @@ int newSong(int channels) {
   song.instrumentSlots = kInstrumentCount;
   song.sourceFormat = kFormatKvs;
   song.channelCount = uint8_t(channels);
-  restartSong();
+  tell(gNotifications.songRestarted);
   return kSongOk;
 }
 
@@ -210,7 +215,7 @@ void optimizeTracks() {
       }
     }
   }
-  refreshVoiceTracks();
+  tell(gNotifications.tracksChanged);
 }
 
 uint16_t patternTrack(int pattern, int channel) {
@@ -224,6 +229,8 @@ void setPatternTrack(int pattern, int channel, uint16_t track) {
   int at = pattern * song.channelCount + channel;
   if (at < kPatternTableSize) song.patternTable[at] = track;
 }
+
+void patternTracksChanged() { tell(gNotifications.tracksChanged); }
 
 bool patternCountFits(int patterns) {
   return patterns >= 0 && patterns <= kMaxPatterns &&
@@ -254,9 +261,8 @@ int setChannelCount(int channels) {
     }
   }
   song.channelCount = uint8_t(n);
-  armVoices(n);
-  applyPanning(song.monoOutput != 0);
-  refreshVoiceTracks();
+  tell(gNotifications.channelsChanged);
+  tell(gNotifications.tracksChanged);
   return kSongOk;
 }
 
@@ -275,7 +281,7 @@ int makeDistinctTracks() {
     rc = createTrack();
     song.patternTable[k] = rc == kSongOk ? uint16_t(k + 1) : 0;
   }
-  refreshVoiceTracks();
+  tell(gNotifications.tracksChanged);
   return rc;
 }
 
@@ -290,6 +296,13 @@ void setDefaultPanning(int mode) {
 void setRowHighlight(int measure) {
   if (measure <= 0) measure = kRowsPerTrack;
   for (int r = 0; r < kRowsPerTrack; ++r) song.rowHighlight[r] = r % measure == 0 ? 18 : 19;
+}
+
+void setInitialSettings(uint16_t speed, uint16_t tempo, const ChannelPanning (&panning)[MAX_CHANNELS]) {
+  song.initialSpeed = speed;
+  song.initialTempo = tempo;
+  std::copy(std::begin(panning), std::end(panning), song.panning);
+  tell(gNotifications.panningChanged);
 }
 
 // --- Instruments -------------------------------------------------------------------------

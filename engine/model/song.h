@@ -10,7 +10,8 @@
 // allocateInstrumentSample, makeDistinctTracks) run with playback stopped: each stops the sound
 // output itself when it runs (a song or a preview); cell writes may happen at any time. They also
 // make the voices forget what they free, taking the audio lock for it, and stopping waits for the
-// audio thread: never call them while holding that lock.
+// audio thread: never call them while holding that lock. The model reaches playback only through
+// the table of engine/model/playback_notifications.h, which playback installs.
 #include <cstdint>
 #include <string>
 
@@ -30,6 +31,10 @@ inline constexpr uint32_t kCellBytes = 6;
 inline constexpr uint32_t kTrackBytes = kRowsPerTrack * kCellBytes;  // 384
 inline constexpr uint8_t kNoteKeyOff = 128;
 inline constexpr uint16_t kDefaultC2Rate = 8288;
+
+// ⌊a ÷ b⌉: the quotient, plus 1 when the remainder exceeds ⌊b ÷ 2⌋. b must not be 0. The song's
+// tempo is ⌊tempo × 2 ÷ 5⌉ ticks a second, and the player times its ticks with it too.
+inline uint32_t roundedQuotient(uint32_t a, uint32_t b) { return a / b + (a % b > b / 2 ? 1 : 0); }
 
 // Result codes of the song operations. The first three are those of the module files.
 inline constexpr int kSongOk = 0;
@@ -159,6 +164,9 @@ void optimizeTracks();
 // Track number of channel c of pattern p (0 outside the table).
 uint16_t patternTrack(int pattern, int channel);
 void setPatternTrack(int pattern, int channel, uint16_t track);
+// After an editor gave a pattern other track numbers (setPatternTrack): playback takes the
+// tracks of the pattern it plays again.
+void patternTracksChanged();
 // True when `patterns` patterns fit the pattern table at the current channel count.
 bool patternCountFits(int patterns);
 // Sets patternCount; kSongTableFull (nothing changes) when the table would overflow.
@@ -173,6 +181,8 @@ int makeDistinctTracks();
 // Mode 1: channels 0,3,4,7,... left, 1,2,5,6,... right; mode 0: even left, odd right.
 void setDefaultPanning(int mode);
 void setRowHighlight(int measure);  // 0 means 64
+// The speed, tempo and channel panning the song starts with; the voices take the panning at once.
+void setInitialSettings(uint16_t speed, uint16_t tempo, const ChannelPanning (&panning)[MAX_CHANNELS]);
 
 // --- Instruments ----------------------------------------------------------------------------
 // Slot 1..65 (65 is the scratch slot). instrumentSlot does no check: test validSlot first.
