@@ -76,7 +76,6 @@ void pageOn(EditorState& s) {
 
 void setTrack(EditorState& s, int track) {
   setPatternTrack(s.pattern, cursorChannel(s), uint16_t(std::clamp(track, 0, std::max<int>(song.trackCount, 1) - 1)));
-  songModified = true;
   refreshCursor(s);
   patternTracksChanged();
 }

@@ -125,7 +125,6 @@ void InitSettingsDialog::addField(Field& f, int width, int maxLength) {
 
 void InitSettingsDialog::accept() {
   setInitialSettings(uint16_t(value(speed_)), uint16_t(value(tempo_)), panning_);
-  songModified = true;
 }
 
 int InitSettingsDialog::run() {

@@ -16,7 +16,6 @@ int applyToArea(EditorState& s, ToolArea area, const char* description, Op op) {
   const AreaRows rows = areaRows(s, area);
   UndoStep step(description);
   for (int track : areaTracks(s, area)) op(track, rows.first, rows.count);
-  songModified = true;
   return 0;
 }
 
@@ -142,7 +141,6 @@ void keepStateInSong(EditorState& s) {
 int changeChannelCount(EditorState& s, int channels) {
   UndoStep step("Channels");
   if (int rc = setChannelCount(channels)) return rc;
-  songModified = true;
   keepStateInSong(s);
   return 0;
 }

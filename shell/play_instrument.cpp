@@ -83,9 +83,7 @@ void renameSong() {
   if (name.size() > size_t(kNameLength)) name.resize(kNameLength);
   std::string edited = name;
   if (!textInputDialog(" Rename Song ", edited, kNameLength) || edited == name) return;
-  std::memset(song.songName, 0, sizeof song.songName);
-  std::memcpy(song.songName, edited.data(), edited.size() < size_t(kNameLength) ? edited.size() : kNameLength);
-  songModified = true;
+  setSongName(edited.substr(0, kNameLength));
 }
 
 void playInstrumentWindow() {

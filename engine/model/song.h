@@ -113,9 +113,11 @@ struct Song {
 
 extern Song song;
 
-// The unsaved-changes flag and the song's file, kept beside the song for the whole run. Every
-// change an editor, a tool or a dialog makes to the song sets `songModified`; a successful Open,
-// New and Save clear it, and the file commands ask before they give up a modified song.
+// The unsaved-changes flag and the song's file, kept beside the song for the whole run. The
+// operations below that write the song set `songModified` (those on the scratch slot excepted,
+// which is the instrument library's), and so does an undo step that changed the song; a
+// successful Open, New and Save clear it, and the file commands ask before they give up a
+// modified song. clearSong and newSong leave it alone: the command that calls them decides.
 extern bool songModified;
 // The current file name (a path; empty when the song has no file).
 extern std::string songFileName;
@@ -134,6 +136,8 @@ int newSong(int channels);
 // --- Tracks and cells -----------------------------------------------------------------------
 // Appends a blank track as number trackCount. 0, kSongNoMemory, or kSongTableFull at 4,080.
 int createTrack();
+// Appends `count` blank tracks, all or none: 0, kSongNoMemory or kSongTableFull (nothing made).
+int createTracks(int count);
 // The cells of a track in flat memory, or nullptr when the track does not exist.
 TrackCell* trackCells(int track);
 // A cell; an empty cell for a track or row that does not exist.
@@ -184,6 +188,17 @@ void setRowHighlight(int measure);  // 0 means 64
 // The speed, tempo and channel panning the song starts with; the voices take the panning at once.
 void setInitialSettings(uint16_t speed, uint16_t tempo, const ChannelPanning (&panning)[MAX_CHANNELS]);
 
+// --- Sequence and names ---------------------------------------------------------------------
+// Entry `entry` (0..254) names `pattern`.
+void setSequenceEntry(int entry, int pattern);
+// A new entry naming pattern 0 before `entry` (at the end when entry is sequenceLength);
+// kSongTableFull when the sequence holds 255 entries, kSongBadArgument past its end.
+int insertSequenceEntry(int entry);
+// Takes out entry `entry`; the last entry of a sequence stays (nothing happens then).
+void deleteSequenceEntry(int entry);
+// At most 44 characters are kept.
+void setSongName(const std::string& name);
+
 // --- Instruments ----------------------------------------------------------------------------
 // Slot 1..65 (65 is the scratch slot). instrumentSlot does no check: test validSlot first.
 inline bool validSlot(int slot) { return slot >= 1 && slot <= kSlotCount; }
@@ -200,6 +215,14 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
 // Creates the file and writes the sample bytes. 0 or kSongFileError.
 int saveInstrumentSample(int slot, const std::string& path);
 void deleteInstrument(int slot);
+// At most 32 characters are kept.
+void setInstrumentName(int slot, const std::string& name);
+// The header fields the instrument dialogs edit, taken from `header`: loop start and end, C-2
+// rate, volume (at most 64), bits and the file name; its length, name and sample are not looked
+// at. Loop points that changed are brought inside the sample (a loop that would end where it
+// starts is none); unchanged ones stay as the song has them. Under the audio lock: the player
+// reads the header from the audio callback.
+void setInstrumentHeader(int slot, const Instrument& header);
 void countInstruments();
 void validateInstruments();
 void makeSampleFileNames();
