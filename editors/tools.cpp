@@ -64,7 +64,7 @@ void transposeRows(int track, int first, int count, int instrument, int delta) {
     if (c.note == 0 || c.note == kNoteKeyOff) return;
     if (instrument != -1 && c.instrument != instrument) return;
     const int note = c.note + delta;
-    if (note >= 1 && note <= 96) c.note = uint8_t(note);
+    if (note >= 1 && note <= kHighestNote) c.note = uint8_t(note);
   });
 }
 

@@ -11,9 +11,8 @@ struct TrackStep {
   KeyUse use = KeyUse::used;
 };
 
-// The highest effect number and note a cell may hold.
+// The highest effect number a cell may hold (the highest note is the song model's kHighestNote).
 inline constexpr int kEffectCount = kFxTremor;
-inline constexpr int kHighestNote = 96;
 
 // A character of the note input string, or space: what enters notes in the note column.
 bool isNoteKey(int key);

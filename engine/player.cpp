@@ -310,7 +310,7 @@ void startPreview(int slot, int noteIndex) {
   p.sample = flatPointer(in.sample);
   p.end = std::min(in.loopEnd, in.length);
   p.loopStart = in.loopStart >= 0 && uint32_t(in.loopStart) < p.end ? in.loopStart : -1;
-  p.step = pitchStep(std::clamp(noteIndex, 0, 95) * 128, in.c2Rate ? in.c2Rate : kDefaultC2Rate);
+  p.step = pitchStep(std::clamp(noteIndex, 0, kHighestNote - 1) * 128, in.c2Rate ? in.c2Rate : kDefaultC2Rate);
   p.volume = std::min<uint8_t>(in.volume, 64);
   p.position = 0;
   p.playing = p.end > 0;

@@ -159,7 +159,7 @@ TrackCell getCell(int track, int row) {
 }
 
 void sanitizeCell(TrackCell& cell) {
-  if (cell.note > 96 && cell.note != kNoteKeyOff) cell.note = 0;
+  if (cell.note > kHighestNote && cell.note != kNoteKeyOff) cell.note = 0;
   if (cell.instrument > kInstrumentCount) cell.instrument = 0;
   if (cell.volume > 65) cell.volume = 65;
 }

@@ -29,6 +29,7 @@ inline constexpr int kScratchSlot = 65;         // the instrument library's scra
 inline constexpr int kSlotCount = 65;
 inline constexpr uint32_t kCellBytes = 6;
 inline constexpr uint32_t kTrackBytes = kRowsPerTrack * kCellBytes;  // 384
+inline constexpr uint8_t kHighestNote = 96;  // B-7: notes are 1..96, the pitch table's eight octaves
 inline constexpr uint8_t kNoteKeyOff = 128;
 inline constexpr uint16_t kDefaultC2Rate = 8288;
 
