@@ -97,9 +97,9 @@ void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.
 void playerTick();
 
-// Gives every voice the track of its channel in the current pattern again. The song operations
-// that free, renumber or repack tracks call it; an editor that changes a pattern's track numbers
-// calls it too. Takes the audio lock.
+// Gives every voice the track of its channel in the current pattern again. The song model asks
+// for it (its tracksChanged notification) when it frees, renumbers or repacks tracks and when an
+// editor gave a pattern other track numbers. Takes the audio lock.
 void refreshVoiceTracks();
 
 // Position commands of the play screen and the editors; each takes the audio lock itself.
