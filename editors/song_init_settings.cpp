@@ -3,8 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/mixer.h"
-#include "engine/sound_driver.h"
 #include "engine/model/song.h"
 #include "ui/colors.h"
 #include "ui/controls.h"
@@ -127,14 +125,7 @@ void InitSettingsDialog::addField(Field& f, int width, int maxLength) {
 }
 
 void InitSettingsDialog::accept() {
-  song.initialSpeed = uint16_t(value(speed_));
-  song.initialTempo = uint16_t(value(tempo_));
-  std::memcpy(song.panning, panning_, sizeof panning_);
-  {
-    AudioLock lock;
-    applyPanning(song.monoOutput != 0);
-  }
-  songModified = true;
+  setInitialSettings(uint16_t(value(speed_)), uint16_t(value(tempo_)), panning_);
 }
 
 int InitSettingsDialog::run() {

@@ -158,12 +158,9 @@ void SettingsDialog::rename() {
   std::string name = line && std::strlen(line) > 3 ? line + 3 : "";
   if (textInputDialog(" Rename Instrument ", name, 31)) {
     UndoStep step("Rename instrument");
-    Instrument& in = instrumentSlot(slot_);
-    std::memset(in.name, 0, sizeof in.name);
-    std::snprintf(in.name, sizeof in.name, "%s", name.c_str());
+    setInstrumentName(slot_, name);
     list_.updateLine(slot_);
     list_.box.draw();
-    songModified = true;
   }
   loop_.setFocusIndex(0);
 }
@@ -233,7 +230,6 @@ int SettingsDialog::run() {
     UndoStep step("Instrument settings");
     for (int slot = 1; slot <= kSlotCount; ++slot) storeHeader(slot, headers_[size_t(slot - 1)]);
   }
-  songModified = true;
   return rcAccept;
 }
 
