@@ -203,7 +203,7 @@ int stampAssistData(EditorState& s) {
   writeCursorCell(s, mask & kAssistNote ? s.assistNote : -1, mask & kAssistInstrument ? s.assistInstrument : -1,
                   mask & kAssistVolume ? s.assistVolume + 1 : -1, mask & kAssistEffect ? s.assistEffect : -1,
                   mask & kAssistParam ? int32_t(s.assistParam) : -1);
-  return config::options.AutoFeedMode == 4 ? 0 : kDown;
+  return config::options.AutoFeedMode == config::kFeedOff ? 0 : kDown;
 }
 
 void toggleMask(int bit) { assistMask() ^= bit; }
