@@ -46,13 +46,7 @@ enum AutoFeed : int { kFeedEachKey = 1, kFeedEndOfColumn = 2, kFeedInstruction =
 enum RealtimeRecord : int { kRecordNewNoteEffect = 1, kRecordNoteDelays = 2 };
 // InstructionAssistFlags: which fields of the assist data Enter, Ctrl-J, paste-with-mask and
 // the fill tool use.
-enum AssistBit : int {
-  kAssistNote = 1,
-  kAssistInstrument = 2,
-  kAssistVolume = 4,
-  kAssistEffect = 8,
-  kAssistParam = 16
-};
+enum AssistBit : int { kAssistNote = 1, kAssistInstrument = 2, kAssistVolume = 4, kAssistEffect = 8, kAssistParam = 16 };
 inline constexpr int kAssistAll = kAssistNote | kAssistInstrument | kAssistVolume | kAssistEffect | kAssistParam;
 
 // Fields are named after their keys; the two Driver keys and the directories carry their
