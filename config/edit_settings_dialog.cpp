@@ -118,6 +118,7 @@ namespace {
 
 // The items are numbered from 1 in the order of their mode's values, so that an item's id is the
 // mode it stands for.
+static_assert(kEffectKeep == 1 && kInstAlways == 1 && kFeedEachKey == 1 && kRecordNewNoteEffect == 1);
 void addItems(CRadioGroup& group, std::initializer_list<const char*> labels, int selected) {
   int id = 1;
   for (const char* label : labels) {
