@@ -1,8 +1,8 @@
 #pragma once
 // Realtime recording (the track editor's key) runs the play screen in its embedded form. The play
 // screen belongs to the shell, above the editors, and stays there: embedded, it still enables the
-// Song menu's Continue, gives clicks on the menu bar back to the bar and keeps the scope's glyphs
-// current, all of which are the shell's. So this one callback, which the shell's
+// Song menu's Continue, gives clicks on the menu bar back to the bar and fills the scope's glyphs
+// as it starts, all of which are the shell's. So this one callback, which the shell's
 // installPlayScreen sets, is the single place where the editors reach up; nothing else does.
 #include <cstdint>
 
