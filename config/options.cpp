@@ -96,13 +96,14 @@ const std::vector<Key>& keys() {
       text("MIDI", "InputPort", &Options::MidiPort),
       text("Directories", "Song", &Options::SongDirectory),
       text("Directories", "Instrument", &Options::InstrumentDirectory),
-      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, 1, 3),
+      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, kInstAlways, kInstKeep),
       boolean("Edit", "PlayInstOnEdit", &Options::PlayInstOnEdit),
-      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, 1, 4),
-      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, 1, 4),
-      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, 1, 2),
+      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, kEffectKeep, kEffectFromAssist),
+      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, kFeedEachKey, kFeedOff),
+      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, kRecordNewNoteEffect,
+             kRecordNoteDelays),
       boolean("Edit", "RealtimeVelocity", &Options::RealtimeVelocity, true),
-      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, 31),
+      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, kAssistAll),
       // The measure is used as it stands (0 means every 64th row); it only has to be a 16-bit
       // count.
       number("Edit", "Measure", &Options::Measure, 0, 0xFFFF),
@@ -127,7 +128,7 @@ Options defaultOptions(OptionsProgram program) {
   Options o;
   if (program == OptionsProgram::setup) {
     o.ForceMono = true;
-    o.InstructionAssistFlags = 12;
+    o.InstructionAssistFlags = kAssistVolume | kAssistEffect;
     o.NoteInputString = "zZxXcvVbBnNmaAsSdfFgGhHjqQwWerRtTyYu";
   }
   return o;

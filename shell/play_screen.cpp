@@ -139,14 +139,16 @@ class PlayScreen {
       rows = player.rowsRead;
     }
     int pattern = entry < song.sequenceLength ? song.sequence[entry] : 0;
+    // From kRowBreakPending up the player stands between rows (a break or a jump was read, or
+    // the position was just set), and the next row may lie anywhere: everything is drawn.
     // The tracks change on the screen only when a row is read (or, in the editing screen, when
     // the editor writes into them).
-    if (force || !full() || rows != drawnRows_ || row >= 128) drawTrackDisplay();
+    if (force || !full() || rows != drawnRows_ || row >= kRowBreakPending) drawTrackDisplay();
     drawnRows_ = rows;
     // The lists change only with the sequence entry; the entry is compared as well, since a
     // break or a jump can start a pattern at any row.
-    if (force || row <= 1 || row >= 128 || entry != drawnEntry_) drawSequenceList(entry);
-    if (force || row == 0 || row >= 128 || pattern != drawnPattern_) drawPatternList(pattern);
+    if (force || row <= 1 || row >= kRowBreakPending || entry != drawnEntry_) drawSequenceList(entry);
+    if (force || row == 0 || row >= kRowBreakPending || pattern != drawnPattern_) drawPatternList(pattern);
     drawnEntry_ = entry;
     drawnPattern_ = pattern;
     if (!full()) return;

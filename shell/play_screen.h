@@ -15,8 +15,8 @@ void playScreen(PlayScreenMode mode, EmbeddedKeyHandler keys = nullptr);
 // The keys the play screen takes in its full mode (the help's list is checked against them).
 std::vector<uint16_t> playScreenKeys();
 
-// Continue (20), Restart (21), Rename (23), Play instrument (30), the editing screen's hook and
-// what New and Open redraw.
+// Continue (20), Restart (21), Rename (23), Play instrument (30), the track editor's way to the
+// embedded play screen (editors/play_screen_hook.h) and what New and Open redraw.
 void installPlayScreen();
 
 // The desktop with the track display frame, the channel headings and the list frames; with a
