@@ -233,6 +233,7 @@ class WindowFrontEnd : public FrontEndDriver {
     int fd = wakeUpDescriptor();
     wakeEvent_ = sdl_->RegisterEvents(1);
     if (fd < 0 || wakeEvent_ == uint32_t(-1)) return false;
+    clearWakeUp();  // wakes meant for an earlier wait: the first wait looks at everything anyway
     relay_ = std::thread([this, fd] {
       // Signals are taken by the main thread, whose waits they are meant to end.
       sigset_t all;

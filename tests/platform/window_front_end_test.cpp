@@ -3,10 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/async_events.h"
 #include "platform/front_end.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
@@ -153,6 +158,41 @@ TEST_F(WindowFrontEnd, PresentsChangesAndModeSwitches) {
   fontReset();
   paletteReset();
   SUCCEED();
+}
+
+// With nothing playing the wait has no time limit: only the event from the other thread can end it.
+// Should it never come, a watchdog ends the wait after ten seconds (a safety limit, not a timing
+// condition) and the test fails instead of hanging.
+TEST_F(WindowFrontEnd, AnEventPostedByAnotherThreadEndsTheWait) {
+  setFrameDemand(nullptr);
+  pollInput();  // what the window's opening queued would end the wait as well
+  AsyncEvent taken;
+  while (takeAsyncEvent(taken)) {
+  }
+  std::mutex m;
+  std::condition_variable done;
+  bool returned = false, rescued = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+      rescued = true;
+      SDL_Event e{};
+      e.type = SDL_USEREVENT;
+      SDL_PushEvent(&e);
+    }
+  });
+  std::thread poster([] { postAsyncEvent(AsyncEvent{77, 1, 2, 0}); });
+  poster.join();
+  waitForInput();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    returned = true;
+  }
+  done.notify_one();
+  watchdog.join();
+  EXPECT_FALSE(rescued) << "the wait did not end when another thread posted an event";
+  ASSERT_TRUE(takeAsyncEvent(taken));
+  EXPECT_EQ(taken.kind, 77);
 }
 
 TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Idle benchmark: korvan sits on its desktop with a song loaded and nothing typed, once in the
+# terminal front end (a 132 x 34 tmux) and once in the window front end (an Xvfb display), and
+# this prints how often its threads woke up over a stretch of that (the context switches of every
+# thread, from /proc/PID/task/*/status), the CPU time it took, and its resident memory and thread
+# count. For comparison the same is measured while the song plays on the play screen, where the
+# screen is drawn once a frame. It measures; it never fails.
+#   idle_bench.sh KORVAN [MODULE]
+# BENCH_SECONDS sets the stretch measured (default 10). The window needs Xvfb and xdotool;
+# BENCH_DRIVER names the sound driver file (default silent.drv).
+set -u
+korvan=${1:?usage: idle_bench.sh KORVAN [MODULE]}
+module=${2:-$(dirname "$0")/../../shared/corpus/mod/dammed_illusion.mod}
+seconds=${BENCH_SECONDS:-10}
+driver=${BENCH_DRIVER:-silent.drv}
+module=$(readlink -f "$module")
+korvan=$(readlink -f "$korvan")
+work=$(mktemp -d /tmp/korvan_idle_bench.XXXXXX)
+socket=korvan-idle-bench-$$
+xpid=
+kpid=
+trap 'tmux -L $socket kill-server 2>/dev/null; [ -n "$kpid" ] && kill $kpid 2>/dev/null;
+      [ -n "$xpid" ] && kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
+printf '[Sound]\nDriver=%s\n[Misc]\nSaveOptionsOnExit=0\n' "$driver" > "$work/KORVAN.INI"
+# korvan plays a copy: nothing it might write beside its song lands beside the original.
+cp "$module" "$work/" && module="$work/$(basename "$module")"
+ticks=$(getconf CLK_TCK)
+
+# Context switches of every thread of PID, one line "name count" per thread.
+switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    awk -v name="$(cat "$t/comm" 2>/dev/null)" -v tid="${t##*/}" \
+      '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print tid, name, n + 0 }' "$t/status" 2>/dev/null
+  done
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+status_field() { awk -v k="$2:" '$1 == k {print $2}' "/proc/$1/status"; }
+
+# measure PID LABEL: wake-ups per thread and in all, CPU, memory and threads over $seconds.
+measure() {
+  local pid=$1 label=$2 c0 c1 t0 t1
+  switches "$pid" > "$work/before"
+  c0=$(cpu_ticks "$pid"); t0=$(date +%s.%N)
+  sleep "$seconds"
+  c1=$(cpu_ticks "$pid"); t1=$(date +%s.%N)
+  switches "$pid" > "$work/after"
+  # A thread that started or ended during the stretch counts from zero or to its last figure.
+  awk -v label="$label" -v c=$((c1 - c0)) -v hz="$ticks" -v t0="$t0" -v t1="$t1" \
+      -v rss="$(status_field "$pid" VmRSS)" -v hwm="$(status_field "$pid" VmHWM)" \
+      -v threads="$(status_field "$pid" Threads)" '
+    FNR == NR { before[$1] = $3; next }
+    { d = $3 - before[$1]; total += d; if (d > 0) woke = woke sprintf(" %s:%d", $2, d) }
+    END {
+      s = t1 - t0
+      printf "%-16s %6d wake-ups in %.1f s (%.1f per second)  CPU %.2f %% of a core  RSS %d KB (peak %d)  %d threads\n",
+             label, total, s, total / s, 100 * c / hz / s, rss, hwm, threads
+      if (woke != "") printf "%16s threads that woke:%s\n", "", woke
+    }' "$work/before" "$work/after"
+}
+
+wait_pane() {  # wait_pane TEXT: until the tmux pane shows it
+  for _ in $(seq 300); do
+    tmux -L $socket capture-pane -p -t bench 2>/dev/null | grep -q "$1" && return 0
+    sleep 0.05
+  done
+  echo "the terminal never showed \"$1\"" >&2
+  return 1
+}
+
+echo "module: $(basename "$module"), driver: $driver, $(basename "$korvan") from $(dirname "$korvan")"
+# --- Terminal ---------------------------------------------------------------------------------
+if command -v tmux >/dev/null; then
+  tmux -L $socket -f /dev/null new-session -d -s bench -x 132 -y 34 -c "$work" \
+    -e TERM=xterm-256color "$korvan" --terminal "$module"
+  if wait_pane "Beta Warning"; then
+    tmux -L $socket send-keys -t bench Enter
+    sleep 2
+    pid=$(tmux -L $socket display-message -p -t bench '#{pane_pid}')
+    measure "$pid" "terminal idle"
+    tmux -L $socket send-keys -t bench M-s
+    wait_pane "Restart" && tmux -L $socket send-keys -t bench r
+    wait_pane "Tempo:" && sleep 1 && measure "$pid" "terminal playing"
+  fi
+  tmux -L $socket kill-server 2>/dev/null
+else
+  echo "terminal: tmux is not installed"
+fi
+
+# --- Window -----------------------------------------------------------------------------------
+if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
+  display=:$((90 + $$ % 100))
+  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+  xpid=$!
+  sleep 1
+  (cd "$work" && DISPLAY=$display exec "$korvan" --window "$module" >/dev/null 2>&1) &
+  kpid=$!
+  win=
+  for _ in $(seq 100); do
+    win=$(DISPLAY=$display xdotool search --name Korvan 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  if [ -n "$win" ]; then
+    sleep 1
+    DISPLAY=$display xdotool key --window "$win" Return
+    sleep 2
+    measure "$kpid" "window idle"
+    DISPLAY=$display xdotool key --window "$win" alt+s
+    sleep 0.5
+    DISPLAY=$display xdotool key --window "$win" r
+    sleep 1
+    measure "$kpid" "window playing"
+  else
+    echo "window: korvan opened no window"
+  fi
+  kill "$kpid" 2>/dev/null
+  wait "$kpid" 2>/dev/null
+  kpid=
+else
+  echo "window: Xvfb or xdotool is not installed"
+fi
+exit 0
