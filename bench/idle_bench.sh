@@ -59,6 +59,15 @@ measure() {
     }' "$work/before" "$work/after"
 }
 
+# Where the resident memory of PID lies: the largest mappings, grouped by file (the heap, stacks
+# and anonymous memory each as one), in KB.
+memory_by_mapping() {
+  awk '/^[0-9a-f]+-[0-9a-f]+ / { name = NF >= 6 ? $6 : "[anonymous]" }
+       /^Rss:/ { rss[name] += $2 }
+       END { for (n in rss) if (rss[n] > 0) printf "%d %s\n", rss[n], n }' "/proc/$1/smaps" 2>/dev/null |
+    sort -rn | head -"${2:-8}" | awk '{ printf "%16s %7d KB  %s\n", "", $1, $2 }'
+}
+
 wait_pane() {  # wait_pane TEXT: until the tmux pane shows it
   for _ in $(seq 300); do
     tmux -L $socket capture-pane -p -t bench 2>/dev/null | grep -q "$1" && return 0
@@ -106,6 +115,8 @@ if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
     DISPLAY=$display xdotool key --window "$win" Return
     sleep 2
     measure "$kpid" "window idle"
+    echo "                 largest parts of the window's resident memory:"
+    memory_by_mapping "$kpid" 8
     DISPLAY=$display xdotool key --window "$win" alt+s
     sleep 0.5
     DISPLAY=$display xdotool key --window "$win" r
