@@ -13,17 +13,7 @@ korvan=${1:?usage: idle_bench.sh KORVAN [MODULE]}
 module=${2:-$(dirname "$0")/../../shared/corpus/mod/dammed_illusion.mod}
 seconds=${BENCH_SECONDS:-10}
 driver=${BENCH_DRIVER:-silent.drv}
-module=$(readlink -f "$module")
-korvan=$(readlink -f "$korvan")
-work=$(mktemp -d /tmp/korvan_idle_bench.XXXXXX)
-socket=korvan-idle-bench-$$
-xpid=
-kpid=
-trap 'tmux -L $socket kill-server 2>/dev/null; [ -n "$kpid" ] && kill $kpid 2>/dev/null;
-      [ -n "$xpid" ] && kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
-printf '[Sound]\nDriver=%s\n[Misc]\nSaveOptionsOnExit=0\n' "$driver" > "$work/KORVAN.INI"
-# korvan plays a copy: nothing it might write beside its song lands beside the original.
-cp "$module" "$work/" && module="$work/$(basename "$module")"
+. "$(dirname "$0")/desktop_session.sh"
 ticks=$(getconf CLK_TCK)
 
 # Context switches of every thread of PID, one line "name count" per thread.
@@ -68,67 +58,28 @@ memory_by_mapping() {
     sort -rn | head -"${2:-8}" | awk '{ printf "%16s %7d KB  %s\n", "", $1, $2 }'
 }
 
-wait_pane() {  # wait_pane TEXT: until the tmux pane shows it
-  for _ in $(seq 300); do
-    tmux -L $socket capture-pane -p -t bench 2>/dev/null | grep -q "$1" && return 0
-    sleep 0.05
-  done
-  echo "the terminal never showed \"$1\"" >&2
-  return 1
-}
-
 echo "module: $(basename "$module"), driver: $driver, $(basename "$korvan") from $(dirname "$korvan")"
 # --- Terminal ---------------------------------------------------------------------------------
-if command -v tmux >/dev/null; then
-  tmux -L $socket -f /dev/null new-session -d -s bench -x 132 -y 34 -c "$work" \
-    -e TERM=xterm-256color "$korvan" --terminal "$module"
-  if wait_pane "Beta Warning"; then
-    tmux -L $socket send-keys -t bench Enter
-    sleep 2
-    pid=$(tmux -L $socket display-message -p -t bench '#{pane_pid}')
-    measure "$pid" "terminal idle"
-    tmux -L $socket send-keys -t bench M-s
-    wait_pane "Restart" && tmux -L $socket send-keys -t bench r
-    wait_pane "Tempo:" && sleep 1 && measure "$pid" "terminal playing"
-  fi
-  tmux -L $socket kill-server 2>/dev/null
-else
-  echo "terminal: tmux is not installed"
+if terminal_start; then
+  sleep 2
+  measure "$pid" "terminal idle"
+  terminal_keys M-s
+  wait_pane "Restart" && terminal_keys r
+  wait_pane "Tempo:" && sleep 1 && measure "$pid" "terminal playing"
 fi
+terminal_stop
 
 # --- Window -----------------------------------------------------------------------------------
-if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  display=:$((90 + $$ % 100))
-  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
+if window_start; then
+  sleep 2
+  measure "$kpid" "window idle"
+  echo "                 largest parts of the window's resident memory:"
+  memory_by_mapping "$kpid" 8
+  window_keys alt+s
+  sleep 0.5
+  window_keys r
   sleep 1
-  (cd "$work" && DISPLAY=$display exec "$korvan" --window "$module" >/dev/null 2>&1) &
-  kpid=$!
-  win=
-  for _ in $(seq 100); do
-    win=$(DISPLAY=$display xdotool search --name Korvan 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  if [ -n "$win" ]; then
-    sleep 1
-    DISPLAY=$display xdotool key --window "$win" Return
-    sleep 2
-    measure "$kpid" "window idle"
-    echo "                 largest parts of the window's resident memory:"
-    memory_by_mapping "$kpid" 8
-    DISPLAY=$display xdotool key --window "$win" alt+s
-    sleep 0.5
-    DISPLAY=$display xdotool key --window "$win" r
-    sleep 1
-    measure "$kpid" "window playing"
-  else
-    echo "window: korvan opened no window"
-  fi
-  kill "$kpid" 2>/dev/null
-  wait "$kpid" 2>/dev/null
-  kpid=
-else
-  echo "window: Xvfb or xdotool is not installed"
+  measure "$kpid" "window playing"
 fi
+window_stop
 exit 0
