@@ -235,7 +235,8 @@ class WindowFrontEnd : public FrontEndDriver {
     if (fd < 0 || wakeEvent_ == uint32_t(-1)) return false;
     clearWakeUp();  // wakes meant for an earlier wait: the first wait looks at everything anyway
     relay_ = std::thread([this, fd] {
-      // Signals are taken by the main thread, whose waits they are meant to end.
+      // No signal handler runs here: the handlers write to the descriptor from whichever thread
+      // takes them, and this one is only to wait on it.
       sigset_t all;
       sigfillset(&all);
       pthread_sigmask(SIG_BLOCK, &all, nullptr);
