@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -164,6 +165,26 @@ TEST_F(TerminalFrontEnd, RestoresWhileStoppedAndEntersAgainOnContinue) {
   output_.clear();
   kill(pid_, SIGCONT);
   ASSERT_TRUE(readUntil("\x1b[?1036;1039h")) << "meta sends escape again";
+  type("q");
+  finish();
+  expectRestored();
+}
+
+// Nothing plays, so the probe's waits have no time limit: what another thread posts and a resized
+// terminal must each end one.
+TEST_F(TerminalFrontEnd, AnotherThreadAndAResizeEndTheWait) {
+  start(80, 24);
+  ASSERT_TRUE(readUntil("this one has 80 x 24"));
+  winsize ws{};
+  ws.ws_col = 132;
+  ws.ws_row = 34;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  kill(pid_, SIGWINCH);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94")) << "the picture once the terminal is large enough";
+  type("w");
+  ASSERT_TRUE(readUntil("\xe2\x98\xbb")) << "the probe's thread is waiting for the signal";
+  kill(pid_, SIGUSR1);
+  ASSERT_TRUE(readUntil("\xe2\x98\xba")) << "the face drawn for the event that thread posted";
   type("q");
   finish();
   expectRestored();
