@@ -13,11 +13,10 @@ using namespace editkey;
 
 namespace {
 
-// The edit settings as the dialog stores them.
-enum NewNoteInstMode : int { kInstAlways = 1, kInstIfZero = 2, kInstKeep = 3 };
-enum NewNoteEffectMode : int { kEffectKeep = 1, kEffectClear = 2, kEffectFromPrevious = 3, kEffectFromAssist = 4 };
-enum AutoFeedMode : int { kFeedEachKey = 1, kFeedEndOfColumn = 2, kFeedInstruction = 3, kFeedOff = 4 };
-enum RealtimeRecordMode : int { kRecordNewNoteEffect = 1, kRecordNoteDelays = 2 };
+using enum config::NewNoteInstrument;
+using enum config::NewNoteEffect;
+using enum config::AutoFeed;
+using enum config::RealtimeRecord;
 
 inline constexpr int kHighestVolume = 64;
 
@@ -83,7 +82,6 @@ TrackStep newNote(EditorState& s, int note, bool space) {
   }
   if (s.realtime) {
     setCellAtPlayPosition(s.channel, note, instrument, volume, effect, parameter);
-    songModified = true;
     return {};
   }
   writeCursorCell(s, note, instrument, -1, effect, parameter);
@@ -263,7 +261,6 @@ void pickParameter(EditorState& s) {
 
 void writeCursorCell(EditorState& s, int note, int instrument, int volume, int effect, int32_t parameter) {
   setCell(s.track, s.row, note, instrument, volume, effect, parameter);
-  songModified = true;
   readCursorCell(s);
 }
 

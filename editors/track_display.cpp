@@ -57,7 +57,7 @@ void formatNoteName(uint8_t note, char out[3]) {
     out[0] = out[1] = out[2] = char(kEmptyFieldDot);
   } else if (note == kNoteKeyOff) {
     std::memcpy(out, "OFF", 3);
-  } else if (note > 96) {
+  } else if (note > kHighestNote) {
     std::memcpy(out, "???", 3);
   } else {
     int n = note - 1;
@@ -186,7 +186,7 @@ void drawTrackDisplay() {
       slots[w] = v.instrument < kInstrumentCount ? v.instrument + 1 : 0;
     }
   }
-  if (currentRow == kRowsPerTrack) return;
+  if (currentRow == kRowPatternChange) return;
   const TrackCell* tracks[kTrackWindows] = {};
   for (int w = 0; w < windows; ++w)
     if (trackAddress[w]) tracks[w] = reinterpret_cast<const TrackCell*>(flatPointer(trackAddress[w]));

@@ -2,7 +2,7 @@
 // voice's stored tick routine, on ticks 1 to speed - 1. All of it runs in the audio callback.
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/player_internal.h"
 
 namespace player_detail {
@@ -170,7 +170,7 @@ void patternLoop(int c, uint8_t count) {
     if (!v.loopActive) return;  // the last pass: the loop is finished
     v.loopCount = count;
   }
-  player.currentRow = v.loopRow == 255 || v.loopRow == 0 ? 255 : uint8_t(v.loopRow - 1);
+  player.currentRow = v.loopRow == kNoLoopRow || v.loopRow == 0 ? kRowBeforeStart : uint8_t(v.loopRow - 1);
   --v.loopCount;
 }
 
@@ -277,7 +277,7 @@ void applyNote(int c, const TrackCell& cell) {
     voiceStop(c);
     return;
   }
-  if (cell.note < 1 || cell.note > 96) return;
+  if (cell.note < 1 || cell.note > kHighestNote) return;
   v.pitch = uint16_t((cell.note - 1) * 128);
   setStepFrom(c, v.pitch);
   // A note whose instrument has no sample data silences the voice rather than letting the old
@@ -323,7 +323,7 @@ void rowAction(int c, const TrackCell& cell) {
       break;
     case kFxTonePorta:
     case kFxTonePortaSlide:
-      if (cell.note >= 1 && cell.note <= 96) v.portaTarget = uint16_t((cell.note - 1) * 128);
+      if (cell.note >= 1 && cell.note <= kHighestNote) v.portaTarget = uint16_t((cell.note - 1) * 128);
       if (e == kFxTonePorta) {
         if (p) v.portaSpeed = p;
         v.tickEffect = tonePortamentoTick;
@@ -359,11 +359,11 @@ void rowAction(int c, const TrackCell& cell) {
       // row tick enters the entry after sequencePosition, hence the - 1 (0 - 1 wraps to 255,
       // whose successor is entry 0).
       player.sequencePosition = uint8_t((lo < song.sequenceLength ? lo : 0) - 1);
-      player.currentRow = 254;
+      player.currentRow = kRowBreakPending;
       break;
     case kFxPatternBreak:
       player.breakRow = p;
-      player.currentRow = 254;
+      player.currentRow = kRowBreakPending;
       break;
     case kFxExtended: extended(c, hi, lo); break;
     case kFxSpeed:

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/mixer.h"
+#include "engine/playback.h"
 #include "engine/player_internal.h"
 #include "engine/sound_driver.h"
 
@@ -65,7 +66,7 @@ void setVoiceTracks(int pattern) {
 // take its next E6x as the end of the old loop and not loop at all.
 void resetLoops() {
   for (Voice& v : voices) {
-    v.loopRow = 255;
+    v.loopRow = kNoLoopRow;
     v.loopCount = 0;
     v.loopActive = 0;
   }
@@ -92,7 +93,7 @@ bool enterNextPattern() {
   int sp = nextExistingEntry(player.sequencePosition);
   if (sp < 0) {
     silenceVoices();
-    player.currentRow = 64;
+    player.currentRow = kRowPatternChange;
     return false;
   }
   player.sequencePosition = uint8_t(sp);
@@ -101,7 +102,7 @@ bool enterNextPattern() {
   // A break to a row that does not exist starts the next pattern at its first row.
   player.currentRow = player.breakRow < kRowsPerTrack ? uint8_t(player.breakRow) : 0;
   player.breakRow = 0;
-  for (Voice& v : voices) v.loopRow = 255;
+  for (Voice& v : voices) v.loopRow = kNoLoopRow;
   return true;
 }
 
@@ -119,6 +120,7 @@ void processCell(int channel, const TrackCell& cell) {
 }  // namespace
 
 int pitchTableInit(uint16_t rate) {
+  installPlaybackNotifications();
   if (pitchTable == 0) {
     pitchTable = flatAlloc(kPitchTableBytes);
     if (pitchTable == 0) return kSongNoMemory;
@@ -157,7 +159,7 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 
 void restartSong() {
   player.sequencePosition = 0;
-  player.currentRow = 255;
+  player.currentRow = kRowBeforeStart;
   if (!entryExists(0)) {
     // Entry 0 names no pattern: start at the first that does, or, when none does, let the
     // first row tick search (and wait in silence).
@@ -165,7 +167,7 @@ void restartSong() {
     if (sp > 0)
       player.sequencePosition = uint8_t(sp);
     else
-      player.currentRow = kRowsPerTrack;
+      player.currentRow = kRowPatternChange;
   }
   player.currentPattern = song.sequence[player.sequencePosition];
   player.breakRow = 0;
@@ -237,7 +239,7 @@ void setPlayPosition(int entry, int row) {
   AudioLock lock;
   player.sequencePosition = uint8_t(entry);
   player.currentPattern = song.sequence[entry];
-  player.currentRow = uint8_t(row - 1);  // row 0 gives 255, "before the first row"
+  player.currentRow = uint8_t(row - 1);  // row 0 gives kRowBeforeStart
   // A break decided by the row that played before the move is not the new position's: kept,
   // it would start the next pattern the normal advance enters at the break's row.
   player.breakRow = 0;
@@ -247,11 +249,11 @@ void setPlayPosition(int entry, int row) {
 
 void skipToNextPattern() {
   AudioLock lock;
-  if (player.currentRow == kRowsPerTrack) {
+  if (player.currentRow == kRowPatternChange) {
     player.sequencePosition = uint8_t(player.sequencePosition + 1);
     if (player.sequencePosition >= song.sequenceLength) player.sequencePosition = 255;
   }
-  player.currentRow = kRowsPerTrack;
+  player.currentRow = kRowPatternChange;
   resetLoops();  // a loop left half-way must not end the next pattern's first loop
 }
 
@@ -261,7 +263,7 @@ void skipToPreviousPattern() {
   int sp = player.sequencePosition;
   sp = sp == 0 || sp > song.sequenceLength ? song.sequenceLength - 1 : sp - 1;
   player.sequencePosition = uint8_t(sp);
-  player.currentRow = 255;
+  player.currentRow = kRowBeforeStart;
   player.breakRow = 0;  // as in setPlayPosition: the pattern starts again at row 0
   resetLoops();
   player.currentPattern = song.sequence[sp];
@@ -308,7 +310,7 @@ void startPreview(int slot, int noteIndex) {
   p.sample = flatPointer(in.sample);
   p.end = std::min(in.loopEnd, in.length);
   p.loopStart = in.loopStart >= 0 && uint32_t(in.loopStart) < p.end ? in.loopStart : -1;
-  p.step = pitchStep(std::clamp(noteIndex, 0, 95) * 128, in.c2Rate ? in.c2Rate : kDefaultC2Rate);
+  p.step = pitchStep(std::clamp(noteIndex, 0, kHighestNote - 1) * 128, in.c2Rate ? in.c2Rate : kDefaultC2Rate);
   p.volume = std::min<uint8_t>(in.volume, 64);
   p.position = 0;
   p.playing = p.end > 0;

@@ -1,11 +1,11 @@
 #include "shell/song_end.h"
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 
 
 void SongEndWatch::reset() {
   played_.reset();
-  lastEntry_ = lastRow_ = -1;
+  lastEntry_ = lastRow_ = kNoRow;
   loopBacks_ = 0;
 }
 
