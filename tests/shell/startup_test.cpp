@@ -69,6 +69,13 @@ class KorvanRun : public ::testing::Test {
     EXPECT_EQ(platform::spawnAndWait(args, exitCode, options), 0);
     return exitCode;
   }
+  // KORVAN.INI in the current directory.
+  static bool writeIni(const char* text) {
+    std::FILE* ini = std::fopen("KORVAN.INI", "w");
+    if (!ini) return false;
+    const bool written = std::fputs(text, ini) >= 0;
+    return std::fclose(ini) == 0 && written;
+  }
   // The stage lines as expected, then the closing "no screen" line.
   static void expectStagesThenNoScreen(const std::string& out, const std::string& stages) {
     EXPECT_EQ(out.substr(0, stages.size()), stages);
@@ -86,10 +93,7 @@ TEST_F(KorvanRun, StagesInOrderAndCleanExit) {
 // KORVAN.INI in the current directory names the drivers; a failing MIDI driver is reported and
 // start-up goes on.
 TEST_F(KorvanRun, DriversNamedInKorvanIni) {
-  std::FILE* ini = std::fopen("KORVAN.INI", "w");
-  ASSERT_NE(ini, nullptr);
-  std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n", ini);
-  std::fclose(ini);
+  ASSERT_TRUE(writeIni("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n"));
   std::string out;
   EXPECT_EQ(run({}, out), 4);
   std::string expected = stagesWith("");
@@ -103,10 +107,7 @@ TEST_F(KorvanRun, DriversNamedInKorvanIni) {
 // read with the reason, each value out of range with the one used instead (the sample rate with
 // the rate the device plays).
 TEST_F(KorvanRun, WhatKorvanIniCannotGiveIsNamedAtStart) {
-  std::FILE* ini = std::fopen("KORVAN.INI", "w");
-  ASSERT_NE(ini, nullptr);
-  std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=999999\nBoost=300\n[MIDI]\nDriver=nomidi.drv\n", ini);
-  std::fclose(ini);
+  ASSERT_TRUE(writeIni("[Sound]\nDriver=silent.drv\nSamplerate=999999\nBoost=300\n[MIDI]\nDriver=nomidi.drv\n"));
   std::string out;
   EXPECT_EQ(run({}, out), 4);
   std::string expected = stagesWith("\n  Samplerate=999999 is out of range, using 48000");

@@ -93,25 +93,23 @@ TEST_F(TerminalSession, QuitAfterTheSoundDriversFailedEndsClean) {
   setenv("SDL_AUDIODRIVER", "absent", 1);
   start();
   unsetenv("SDL_AUDIODRIVER");
-  ASSERT_TRUE(waitFor("Initialization for speaker.drv failed with error 6!")) << screen();
-  keys({"Enter"});
-  ASSERT_TRUE(waitFor("Beta Warning")) << screen();
-  keys({"Enter"});
-  ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
-  keys({"M-o"});
-  ASSERT_TRUE(waitFor("Sound settings...")) << screen();
-  keys({"s"});
-  ASSERT_TRUE(waitFor("Sound Settings")) << screen();
-  keys({"Down"});
-  keys({"Enter"});
-  ASSERT_TRUE(waitFor("Initialization for spk16mon.drv failed with error 6!")) << screen();
-  keys({"Enter"});
-  ASSERT_TRUE(waitFor("Sound Settings", false)) << screen();
-  keys({"M-f"});
-  ASSERT_TRUE(waitFor("Dos shell")) << screen();
-  keys({"q"});
-  ASSERT_TRUE(waitFor("Do you really want to quit?")) << screen();
-  keys({"y"});
+  // Each key once the screen shows what it answers.
+  const std::pair<const char*, const char*> steps[] = {
+      {"Initialization for speaker.drv failed with error 6!", "Enter"},
+      {"Beta Warning", "Enter"},
+      {"  File  Song", "M-o"},
+      {"Sound settings...", "s"},
+      {"Sound Settings", "Down"},
+      {"spk16mon.drv", "Enter"},
+      {"Initialization for spk16mon.drv failed with error 6!", "Enter"},
+      {"  File  Song", "M-f"},
+      {"Dos shell", "q"},
+      {"Do you really want to quit?", "y"},
+  };
+  for (const auto& [shown, key] : steps) {
+    ASSERT_TRUE(waitFor(shown)) << shown << "\n" << screen();
+    keys({key});
+  }
   ASSERT_TRUE(waitForExit()) << screen();
   ASSERT_TRUE(waitFor("END")) << screen();
   EXPECT_EQ(exitStatus(), "0") << screen();
