@@ -2,11 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "config/options.h"
 #include "config/sound_dialog.h"
 #include "config/video_dialog.h"
+#include "korvan_version.h"
 #include "platform/front_end.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
@@ -119,6 +121,23 @@ platform::FrontEndChoice resolveChoice(platform::FrontEndChoice choice) {
 }  // namespace
 
 int runSetup(int argc, char** argv) {
+  // Asked from a shell or by a packager's check: answered without touching the settings.
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(
+        "usage: korvset [--window | --terminal]\n"
+        "       korvset --help | --version\n"
+        "\n"
+        "Chooses korvan's drivers, screen and edit settings and saves them in KORVAN.INI.\n"
+        "  --window   shows the setup in a window (the default where there is a display)\n"
+        "  --terminal shows it in this terminal (at least 80 x 25 characters)\n"
+        "Exit codes: 0 done, 4 neither a window nor a terminal to draw in.\n",
+        stdout);
+    return 0;
+  }
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::printf("korvset %s\n%s\n", KORVAN_VERSION, KORVAN_BUILT_FROM);
+    return 0;
+  }
   platform::FrontEndChoice choice = takeFrontEndOption(argc, argv);
   setTextMode(25);
   cursorUsesBiosService = true;

@@ -15,9 +15,7 @@
 #include "shell/command_support.h"
 #include "shell/song_info.h"
 
-#ifndef KORVAN_VERSION
-#define KORVAN_VERSION "0.0.0"
-#endif
+#include "korvan_version.h"
 
 std::string openErrorText(int code, const std::string& path) {
   char text[64];
@@ -180,6 +178,6 @@ int runHelpCommand(int, char**) {
 }
 
 int runVersionCommand(int, char**) {
-  std::printf("korvan %s\n", KORVAN_VERSION);
+  std::printf("korvan %s\n%s\n", KORVAN_VERSION, KORVAN_BUILT_FROM);
   return 0;
 }
