@@ -12,4 +12,4 @@ list(APPEND KORVAN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/s3m.cpp
   ${CMAKE_CURRENT_LIST_DIR}/s3m_commands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/save.cpp)
-list(APPEND KORVAN_LIBS korvan_engine)
+list(APPEND KORVAN_LIBS korvan_model)

@@ -6,4 +6,4 @@ list(APPEND KORVAN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/f669.cpp
   ${CMAKE_CURRENT_LIST_DIR}/okt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/med.cpp)
-list(APPEND KORVAN_LIBS korvan_engine)
+list(APPEND KORVAN_LIBS korvan_model)

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/effect_numbers.h"
-#include "engine/player.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "formats/adpcm.h"
 #include "formats/byte_order.h"
@@ -185,7 +184,7 @@ void unpackPattern(const std::vector<uint8_t>& data, int pattern, const S3mLoad&
       if (flag & 0x20) {
         uint8_t n = noteInstrument[0];
         int note = n < 240 ? 12 * (n >> 4) + (n & 15) + 1 : 0;
-        cell.note = static_cast<uint8_t>(note > 96 ? 0 : note);
+        cell.note = static_cast<uint8_t>(note > kHighestNote ? 0 : note);
         cell.instrument = noteInstrument[1] > song.instrumentCount ? 0 : noteInstrument[1];
       }
       if (flag & 0x40) cell.volume = static_cast<uint8_t>(std::min(volume + 1, 65));
@@ -337,7 +336,7 @@ void writeInstrumentHeader(S3mOut& out, const Instrument& ins) {
 // are written as no note.
 uint8_t s3mNote(uint8_t note) {
   if (note == kNoteKeyOff) return 254;
-  if (note == 0 || note > 96) return 255;
+  if (note == 0 || note > kHighestNote) return 255;
   return static_cast<uint8_t>(16 * ((note - 1) / 12) + (note - 1) % 12);
 }
 
@@ -480,7 +479,7 @@ bool changesVolume(const EffectMemory::Effect& fx) {
 // instrument plays at it. The peers keep such an instrument for the next note and give that
 // note the instrument's own volume: the note is written with the volume the player has.
 void carryPendingVolume(ChannelState& c, const TrackCell& cell, const EffectMemory::Effect& fx, S3mEntry& e) {
-  const bool note = cell.note >= 1 && cell.note <= 96;
+  const bool note = cell.note >= 1 && cell.note <= kHighestNote;
   if (note && cell.instrument == 0 && cell.volume == 0 && c.pendingVolume >= 0 &&
       fx.effect != kFxTonePorta && fx.effect != kFxTonePortaSlide) {
     e.flag |= 0x40;

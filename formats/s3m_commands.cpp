@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 
 namespace {
 
