@@ -13,7 +13,7 @@ constexpr int kListLength = 128;
 constexpr int kChannels = 8;
 constexpr uint32_t kNoLoop = 0xFFFFF;
 
-void convertCell(const uint8_t* b, ImageCell& cell) {
+void convertCell(const uint8_t* b, TrackCell& cell) {
   if (b[0] != 255) {
     if (b[0] < 254) {
       cell.note = uint8_t(b[0] / 4 + 25);
@@ -25,14 +25,14 @@ void convertCell(const uint8_t* b, ImageCell& cell) {
 }
 
 // The first of channels 1..7 whose cell in `row` has no effect, else channel 8.
-ImageCell& freeEffectCell(ModuleImage& image, int pattern, int row) {
+TrackCell& freeEffectCell(ModuleImage& image, int pattern, int row) {
   for (int c = 0; c < kChannels - 1; ++c)
     if (image.distinctTrack(pattern, c)[row].effect == 0) return image.distinctTrack(pattern, c)[row];
   return image.distinctTrack(pattern, kChannels - 1)[row];
 }
 }  // namespace
 
-void convert669Command(uint8_t command, uint8_t v, ImageCell& cell) {
+void convert669Command(uint8_t command, uint8_t v, TrackCell& cell) {
   uint8_t effect = 0;
   uint16_t parameter = 0;
   switch (command) {
@@ -50,7 +50,7 @@ void convert669Command(uint8_t command, uint8_t v, ImageCell& cell) {
     default: break;
   }
   cell.effect = effect;
-  cell.parameter = parameter;
+  cell.setParameter(parameter);
 }
 
 int parse669(ByteView file, ModuleImage& image) {
@@ -58,7 +58,7 @@ int parse669(ByteView file, ModuleImage& image) {
     return kReadDamaged;
   const int samples = file.u8(110), patterns = file.u8(111);
   // The speed and break lists hold 128 patterns; the song holds 64 instruments.
-  if (samples > kImageMaxInstruments || patterns > kListLength) return kReadDamaged;
+  if (samples > kInstrumentCount || patterns > kListLength) return kReadDamaged;
   const uint64_t patternsAt = kSamplesAt + uint64_t(samples) * kSampleBytes;
   if (patternsAt + uint64_t(patterns) * kPatternBytes > file.size()) return kReadDamaged;
 
@@ -100,18 +100,18 @@ int parse669(ByteView file, ModuleImage& image) {
 
   for (int p = 0; p < patterns; ++p) {
     const uint8_t* data = file.data() + patternsAt + size_t(p) * kPatternBytes;
-    for (int row = 0; row < kImageRows; ++row)
+    for (int row = 0; row < kRowsPerTrack; ++row)
       for (int c = 0; c < kChannels; ++c)
         convertCell(data + (row * kChannels + c) * 3, image.distinctTrack(p, c)[row]);
-    ImageCell& speed = freeEffectCell(image, p, 0);
+    TrackCell& speed = freeEffectCell(image, p, 0);
     speed.effect = kFxSpeed;
-    speed.parameter = uint16_t(file.u8(kSpeedsAt + p) * 256);
+    speed.setParameter(uint16_t(file.u8(kSpeedsAt + p) * 256));
     // Break rows past the last row mean the full pattern, as 63 does.
     int breakRow = file.u8(kBreaksAt + p);
-    if (breakRow < kImageRows - 1) {
-      ImageCell& cut = freeEffectCell(image, p, breakRow);
+    if (breakRow < kRowsPerTrack - 1) {
+      TrackCell& cut = freeEffectCell(image, p, breakRow);
       cut.effect = kFxPatternBreak;
-      cut.parameter = 0;
+      cut.setParameter(0);
     }
   }
 
@@ -132,5 +132,3 @@ int parse669(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int read669(platform::FileHandle file) { return formats::readThroughImage(file, formats::parse669); }

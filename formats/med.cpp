@@ -37,16 +37,16 @@ uint16_t medTempo(uint32_t value, const MedSongMode& mode) {
   return uint16_t(std::clamp<uint32_t>(tempo, kLowestTempo, kHighestTempo));
 }
 
-void convertMedCommand(uint8_t command, uint8_t d, ImageCell& cell, const MedSongMode& mode) {
+void convertMedCommand(uint8_t command, uint8_t d, TrackCell& cell, const MedSongMode& mode) {
   auto mod = [&](uint8_t effect, uint8_t parameter) {
     ConvertedEffect e = convertModEffect(effect, parameter);
     cell.effect = e.effect;
-    cell.parameter = e.parameter;
+    cell.setParameter(e.parameter);
     if (e.volume) cell.volume = e.volume;
   };
   auto fx = [&](uint8_t effect, uint16_t parameter) {
     cell.effect = effect;
-    cell.parameter = parameter;
+    cell.setParameter(parameter);
   };
   const uint8_t low = d > 15 ? 15 : d;
   switch (command) {
@@ -258,9 +258,9 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
   for (uint32_t line = 0; line < lp.rows; ++line) {
     uint32_t delay = 0;
     for (int c = 0; c < channels; ++c) {
-      const ImageCell& cell = lp.cell(line, c, channels);
-      if (cell.effect == kFxSpeed && cell.parameter >> 8) speed = uint8_t(cell.parameter >> 8);
-      if (cell.effect == kFxExtended && cell.parameter >> 8 == kExtPatternDelay) delay = cell.parameter & 15;
+      const TrackCell& cell = lp.cell(line, c, channels);
+      if (cell.effect == kFxSpeed && cell.parameter() >> 8) speed = uint8_t(cell.parameter() >> 8);
+      if (cell.effect == kFxExtended && cell.parameter() >> 8 == kExtPatternDelay) delay = cell.parameter() & 15;
     }
     start[line + 1] = start[line] + speed * (delay + 1);
   }
@@ -270,7 +270,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
     uint64_t release = 0;  // tick of the hold's end while a note is held
     int volume = 0, step = 0;  // the fade after it: volume left and steps a tick
     for (uint32_t line = 0; line < lp.rows; ++line) {
-      ImageCell& cell = lp.cell(line, c, channels);
+      TrackCell& cell = lp.cell(line, c, channels);
       if (cell.instrument) instrument = cell.instrument;
       if (cell.note != 0) {
         held = 0, step = 0;
@@ -296,7 +296,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
         held = 0;
         if (decay == 0) {
           cell.effect = cut.effect;
-          cell.parameter = uint16_t(cut.parameter + std::min<uint32_t>(tick, 15));
+          cell.setParameter(uint16_t(cut.parameter + std::min<uint32_t>(tick, 15)));
           continue;
         }
         step = std::min<int>(decay, 15);
@@ -312,7 +312,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
       }
       const ConvertedEffect slide = convertModEffect(0x0A, uint8_t(step));
       cell.effect = slide.effect;
-      cell.parameter = slide.parameter;
+      cell.setParameter(slide.parameter);
       volume -= step * int(start[line + 1] - start[line] - 1);
       if (volume <= 0) step = 0;
     }
@@ -321,7 +321,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
 
 // A note of a split instrument names the slot of its octave, moved as the peers play it; a
 // line that names the instrument without a note names the slot its note plays from.
-void pointAtOctavePiece(ImageCell& cell, int written, const std::vector<OctaveSlots>& octaves, uint8_t& named,
+void pointAtOctavePiece(TrackCell& cell, int written, const std::vector<OctaveSlots>& octaves, uint8_t& named,
                         uint8_t& playing) {
   if (cell.instrument) named = cell.instrument;
   if (named == 0 || named > octaves.size() || !octaves[named - 1].split) return;
@@ -345,7 +345,7 @@ int parseMed(ByteView file, ModuleImage& image) {
                  expansion = file.be32(32);
   if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
   const uint32_t blocks = file.be16(song + kBlockCountAt);
-  if (blocks > uint32_t(kImageMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
+  if (blocks > uint32_t(kMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
     return kReadDamaged;
   const bool hasExpansion = expansion != 0 && file.has(expansion, kExpansionBytes);
 
@@ -361,10 +361,10 @@ int parseMed(ByteView file, ModuleImage& image) {
                              : Block{at, file.be16(at), uint32_t(file.be16(at + 2)) + 1};
     if (!file.has(uint64_t(at) + g.blockHeaderBytes, uint64_t(list[b].tracks) * list[b].lines * g.cellBytes))
       return kReadDamaged;
-    channels = std::max(channels, std::min<uint32_t>(list[b].tracks, kImageMaxChannels));
+    channels = std::max(channels, std::min<uint32_t>(list[b].tracks, MAX_CHANNELS));
     // Blocks may share their data, so the file's size does not bound the patterns they make.
-    pieces += (list[b].lines + kImageRows - 1) / kImageRows;
-    if (pieces > uint32_t(kImageMaxPatterns)) return kReadDamaged;
+    pieces += (list[b].lines + kRowsPerTrack - 1) / kRowsPerTrack;
+    if (pieces > uint32_t(kMaxPatterns)) return kReadDamaged;
   }
   image.channelCount = uint8_t(channels);
   MedSongMode mode;
@@ -415,8 +415,8 @@ int parseMed(ByteView file, ModuleImage& image) {
         const uint64_t at = uint64_t(bl.at) + g.blockHeaderBytes + (uint64_t(line) * bl.tracks + c) * g.cellBytes;
         const MedCell mc = medCell(file, at, g);
         const uint8_t note = mc.note, instrument = mc.instrument;
-        ImageCell& cell = lp.cell(line, int(c), int(channels));
-        cell.instrument = instrument <= kImageMaxInstruments ? instrument : 0;
+        TrackCell& cell = lp.cell(line, int(c), int(channels));
+        cell.instrument = instrument <= kInstrumentCount ? instrument : 0;
         // Notes move by the song's transposition and by their instrument's.
         if (note != 0 && note <= 0x7F) {
           int n = note + 36 + songTranspose + instrumentTranspose(cell.instrument);
@@ -428,17 +428,17 @@ int parseMed(ByteView file, ModuleImage& image) {
   // Split instruments take slots no cell names.
   uint32_t named = instruments;
   for (const LongPattern& lp : patterns)
-    for (const ImageCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
+    for (const TrackCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
   const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
   for (uint32_t i = 0; i < kSampleEntries; ++i)
     for (uint8_t slot : octaves[i].slot)
       if (octaves[i].split) releases[slot] = releases[i];
   // Per channel: the instrument last named and the slot its last note was given.
-  uint8_t lastNamed[kImageMaxChannels] = {}, playing[kImageMaxChannels] = {};
+  uint8_t lastNamed[MAX_CHANNELS] = {}, playing[MAX_CHANNELS] = {};
   for (LongPattern& lp : patterns)
     for (uint32_t line = 0; line < lp.rows; ++line)
       for (uint32_t c = 0; c < channels; ++c) {
-        ImageCell& cell = lp.cell(line, int(c), int(channels));
+        TrackCell& cell = lp.cell(line, int(c), int(channels));
         // The octave is the one the note is written in, before any transposition.
         const int written = cell.note - 36 - songTranspose - instrumentTranspose(cell.instrument);
         pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
@@ -500,5 +500,3 @@ int parseMed(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int readMed(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseMed); }

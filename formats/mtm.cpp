@@ -25,16 +25,16 @@ uint16_t mtmFinetuneRate(uint8_t finetune) {
 uint8_t panLevel(uint8_t nibble) { return uint8_t((nibble > 15 ? 15 : nibble) * 64 / 15); }
 }  // namespace
 
-void convertMtmEffect(uint8_t effect, uint8_t p, ImageCell& cell) {
+void convertMtmEffect(uint8_t effect, uint8_t p, TrackCell& cell) {
   if (effect == 14 && (p >> 4) == 8) {
     uint8_t v = panLevel(p & 15);
     cell.effect = kFxPanning;
-    cell.parameter = uint16_t((64 - v) * 256 + v);
+    cell.setParameter(uint16_t((64 - v) * 256 + v));
     return;
   }
   ConvertedEffect converted = convertModEffect(effect, p);
   cell.effect = converted.effect;
-  cell.parameter = converted.parameter;
+  cell.setParameter(converted.parameter);
   if (converted.volume != 0) cell.volume = converted.volume;
 }
 
@@ -48,9 +48,9 @@ int parseMtm(ByteView file, ModuleImage& image) {
   const uint32_t fileChannels = file.u8(33);
   // More than 16 channels are cut to the song's 16; the pattern table keeps its 32 columns.
   const uint32_t channels = fileChannels > 16 ? 16 : fileChannels;
-  if (channels == 0 || samples > uint32_t(kImageMaxInstruments) ||
-      storedTracks + 1 > uint32_t(kImageMaxTracks) || patterns > uint32_t(kImageMaxPatterns) ||
-      patterns * channels > uint32_t(kImageMaxPatternEntries) || orders > kOrderBytes)
+  if (channels == 0 || samples > uint32_t(kInstrumentCount) ||
+      storedTracks + 1 > uint32_t(kMaxTracks) || patterns > uint32_t(kMaxPatterns) ||
+      patterns * channels > uint32_t(kPatternTableSize) || orders > kOrderBytes)
     return kReadDamaged;
   const uint64_t ordersAt = kHeaderBytes + uint64_t(samples) * kSampleBytes;
   const uint64_t tracksAt = ordersAt + kOrderBytes;
@@ -94,9 +94,9 @@ int parseMtm(ByteView file, ModuleImage& image) {
   image.tracks.assign(storedTracks + 1, ImageTrack{});
   for (uint32_t t = 0; t < storedTracks; ++t) {
     const uint8_t* data = file.data() + tracksAt + size_t(t) * kTrackBytes;
-    for (int row = 0; row < kImageRows; ++row) {
+    for (int row = 0; row < kRowsPerTrack; ++row) {
       const uint8_t* b = data + row * 3;
-      ImageCell& cell = image.tracks[t + 1][row];
+      TrackCell& cell = image.tracks[t + 1][row];
       cell.note = uint8_t(b[0] / 4 == 0 ? 0 : b[0] / 4 + kNoteOffset);
       cell.instrument = uint8_t((b[0] & 3) * 16 + b[1] / 16);
       convertMtmEffect(b[1] & 15, b[2], cell);
@@ -139,5 +139,3 @@ int parseMtm(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int readMtm(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseMtm); }

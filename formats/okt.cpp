@@ -11,7 +11,7 @@ constexpr uint32_t kOrderBytes = 128;
 
 void readSampleHeaders(ByteView body, ModuleImage& image) {
   uint32_t count = uint32_t(body.size() / kSampleHeaderBytes);
-  if (count > uint32_t(kImageMaxInstruments)) count = kImageMaxInstruments;
+  if (count > uint32_t(kInstrumentCount)) count = kInstrumentCount;
   image.instruments.assign(count, ImageInstrument{});
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t h = i * kSampleHeaderBytes;
@@ -40,10 +40,10 @@ LongPattern readPattern(ByteView body) {
     for (int c = 0; c < kChannels; ++c) {
       const uint64_t at = 2 + uint64_t(row) * kRowBytes + c * kCellBytes;
       uint8_t note = body.u8(at), sample = body.u8(at + 1);
-      ImageCell& cell = lp.cell(row, c, kChannels);
+      TrackCell& cell = lp.cell(row, c, kChannels);
       if (note != 0 && note + 36 <= 96) {
         cell.note = uint8_t(note + 36);
-        cell.instrument = sample < kImageMaxInstruments ? uint8_t(sample + 1) : 0;
+        cell.instrument = sample < kInstrumentCount ? uint8_t(sample + 1) : 0;
       }
       convertOktEffect(body.u8(at + 2), body.u8(at + 3), cell);
     }
@@ -51,7 +51,7 @@ LongPattern readPattern(ByteView body) {
 }
 }  // namespace
 
-void convertOktEffect(uint8_t e, uint8_t t, ImageCell& cell) {
+void convertOktEffect(uint8_t e, uint8_t t, TrackCell& cell) {
   uint8_t effect = 0;
   uint16_t parameter = 0;
   switch (e) {
@@ -74,7 +74,7 @@ void convertOktEffect(uint8_t e, uint8_t t, ImageCell& cell) {
     default: break;
   }
   cell.effect = effect;
-  cell.parameter = parameter;
+  cell.setParameter(parameter);
 }
 
 int parseOkt(ByteView file, ModuleImage& image) {
@@ -108,7 +108,7 @@ int parseOkt(ByteView file, ModuleImage& image) {
     } else if (file.matches(pos, "PATT")) {
       order.assign(body.data(), body.data() + (body.size() < kOrderBytes ? body.size() : kOrderBytes));
     } else if (file.matches(pos, "PBOD")) {
-      if (patterns.size() >= size_t(kImageMaxPatterns)) return kReadDamaged;
+      if (patterns.size() >= size_t(kMaxPatterns)) return kReadDamaged;
       patterns.push_back(readPattern(body));
     } else if (file.matches(pos, "SBOD") && sawSamples) {
       // Slots without a length have no body in the file: the body belongs to the next slot
@@ -146,5 +146,3 @@ int parseOkt(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int readOkt(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseOkt); }

@@ -120,8 +120,7 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
 }
 
 uint8_t s3mTempoFor(uint16_t tempo) {
-  // The player runs whole ticks a second: tempo × 2 / 5, rounded up from a remainder above 2.
-  const uint32_t ticks = tempo * 2u / 5 + (tempo * 2u % 5 > 2 ? 1 : 0);
+  const uint32_t ticks = playerTicksPerSecond(tempo);
   return static_cast<uint8_t>(std::clamp<uint32_t>((ticks * 5 + 1) / 2, 32, 255));
 }
 

@@ -13,7 +13,7 @@ constexpr uint32_t kPatternsAt = 1168;
 constexpr uint32_t kPatternBytes = 1024;
 constexpr int kChannels = 4;
 
-void convertCell(const uint8_t* b, ImageCell& cell) {
+void convertCell(const uint8_t* b, TrackCell& cell) {
   if (b[0] <= 240) {
     int note = 12 * (b[0] >> 4) + (b[0] & 15) + 25;
     cell.note = note > 96 ? 0 : uint8_t(note);
@@ -25,21 +25,21 @@ void convertCell(const uint8_t* b, ImageCell& cell) {
 }
 }  // namespace
 
-void convertStmEffect(uint8_t effect, uint8_t p, ImageCell& cell) {
+void convertStmEffect(uint8_t effect, uint8_t p, TrackCell& cell) {
   const int x = p >> 4, y = p & 15;
   switch (effect) {
     case 1:  // speed x; its tick rate stretches rows of x ticks to the ST2 tempo of p
       cell.effect = kFxSpeed;
-      cell.parameter = uint16_t(x * 256 + (p == 0 ? 0 : (800 * x + p / 2) / p));
+      cell.setParameter(uint16_t(x * 256 + (p == 0 ? 0 : (800 * x + p / 2) / p)));
       break;
-    case 2: cell.effect = kFxPositionJump; cell.parameter = p; break;
-    case 3: cell.effect = kFxPatternBreak; cell.parameter = p; break;
-    case 4: cell.effect = kFxVolumeSlide; cell.parameter = uint16_t(p < 16 ? p : x * 256); break;
-    case 5: cell.effect = kFxPortaDown; cell.parameter = uint16_t(p * 8); break;
-    case 6: cell.effect = kFxPortaUp; cell.parameter = uint16_t(p * 8); break;
-    case 7: cell.effect = kFxTonePorta; cell.parameter = uint16_t(p * 8); break;
-    case 8: cell.effect = kFxVibrato; cell.parameter = uint16_t(x * 256 + y * 8); break;
-    default: cell.effect = 0; cell.parameter = p; break;  // none, or not supported
+    case 2: cell.effect = kFxPositionJump; cell.setParameter(p); break;
+    case 3: cell.effect = kFxPatternBreak; cell.setParameter(p); break;
+    case 4: cell.effect = kFxVolumeSlide; cell.setParameter(uint16_t(p < 16 ? p : x * 256)); break;
+    case 5: cell.effect = kFxPortaDown; cell.setParameter(uint16_t(p * 8)); break;
+    case 6: cell.effect = kFxPortaUp; cell.setParameter(uint16_t(p * 8)); break;
+    case 7: cell.effect = kFxTonePorta; cell.setParameter(uint16_t(p * 8)); break;
+    case 8: cell.effect = kFxVibrato; cell.setParameter(uint16_t(x * 256 + y * 8)); break;
+    default: cell.effect = 0; cell.setParameter(p); break;  // none, or not supported
   }
 }
 
@@ -90,7 +90,7 @@ int parseStm(ByteView file, ModuleImage& image) {
 
   for (int p = 0; p < patterns; ++p) {
     const uint8_t* data = file.data() + kPatternsAt + size_t(p) * kPatternBytes;
-    for (int row = 0; row < kImageRows; ++row)
+    for (int row = 0; row < kRowsPerTrack; ++row)
       for (int c = 0; c < kChannels; ++c)
         convertCell(data + (row * kChannels + c) * 4, image.distinctTrack(p, c)[row]);
   }
@@ -110,5 +110,3 @@ int parseStm(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int readStm(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseStm); }
