@@ -3,6 +3,20 @@
 namespace formats {
 
 namespace {
+// The file: the header with the song message, the order, speed and break lists, the sample
+// records, the patterns (64 rows of eight 3-byte cells), then the sample data.
+namespace header {
+constexpr uint32_t kSignature = 0;  // "if" or "JN"
+constexpr uint32_t kMessage = 2, kNameChars = 32;
+constexpr uint32_t kSamples = 110;
+constexpr uint32_t kPatterns = 111;
+}  // namespace header
+namespace sample {
+constexpr uint32_t kName = 0, kNameChars = 13;
+constexpr uint32_t kLength = 13;  // 32 bits each
+constexpr uint32_t kLoopStart = 17;
+constexpr uint32_t kLoopEnd = 21;  // kNoLoop: no loop
+}  // namespace sample
 constexpr uint32_t kOrdersAt = 113;
 constexpr uint32_t kSpeedsAt = 241;
 constexpr uint32_t kBreaksAt = 369;
@@ -54,9 +68,9 @@ void convert669Command(uint8_t command, uint8_t v, TrackCell& cell) {
 }
 
 int parse669(ByteView file, ModuleImage& image) {
-  if (!file.has(0, kSamplesAt) || !(file.matches(0, "if") || file.matches(0, "JN")))
+  if (!file.has(0, kSamplesAt) || !(file.matches(header::kSignature, "if") || file.matches(header::kSignature, "JN")))
     return kReadDamaged;
-  const int samples = file.u8(110), patterns = file.u8(111);
+  const int samples = file.u8(header::kSamples), patterns = file.u8(header::kPatterns);
   // The speed and break lists hold 128 patterns; the song holds 64 instruments.
   if (samples > kInstrumentCount || patterns > kListLength) return kReadDamaged;
   const uint64_t patternsAt = kSamplesAt + uint64_t(samples) * kSampleBytes;
@@ -64,7 +78,7 @@ int parse669(ByteView file, ModuleImage& image) {
 
   image.sourceFormat = kFormat669;
   image.instrumentSlots = 64;
-  image.songName = file.text(2, 32);
+  image.songName = file.text(header::kMessage, header::kNameChars);
   image.channelCount = kChannels;
   image.initialSpeed = 6;
   image.initialTempo = 80;
@@ -80,11 +94,11 @@ int parse669(ByteView file, ModuleImage& image) {
 
   image.instruments.assign(samples, ImageInstrument{});
   for (int i = 0; i < samples; ++i) {
-    const uint32_t h = kSamplesAt + i * kSampleBytes;
+    const ByteView h = file.sub(kSamplesAt + i * kSampleBytes, kSampleBytes);
     ImageInstrument& in = image.instruments[i];
-    in.name = file.text(h, 13);
-    in.length = file.le32(h + 13);
-    uint32_t loopStart = file.le32(h + 17), loopEnd = file.le32(h + 21);
+    in.name = h.text(sample::kName, sample::kNameChars);
+    in.length = h.le32(sample::kLength);
+    uint32_t loopStart = h.le32(sample::kLoopStart), loopEnd = h.le32(sample::kLoopEnd);
     // A loop that ends where it starts (or earlier) would stop the sample at once: no loop.
     if (loopEnd == kNoLoop || loopEnd <= loopStart || loopStart >= in.length) {
       in.loopStart = -1;

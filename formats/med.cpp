@@ -7,6 +7,40 @@
 namespace formats {
 
 namespace {
+// The file header: "MMD" and the generation digit, then big-endian offsets of the structures.
+namespace header {
+constexpr uint32_t kSong = 8, kBlockArray = 16, kSampleArray = 24, kExpansion = 32;
+constexpr uint32_t kBytes = 36;
+}  // namespace header
+// A sample entry of the song structure (63 of them lead it).
+namespace sample_entry {
+constexpr uint32_t kRepeat = 0, kRepeatLength = 2;  // 16-bit words
+constexpr uint32_t kVolume = 6;
+constexpr uint32_t kTranspose = 7;  // signed
+}  // namespace sample_entry
+// The header of an instrument's data: its length, its type, then the points.
+namespace sample_header {
+constexpr uint32_t kLength = 0;
+constexpr uint32_t kType = 4;  // 0 plain, 1 to 6 multi-octave, 7 more; negative: synthetic
+constexpr uint32_t kData = 6;
+}  // namespace sample_header
+// The expansion structure.
+namespace expansion {
+constexpr uint32_t kExtensions = 4, kExtensionCount = 8, kExtensionBytes = 10;
+constexpr uint32_t kAnnotation = 12, kAnnotationLength = 16;
+constexpr uint32_t kInstrumentInfo = 20, kInstrumentCount = 24, kInstrumentInfoBytes = 26;
+constexpr uint32_t kSongName = 44, kSongNameLength = 48;
+}  // namespace expansion
+// A sample extension: the hold and decay of a note, and a finetune.
+namespace sample_extension {
+constexpr uint32_t kHold = 0, kDecay = 1, kFinetune = 3;
+}  // namespace sample_extension
+// MMD2 and MMD3: the offsets of the play sequence table and the section table take the place
+// of the inline play sequence; a play sequence holds its length and entries behind its name.
+namespace sections {
+constexpr uint32_t kSequenceTable = 0, kSectionTable = 4, kSequenceCount = 14;
+constexpr uint32_t kSequenceLength = 40, kSequenceEntries = 42;
+}  // namespace sections
 constexpr uint32_t kSampleEntries = 63;
 constexpr uint32_t kSampleEntryBytes = 8;
 constexpr uint32_t kBlockCountAt = 504;  // in the song structure, behind the sample entries
@@ -128,7 +162,7 @@ struct OctaveSlots {
 // The instrument type behind a sample pointer: -1 for none.
 int medSampleType(ByteView file, uint32_t sampleArray, uint32_t i) {
   const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
-  return at != 0 && file.has(at, 6) ? file.be16(at + 4) : -1;
+  return at != 0 && file.has(at, sample_header::kData) ? file.be16(at + sample_header::kType) : -1;
 }
 
 // Gives each extra piece of a multi-octave instrument one of the slots from `firstFree` on; an
@@ -165,15 +199,16 @@ std::vector<OctaveSlots> planOctaveSlots(ByteView file, uint32_t sampleArray, ui
 // scaled from the shortest piece's.
 void loadMedPiece(ByteView file, uint32_t at, uint32_t entry, uint32_t count, uint32_t piece,
                   ImageInstrument& in) {
-  const uint32_t length = file.be32(at);
+  const uint32_t length = file.be32(at + sample_header::kLength);
   const uint32_t shortest = length / ((1u << count) - 1);
   const uint32_t offset = count > 1 ? shortest * ((1u << piece) - 1) : 0;
   const uint32_t pieceLength = count > 1 ? shortest << piece : length;
   const uint32_t scale = 1u << (count > 1 ? piece : 0);
-  ByteView data = file.sub(uint64_t(at) + 6 + offset, pieceLength);
+  ByteView data = file.sub(uint64_t(at) + sample_header::kData + offset, pieceLength);
   in.data.assign(data.data(), data.data() + data.size());
   in.length = uint32_t(data.size());
-  const uint32_t repeat = file.be16(entry), repeatLength = file.be16(entry + 2);
+  const uint32_t repeat = file.be16(entry + sample_entry::kRepeat);
+  const uint32_t repeatLength = file.be16(entry + sample_entry::kRepeatLength);
   if (repeatLength != 0) {
     in.loopStart = int32_t(2 * repeat * scale);
     in.loopEnd = uint32_t(in.loopStart) + 2 * repeatLength * scale;
@@ -191,7 +226,7 @@ struct MedGeneration {
 };
 
 bool medGeneration(ByteView file, MedGeneration& g) {
-  if (!file.has(0, 36) || !file.matches(0, "MMD")) return false;
+  if (!file.has(0, header::kBytes) || !file.matches(0, "MMD")) return false;
   const uint8_t v = file.u8(3);
   if (v < '0' || v > '3') return false;
   g.version = v - '0';
@@ -225,17 +260,18 @@ bool medOrder(ByteView file, uint32_t song, const MedGeneration& g, std::vector<
     return true;
   }
   const uint32_t sections = file.be16(song + kPlaySequenceAt - 2);
-  const uint32_t table = file.be32(song + kPlaySequenceAt), sectionTable = file.be32(song + kPlaySequenceAt + 4);
-  const uint32_t sequences = file.be16(song + kPlaySequenceAt + 14);
+  const uint32_t table = file.be32(song + kPlaySequenceAt + sections::kSequenceTable);
+  const uint32_t sectionTable = file.be32(song + kPlaySequenceAt + sections::kSectionTable);
+  const uint32_t sequences = file.be16(song + kPlaySequenceAt + sections::kSequenceCount);
   if (!file.has(sectionTable, uint64_t(sections) * 2) || !file.has(table, uint64_t(sequences) * 4)) return false;
   for (uint32_t k = 0; k < sections; ++k) {
     const uint32_t index = file.be16(sectionTable + 2 * k);
     if (index >= sequences) return false;
     const uint32_t at = file.be32(table + 4 * index);
-    const uint32_t length = file.be16(uint64_t(at) + 40);
-    if (!file.has(uint64_t(at) + 42, uint64_t(length) * 2)) return false;
+    const uint32_t length = file.be16(uint64_t(at) + sections::kSequenceLength);
+    if (!file.has(uint64_t(at) + sections::kSequenceEntries, uint64_t(length) * 2)) return false;
     for (uint32_t i = 0; i < length && order.size() < kPlaySequenceBytes; ++i) {
-      const uint16_t entry = file.be16(uint64_t(at) + 42 + 2 * i);
+      const uint16_t entry = file.be16(uint64_t(at) + sections::kSequenceEntries + 2 * i);
       if (entry < 0x8000) order.push_back(uint8_t(entry > 255 ? 255 : entry));
     }
   }
@@ -341,13 +377,14 @@ void pointAtOctavePiece(TrackCell& cell, int written, const std::vector<OctaveSl
 int parseMed(ByteView file, ModuleImage& image) {
   MedGeneration g;
   if (!medGeneration(file, g)) return kReadDamaged;
-  const uint32_t song = file.be32(8), blockArray = file.be32(16), sampleArray = file.be32(24),
-                 expansion = file.be32(32);
+  const uint32_t song = file.be32(header::kSong), blockArray = file.be32(header::kBlockArray),
+                 sampleArray = file.be32(header::kSampleArray), expansionAt = file.be32(header::kExpansion);
   if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
   const uint32_t blocks = file.be16(song + kBlockCountAt);
   if (blocks > uint32_t(kMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
     return kReadDamaged;
-  const bool hasExpansion = expansion != 0 && file.has(expansion, kExpansionBytes);
+  const bool hasExpansion = expansionAt != 0 && file.has(expansionAt, kExpansionBytes);
+  const ByteView exp = hasExpansion ? file.sub(expansionAt, kExpansionBytes) : ByteView();
 
   // Each block states its own track and line count; the song takes the widest block's tracks
   // (at most 16) and blocks of other than 64 lines are cut into 64-row patterns.
@@ -357,6 +394,7 @@ int parseMed(ByteView file, ModuleImage& image) {
   for (uint32_t b = 0; b < blocks; ++b) {
     const uint32_t at = file.be32(blockArray + 4 * b);
     if (!file.has(at, g.blockHeaderBytes)) return kReadDamaged;
+    // A block header: its track count and its last line, bytes in MMD0, 16-bit words later.
     list[b] = g.version == 0 ? Block{at, file.u8(at), uint32_t(file.u8(at + 1)) + 1}
                              : Block{at, file.be16(at), uint32_t(file.be16(at + 2)) + 1};
     if (!file.has(uint64_t(at) + g.blockHeaderBytes, uint64_t(list[b].tracks) * list[b].lines * g.cellBytes))
@@ -378,31 +416,31 @@ int parseMed(ByteView file, ModuleImage& image) {
   image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
   const int songTranspose = int8_t(file.u8(song + kTransposeAt));
   auto instrumentTranspose = [&](uint8_t instrument) {
-    return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + 7)) : 0;
+    return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + sample_entry::kTranspose)) : 0;
   };
 
   image.songName = "unnamed OktaMED";
-  if (hasExpansion && file.be32(expansion + 12) != 0)
-    image.songName = pointedText(file, file.be32(expansion + 12), file.be32(expansion + 16));
-  else if (hasExpansion && file.be32(expansion + 44) != 0)
-    image.songName = pointedText(file, file.be32(expansion + 44), file.be32(expansion + 48));
+  if (exp.be32(expansion::kAnnotation) != 0)
+    image.songName = pointedText(file, exp.be32(expansion::kAnnotation), exp.be32(expansion::kAnnotationLength));
+  else if (exp.be32(expansion::kSongName) != 0)
+    image.songName = pointedText(file, exp.be32(expansion::kSongName), exp.be32(expansion::kSongNameLength));
 
   // Without an expansion structure the song structure's own sample count stands in.
-  uint32_t instruments = hasExpansion ? file.be16(expansion + 24) : file.u8(song + kSampleCountAt);
+  uint32_t instruments = hasExpansion ? exp.be16(expansion::kInstrumentCount) : file.u8(song + kSampleCountAt);
   instruments = std::min(instruments, kSampleEntries);
   // No sample array: instruments with names and settings but no data.
   if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
 
-  const uint32_t extensionsAt = hasExpansion ? file.be32(expansion + 4) : 0;
-  const uint32_t extensions = extensionsAt != 0 ? file.be16(expansion + 8) : 0;
-  const uint32_t extensionBytes = file.be16(expansion + 10);
+  const uint32_t extensionsAt = exp.be32(expansion::kExtensions);
+  const uint32_t extensions = extensionsAt != 0 ? exp.be16(expansion::kExtensionCount) : 0;
+  const uint32_t extensionBytes = file.be16(uint64_t(expansionAt) + expansion::kExtensionBytes);
   // Hold and decay lead each instrument's sample extension.
   std::vector<MedRelease> releases(kSampleEntries);
   for (uint32_t i = 0; i < kSampleEntries; ++i) {
     if (i >= extensions || extensionBytes < 2) continue;
     const uint64_t at = uint64_t(extensionsAt) + uint64_t(i) * extensionBytes;
-    releases[i].hold = file.u8(at);
-    releases[i].decay = file.u8(at + 1);
+    releases[i].hold = file.u8(at + sample_extension::kHold);
+    releases[i].decay = file.u8(at + sample_extension::kDecay);
   }
   std::vector<LongPattern> patterns(blocks);
   for (uint32_t b = 0; b < blocks; ++b) {
@@ -453,8 +491,8 @@ int parseMed(ByteView file, ModuleImage& image) {
 
   image.instrumentSlots = 63;
   image.sourceFormat = kFormatMed;
-  const uint32_t info = hasExpansion ? file.be32(expansion + 20) : 0;
-  uint32_t infoBytes = hasExpansion ? file.be16(expansion + 26) : 0;
+  const uint32_t info = exp.be32(expansion::kInstrumentInfo);
+  uint32_t infoBytes = exp.be16(expansion::kInstrumentInfoBytes);
   if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
 
   uint32_t slotsUsed = instruments;
@@ -467,18 +505,19 @@ int parseMed(ByteView file, ModuleImage& image) {
     ImageInstrument& in = image.instruments[i];
     const uint32_t entry = song + i * kSampleEntryBytes;
     if (info != 0) in.name = file.text(uint64_t(info) + uint64_t(i) * infoBytes, kNameChars);
-    in.volume = file.u8(entry + 6);
+    in.volume = file.u8(entry + sample_entry::kVolume);
     // The expansion's sample extensions carry a finetune in their fourth byte.
     in.c2Rate = i < extensions && extensionBytes >= 4
-                    ? modFinetuneRate(file.u8(uint64_t(extensionsAt) + uint64_t(i) * extensionBytes + 3))
+                    ? modFinetuneRate(file.u8(uint64_t(extensionsAt) + uint64_t(i) * extensionBytes +
+                                              sample_extension::kFinetune))
                     : 8288;
     in.bits = 8;
     const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
     if (at == 0) continue;
-    if (!file.has(at, 6)) return kReadDamaged;
+    if (!file.has(at, sample_header::kData)) return kReadDamaged;
     // The length is followed by the instrument type; only sampled instruments (plain or
     // multi-octave 8-bit) have data to play, synthetic ones and 16-bit or stereo ones stay empty.
-    const uint16_t type = file.be16(at + 4);
+    const uint16_t type = file.be16(at + sample_header::kType);
     if (type > 7) continue;
     // A multi-octave instrument: the piece the peers play in the slot, the other pieces in
     // slots of their own when it is split.

@@ -5,8 +5,32 @@
 namespace formats {
 
 namespace {
-constexpr uint32_t kHeaderBytes = 66;
-constexpr uint32_t kSampleBytes = 37;
+// The file: the header, the sample records, 128 order entries, the stored tracks (64 rows of
+// 3-byte cells), the patterns (32 track numbers each), the comment, then the sample data.
+namespace header {
+constexpr uint32_t kSignature = 0;  // "MTM" and a version byte
+constexpr uint32_t kName = 4, kNameChars = 20;
+constexpr uint32_t kStoredTracks = 24;  // 16 bits
+constexpr uint32_t kLastPattern = 26;
+constexpr uint32_t kLastOrder = 27;
+constexpr uint32_t kCommentBytes = 28;  // 16 bits
+constexpr uint32_t kSamples = 30;
+constexpr uint32_t kChannels = 33;
+constexpr uint32_t kPanPositions = 34;  // one per channel, 32
+constexpr uint32_t kBytes = 66;
+}  // namespace header
+namespace sample {
+constexpr uint32_t kName = 0, kNameChars = 22;
+constexpr uint32_t kLength = 22;  // 32 bits each
+constexpr uint32_t kLoopStart = 26;
+constexpr uint32_t kLoopEnd = 30;  // 0: no loop
+constexpr uint32_t kFinetune = 34;
+constexpr uint32_t kVolume = 35;
+constexpr uint32_t kAttributes = 36;  // bit 0: 16-bit points
+constexpr uint32_t kBytes = 37;
+}  // namespace sample
+constexpr uint32_t kHeaderBytes = header::kBytes;
+constexpr uint32_t kSampleBytes = sample::kBytes;
 constexpr uint32_t kOrderBytes = 128;
 constexpr uint32_t kTrackBytes = 192;
 constexpr uint32_t kPatternBytes = 64;  // 32 track numbers
@@ -39,13 +63,13 @@ void convertMtmEffect(uint8_t effect, uint8_t p, TrackCell& cell) {
 }
 
 int parseMtm(ByteView file, ModuleImage& image) {
-  if (!file.has(0, kHeaderBytes) || !file.matches(0, "MTM")) return kReadDamaged;
-  const uint32_t storedTracks = file.le16(24);
-  const uint32_t patterns = uint32_t(file.u8(26)) + 1;
-  const uint32_t orders = uint32_t(file.u8(27)) + 1;
-  const uint32_t commentBytes = file.le16(28);
-  const uint32_t samples = file.u8(30);
-  const uint32_t fileChannels = file.u8(33);
+  if (!file.has(0, kHeaderBytes) || !file.matches(header::kSignature, "MTM")) return kReadDamaged;
+  const uint32_t storedTracks = file.le16(header::kStoredTracks);
+  const uint32_t patterns = uint32_t(file.u8(header::kLastPattern)) + 1;
+  const uint32_t orders = uint32_t(file.u8(header::kLastOrder)) + 1;
+  const uint32_t commentBytes = file.le16(header::kCommentBytes);
+  const uint32_t samples = file.u8(header::kSamples);
+  const uint32_t fileChannels = file.u8(header::kChannels);
   // More than 16 channels are cut to the song's 16; the pattern table keeps its 32 columns.
   const uint32_t channels = fileChannels > 16 ? 16 : fileChannels;
   if (channels == 0 || samples > uint32_t(kInstrumentCount) ||
@@ -58,24 +82,24 @@ int parseMtm(ByteView file, ModuleImage& image) {
   const uint64_t commentAt = patternsAt + uint64_t(patterns) * kPatternBytes;
   if (commentAt > file.size()) return kReadDamaged;
 
-  image.songName = file.text(4, 20);
+  image.songName = file.text(header::kName, header::kNameChars);
   image.sourceFormat = kFormatMtm;
   image.instrumentSlots = 63;
   image.channelCount = uint8_t(channels);
   image.initialSpeed = 6;
   image.initialTempo = 125;
   for (uint32_t c = 0; c < channels; ++c) {
-    uint8_t b = panLevel(file.u8(34 + c));
+    uint8_t b = panLevel(file.u8(header::kPanPositions + c));
     image.panning[c] = {uint8_t(64 - b), b};
   }
 
   image.instruments.assign(samples, ImageInstrument{});
   for (uint32_t i = 0; i < samples; ++i) {
-    const uint64_t h = kHeaderBytes + uint64_t(i) * kSampleBytes;
+    const ByteView h = file.sub(kHeaderBytes + uint64_t(i) * kSampleBytes, kSampleBytes);
     ImageInstrument& in = image.instruments[i];
-    in.name = file.text(h, 22);
-    in.length = file.le32(h + 22);
-    uint32_t loopStart = file.le32(h + 26), loopEnd = file.le32(h + 30);
+    in.name = h.text(sample::kName, sample::kNameChars);
+    in.length = h.le32(sample::kLength);
+    uint32_t loopStart = h.le32(sample::kLoopStart), loopEnd = h.le32(sample::kLoopEnd);
     if (loopEnd != 0) {
       in.loopStart = loopStart > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(loopStart);
       in.loopEnd = loopEnd;
@@ -83,9 +107,9 @@ int parseMtm(ByteView file, ModuleImage& image) {
       in.loopStart = -1;
       in.loopEnd = in.length;
     }
-    in.c2Rate = mtmFinetuneRate(file.u8(h + 34));
-    in.volume = file.u8(h + 35);
-    in.bits = (file.u8(h + 36) & 1) ? 16 : 8;
+    in.c2Rate = mtmFinetuneRate(h.u8(sample::kFinetune));
+    in.volume = h.u8(sample::kVolume);
+    in.bits = (h.u8(sample::kAttributes) & 1) ? 16 : 8;
   }
 
   image.sequence.resize(orders);

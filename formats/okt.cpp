@@ -4,7 +4,16 @@ namespace formats {
 
 namespace {
 constexpr int kChannels = 8;
-constexpr uint32_t kSampleHeaderBytes = 32;
+// A sample header of "SAMP", big-endian; the repeat counts 16-bit words.
+namespace sample_header {
+constexpr uint32_t kName = 0, kNameChars = 20;
+constexpr uint32_t kLength = 20;
+constexpr uint32_t kRepeatStart = 24;
+constexpr uint32_t kRepeatLength = 26;  // 0: no loop
+constexpr uint32_t kVolume = 29;
+constexpr uint32_t kBytes = 32;
+}  // namespace sample_header
+constexpr uint32_t kSampleHeaderBytes = sample_header::kBytes;
 constexpr uint32_t kCellBytes = 4;
 constexpr uint32_t kRowBytes = kChannels * kCellBytes;
 constexpr uint32_t kOrderBytes = 128;
@@ -14,11 +23,11 @@ void readSampleHeaders(ByteView body, ModuleImage& image) {
   if (count > uint32_t(kInstrumentCount)) count = kInstrumentCount;
   image.instruments.assign(count, ImageInstrument{});
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t h = i * kSampleHeaderBytes;
+    const ByteView h = body.sub(i * kSampleHeaderBytes, kSampleHeaderBytes);
     ImageInstrument& in = image.instruments[i];
-    in.name = body.text(h, 20);
-    in.length = body.be32(h + 20);
-    uint32_t repeatStart = body.be16(h + 24), repeatLength = body.be16(h + 26);
+    in.name = h.text(sample_header::kName, sample_header::kNameChars);
+    in.length = h.be32(sample_header::kLength);
+    uint32_t repeatStart = h.be16(sample_header::kRepeatStart), repeatLength = h.be16(sample_header::kRepeatLength);
     if (repeatLength != 0) {
       in.loopStart = int32_t(2 * repeatStart);
       in.loopEnd = 2 * (repeatStart + repeatLength);
@@ -27,7 +36,7 @@ void readSampleHeaders(ByteView body, ModuleImage& image) {
       in.loopEnd = in.length;
     }
     in.c2Rate = 8288;
-    in.volume = body.u8(h + 29);
+    in.volume = h.u8(sample_header::kVolume);
     in.bits = 8;
   }
 }

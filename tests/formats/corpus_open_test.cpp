@@ -1,4 +1,4 @@
-// The real modules of the STM, MTM, 669, OKT and MMD1 folders of the corpus: what the readers
+// The real modules of the STM, MTM, 669, OKT and MED folders of the corpus: what the readers
 // make of them compared with a peer player's report, and every such file (and every damaged file
 // of the corpus) opened, shown and played without a crash.
 #include <gtest/gtest.h>
