@@ -6,8 +6,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "config/dialog_fields.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/list_box.h"
 #include "config/options.h"
 #include "engine/driver_file.h"
@@ -129,7 +129,8 @@ uint32_t highestRate(int apply) {
 bool checkRate(SoundFields& f, int apply) {
   long value = 0;
   uint32_t highest = highestRate(apply);
-  if (!readDecimal(f.rate, value) || value < kSamplerateMin || value > long(highest)) {
+  if (!parseNumber(f.rate, NumberText::leadingDecimal, value) || value < kSamplerateMin ||
+      value > long(highest)) {
     char text[96];
     std::snprintf(text, sizeof text, "Illegal value entered!\nRange is from 8000 to %u!", highest);
     msgBox(text, " Illegal Input ", mbOk, 20, 5);
@@ -141,14 +142,15 @@ bool checkRate(SoundFields& f, int apply) {
 
 bool checkBoost(const SoundFields& f) {
   long value = 0;
-  if (readDecimal(f.boost, value) && value >= kBoostMin && value <= kBoostMax) return true;
+  if (parseNumber(f.boost, NumberText::leadingDecimal, value) && value >= kBoostMin && value <= kBoostMax)
+    return true;
   msgBox("Volume boost must be in range from 4 to 256 !", " Boost Volume", mbOk, 10, 10);
   return false;
 }
 
 bool checkBuffer(const SoundFields& f) {
   long value = 0;
-  if (readDecimal(f.buffer, value))
+  if (parseNumber(f.buffer, NumberText::leadingDecimal, value))
     for (int choice : kBufferFramesChoices)
       if (value == choice) return true;
   msgBox("Buffer length must be 128, 256, 512 or 1024 frames !", " Buffer Length ", mbOk, 10, 10);
@@ -183,8 +185,8 @@ int acceptSound(int apply, CListBox& list, const SoundFields& f, bool mono) {
     }
   }
   long boost = options.Boost, frames = options.BufferFrames;
-  readDecimal(f.boost, boost);
-  readDecimal(f.buffer, frames);
+  parseNumber(f.boost, NumberText::leadingDecimal, boost);
+  parseNumber(f.buffer, NumberText::leadingDecimal, frames);
   options.Boost = int(std::clamp<long>(boost, kBoostMin, kBoostMax));
   options.ForceMono = mono;
   options.BufferFrames = int(frames);

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <vector>
 
-#include "config/dialog_fields.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/list_box.h"
 #include "config/options.h"
 #include "platform/text_screen.h"
@@ -32,7 +32,7 @@ void showRegister(Registers& r, int i) { std::snprintf(r.field[i], kRegisterByte
 // "%i" into the register's 16 bits; a text that is no number leaves the value as it was.
 void readRegister(Registers& r, int i) {
   long v = 0;
-  if (readCInteger(r.field[i], v)) r.value[i] = uint16_t(v);
+  if (parseNumber(r.field[i], NumberText::leadingInteger, v)) r.value[i] = uint16_t(v);
   showRegister(r, i);
 }
 

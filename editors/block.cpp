@@ -140,7 +140,6 @@ int cutBlock(EditorState& s) {
   UndoStep step("Cut");
   for (int track : blockTracks(s))
     for (int r = 0; r < s.clipRows; ++r) deleteRow(track, s.blockStartRow);
-  songModified = true;
   return kBlockOk;
 }
 
@@ -148,7 +147,6 @@ int wipeBlock(EditorState& s) {
   if (int rc = copyBlock(s)) return rc;
   UndoStep step("Wipe");
   for (int track : blockTracks(s)) clearRows(track, s.blockStartRow, s.clipRows);
-  songModified = true;
   return kBlockOk;
 }
 
@@ -165,7 +163,6 @@ int paste(EditorState& s, const char* description, Write write) {
     const TrackCell* clip = clipboardCells(s, i);
     if (cells && clip && rows > 0) write(cells + s.row, clip, rows);
   }
-  songModified = true;
   return kBlockOk;
 }
 

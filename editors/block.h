@@ -2,7 +2,7 @@
 // Blocks and the clipboard of the track editor: marking rows over one or more track-editor
 // windows, copy, cut and wipe into the clipboard, and the four pastes. Functions over the song and
 // the editing state; they draw nothing and show nothing. Each change of the song is one undo step
-// and sets songModified; what the user is told comes from blockMessage.
+// (which sets songModified when it changed the song); what the user is told comes from blockMessage.
 //
 // Windows are track-editor window numbers, not channels: a block runs from blockStartWindow to
 // blockEndWindow, counting up and wrapping after channelCount - 1, and window w stands for the

@@ -83,7 +83,6 @@ void placeBlockImage(EditorState& s, const BlockImage& image) {
     if (!cells) continue;
     for (int r = 0; r < rows; ++r) cells[s.row + r] = image.cells[size_t(i) * image.rows + r];
   }
-  songModified = true;
 }
 
 int loadBlockFile(EditorState& s, const std::string& path) {

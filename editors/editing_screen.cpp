@@ -179,7 +179,7 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
 }
 
 void editorMidiNote(EditorState& s, int n) {
-  if (n < 0 || n > 96) return;
+  if (n < 0 || n > kHighestNote) return;
   if (s.activeEditor == kTrackEditor && s.column == kNoteColumn) {
     const std::string& notes = config::options.NoteInputString;
     if (size_t(n % 12) >= notes.size()) return;

@@ -4,7 +4,6 @@
 #include "editors/pattern_editor.h"
 #include "editors/popup_menu.h"
 #include "editors/track_editor.h"
-#include "engine/player.h"
 #include "ui/message_box.h"
 
 namespace {
@@ -15,20 +14,10 @@ int appendPattern(EditorState& s, const uint16_t* tracks) {
   if (pattern >= kMaxPatterns) return kSongTableFull;
   if (int rc = setPatternCount(pattern + 1)) return rc;
   for (int c = 0; c < song.channelCount; ++c) setPatternTrack(pattern, c, tracks[c]);
-  song.sequence[s.sequencePos] = uint8_t(pattern);
-  songModified = true;
+  setSequenceEntry(s.sequencePos, pattern);
   refreshCursor(s);
-  refreshVoiceTracks();
+  patternTracksChanged();
   return 0;
-}
-
-// Takes back the tracks created from `first` on, when a choice could not be completed.
-void dropTracksFrom(int first) {
-  while (song.trackCount > first) {
-    --song.trackCount;
-    flatFree(song.trackTable[song.trackCount]);
-    song.trackTable[song.trackCount] = 0;
-  }
 }
 
 void sayFailure(int rc, const char* title) {
@@ -55,21 +44,15 @@ int newTrack(EditorState& s, int choice) {
   if (choice == kWholePattern) {
     if (song.patternCount >= kMaxPatterns || !patternCountFits(song.patternCount + 1)) return kSongTableFull;
     uint16_t tracks[MAX_CHANNELS] = {};
-    for (int c = 0; c < song.channelCount; ++c) {
-      if (int rc = createTrack()) {
-        dropTracksFrom(first);
-        return rc;
-      }
-      tracks[c] = uint16_t(song.trackCount - 1);
-    }
+    if (int rc = createTracks(song.channelCount)) return rc;
+    for (int c = 0; c < song.channelCount; ++c) tracks[c] = uint16_t(first + c);
     return appendPattern(s, tracks);
   }
   if (int rc = createTrack()) return rc;
   if (choice == kDuplicateTrack) copyRows(song.trackTable[first], song.trackTable[s.track], kRowsPerTrack);
   setPatternTrack(s.pattern, s.channel, uint16_t(first));
-  songModified = true;
   refreshCursor(s);
-  refreshVoiceTracks();
+  patternTracksChanged();
   return 0;
 }
 

@@ -6,7 +6,6 @@
 #include "config/options.h"
 #include "editors/editor_keys.h"
 #include "editors/value_list.h"
-#include "engine/player.h"
 #include "ui/screen.h"
 
 using namespace editkey;
@@ -77,9 +76,8 @@ void pageOn(EditorState& s) {
 
 void setTrack(EditorState& s, int track) {
   setPatternTrack(s.pattern, cursorChannel(s), uint16_t(std::clamp(track, 0, std::max<int>(song.trackCount, 1) - 1)));
-  songModified = true;
   refreshCursor(s);
-  refreshVoiceTracks();
+  patternTracksChanged();
 }
 
 void typeDigit(EditorState& s, int d) {

@@ -31,8 +31,7 @@ void moveTo(EditorState& s, int entry) {
 }
 
 void setEntry(EditorState& s, int pattern) {
-  song.sequence[s.sequencePos] = uint8_t(std::clamp(pattern, 0, std::max<int>(song.patternCount, 1) - 1));
-  songModified = true;
+  setSequenceEntry(s.sequencePos, std::clamp(pattern, 0, std::max<int>(song.patternCount, 1) - 1));
   refreshCursor(s);
 }
 
@@ -46,28 +45,17 @@ void typeDigit(EditorState& s, int d) {
 }
 
 void insertEntry(EditorState& s) {
-  if (song.sequenceLength >= kSequenceSize) return;
-  uint8_t* at = song.sequence + s.sequencePos;
-  std::memmove(at + 1, at, size_t(song.sequenceLength - s.sequencePos));
-  *at = 0;
-  ++song.sequenceLength;
-  songModified = true;
+  if (insertSequenceEntry(s.sequencePos) != kSongOk) return;
   refreshCursor(s);
 }
 
 void appendEntry(EditorState& s) {
-  if (song.sequenceLength >= kSequenceSize) return;
-  song.sequence[song.sequenceLength++] = 0;
-  songModified = true;
+  if (insertSequenceEntry(song.sequenceLength) != kSongOk) return;
   moveTo(s, song.sequenceLength - 1);
 }
 
 void dropEntry(EditorState& s) {
-  if (song.sequenceLength < 2) return;
-  uint8_t* at = song.sequence + s.sequencePos;
-  std::memmove(at, at + 1, size_t(song.sequenceLength - s.sequencePos - 1));
-  song.sequence[--song.sequenceLength] = 0;
-  songModified = true;
+  deleteSequenceEntry(s.sequencePos);
   moveTo(s, s.sequencePos);
 }
 

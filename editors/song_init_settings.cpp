@@ -3,13 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/mixer.h"
-#include "engine/sound_driver.h"
 #include "engine/model/song.h"
-#include "instruments/dialog_fields.h"
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/input_line.h"
 #include "ui/list_box.h"
 #include "ui/message_box.h"
@@ -40,11 +38,12 @@ class InitSettingsDialog {
 
   bool valid(const Field& f) const {
     uint32_t v = 0;
-    return parseDecimal(f.text, v) && v >= f.range.low && v <= f.range.high;
+    return parseNumber(f.text, NumberText::wholeDecimal, v) && v >= f.range.low &&
+           v <= f.range.high;
   }
   static uint32_t value(const Field& f) {
     uint32_t v = 0;
-    parseDecimal(f.text, v);
+    parseNumber(f.text, NumberText::wholeDecimal, v);
     return v;
   }
   int channel() const { return list_.currentIndex(); }
@@ -126,14 +125,7 @@ void InitSettingsDialog::addField(Field& f, int width, int maxLength) {
 }
 
 void InitSettingsDialog::accept() {
-  song.initialSpeed = uint16_t(value(speed_));
-  song.initialTempo = uint16_t(value(tempo_));
-  std::memcpy(song.panning, panning_, sizeof panning_);
-  {
-    AudioLock lock;
-    applyPanning(song.monoOutput != 0);
-  }
-  songModified = true;
+  setInitialSettings(uint16_t(value(speed_)), uint16_t(value(tempo_)), panning_);
 }
 
 int InitSettingsDialog::run() {

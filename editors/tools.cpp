@@ -16,7 +16,6 @@ int applyToArea(EditorState& s, ToolArea area, const char* description, Op op) {
   const AreaRows rows = areaRows(s, area);
   UndoStep step(description);
   for (int track : areaTracks(s, area)) op(track, rows.first, rows.count);
-  songModified = true;
   return 0;
 }
 
@@ -65,7 +64,7 @@ void transposeRows(int track, int first, int count, int instrument, int delta) {
     if (c.note == 0 || c.note == kNoteKeyOff) return;
     if (instrument != -1 && c.instrument != instrument) return;
     const int note = c.note + delta;
-    if (note >= 1 && note <= 96) c.note = uint8_t(note);
+    if (note >= 1 && note <= kHighestNote) c.note = uint8_t(note);
   });
 }
 
@@ -142,7 +141,6 @@ void keepStateInSong(EditorState& s) {
 int changeChannelCount(EditorState& s, int channels) {
   UndoStep step("Channels");
   if (int rc = setChannelCount(channels)) return rc;
-  songModified = true;
   keepStateInSong(s);
   return 0;
 }

@@ -3,7 +3,7 @@
 // area (the marked block, the cursor track, the current pattern or the whole song), and the
 // change of the channel count. Every area tool changes each affected track once, however many
 // channels or patterns name it. Functions over the song and the editing state; each run is one
-// undo step and sets songModified. The menus and prompts around them are in tools_menu.h.
+// undo step, which sets songModified when it changed the song. The menus and prompts around them are in tools_menu.h.
 #include <vector>
 
 #include "editors/editor_state.h"

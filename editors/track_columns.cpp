@@ -83,7 +83,6 @@ TrackStep newNote(EditorState& s, int note, bool space) {
   }
   if (s.realtime) {
     setCellAtPlayPosition(s.channel, note, instrument, volume, effect, parameter);
-    songModified = true;
     return {};
   }
   writeCursorCell(s, note, instrument, -1, effect, parameter);
@@ -263,7 +262,6 @@ void pickParameter(EditorState& s) {
 
 void writeCursorCell(EditorState& s, int note, int instrument, int volume, int effect, int32_t parameter) {
   setCell(s.track, s.row, note, instrument, volume, effect, parameter);
-  songModified = true;
   readCursorCell(s);
 }
 

@@ -3,7 +3,7 @@
 // the cursor. Internal to the track editor.
 #include "editors/editor_state.h"
 #include "editors/key_table.h"
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 
 // One step of the track editor: the key handed back to it (0 = none), and whether it knew the key.
 struct TrackStep {
@@ -11,9 +11,8 @@ struct TrackStep {
   KeyUse use = KeyUse::used;
 };
 
-// The highest effect number and note a cell may hold.
+// The highest effect number a cell may hold (the highest note is the song model's kHighestNote).
 inline constexpr int kEffectCount = kFxTremor;
-inline constexpr int kHighestNote = 96;
 
 // A character of the note input string, or space: what enters notes in the note column.
 bool isNoteKey(int key);

@@ -57,7 +57,7 @@ void formatNoteName(uint8_t note, char out[3]) {
     out[0] = out[1] = out[2] = char(kEmptyFieldDot);
   } else if (note == kNoteKeyOff) {
     std::memcpy(out, "OFF", 3);
-  } else if (note > 96) {
+  } else if (note > kHighestNote) {
     std::memcpy(out, "???", 3);
   } else {
     int n = note - 1;

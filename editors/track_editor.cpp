@@ -187,7 +187,6 @@ void followPlayerPosition(EditorState& s) {
 
 void rowsOfAllChannels(const EditorState& s, void (*operation)(int track, int row)) {
   for (int c = 0; c < song.channelCount; ++c) operation(patternTrack(s.pattern, c), s.row);
-  songModified = true;
 }
 
 // Enter: the masked fields of the cursor cell into the assist data.
@@ -258,8 +257,8 @@ int runCommand(EditorState& s, TrackCommand command, int key) {
     case nextEntry: toEntry(s, s.sequencePos + 1); return 0;
     case followPlayer: followPlayerPosition(s); return 0;
     case rowDistance: s.rowDistance = ((key - altDigit(1)) >> 8) + 1; return 0;
-    case insertOne: insertRow(s.track, s.row), songModified = true; return 0;
-    case deleteOne: deleteRow(s.track, s.row), songModified = true; return 0;
+    case insertOne: insertRow(s.track, s.row); return 0;
+    case deleteOne: deleteRow(s.track, s.row); return 0;
     case insertAcross: rowsOfAllChannels(s, &insertRow); return 0;
     case deleteAcross: rowsOfAllChannels(s, &deleteRow); return 0;
     case pickAssist: pickAssistData(s); return 0;

@@ -2,7 +2,7 @@
 // voice's stored tick routine, on ticks 1 to speed - 1. All of it runs in the audio callback.
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/player_internal.h"
 
 namespace player_detail {
@@ -277,7 +277,7 @@ void applyNote(int c, const TrackCell& cell) {
     voiceStop(c);
     return;
   }
-  if (cell.note < 1 || cell.note > 96) return;
+  if (cell.note < 1 || cell.note > kHighestNote) return;
   v.pitch = uint16_t((cell.note - 1) * 128);
   setStepFrom(c, v.pitch);
   // A note whose instrument has no sample data silences the voice rather than letting the old
@@ -323,7 +323,7 @@ void rowAction(int c, const TrackCell& cell) {
       break;
     case kFxTonePorta:
     case kFxTonePortaSlide:
-      if (cell.note >= 1 && cell.note <= 96) v.portaTarget = uint16_t((cell.note - 1) * 128);
+      if (cell.note >= 1 && cell.note <= kHighestNote) v.portaTarget = uint16_t((cell.note - 1) * 128);
       if (e == kFxTonePorta) {
         if (p) v.portaSpeed = p;
         v.tickEffect = tonePortamentoTick;

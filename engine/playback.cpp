@@ -1,10 +1,44 @@
-// Where the engine meets the sound driver: starting and stopping song playback and previews,
-// registering the buffer-fill routines, and reading the play position for recording.
+// Where the engine meets the sound driver and the song model: starting and stopping song
+// playback and previews, registering the buffer-fill routines, reading the play position for
+// recording, and what the voices do when the model changes the song under them.
+#include "engine/playback.h"
+
 #include <algorithm>
 
 #include "engine/mixer.h"
+#include "engine/model/playback_notifications.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
+
+namespace {
+
+void stopRunningOutput() {
+  if (soundOutputRunning()) stopOutput();
+}
+
+void followChannelCount() {
+  armVoices(song.channelCount);
+  applyPanning(song.monoOutput != 0);
+}
+
+void followPanning() {
+  AudioLock lock;
+  applyPanning(song.monoOutput != 0);
+}
+
+}  // namespace
+
+void installPlaybackNotifications() {
+  PlaybackNotifications table;
+  table.stopOutput = stopRunningOutput;
+  table.forgetSample = forgetSample;
+  table.silenceVoices = silenceVoices;
+  table.tracksChanged = refreshVoiceTracks;
+  table.channelsChanged = followChannelCount;
+  table.panningChanged = followPanning;
+  table.songRestarted = restartSong;
+  setPlaybackNotifications(table);
+}
 
 int setOutputFormat(bool stereo, bool bits16) {
   {

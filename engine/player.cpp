@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/mixer.h"
+#include "engine/playback.h"
 #include "engine/player_internal.h"
 #include "engine/sound_driver.h"
 
@@ -119,6 +120,7 @@ void processCell(int channel, const TrackCell& cell) {
 }  // namespace
 
 int pitchTableInit(uint16_t rate) {
+  installPlaybackNotifications();
   if (pitchTable == 0) {
     pitchTable = flatAlloc(kPitchTableBytes);
     if (pitchTable == 0) return kSongNoMemory;
@@ -308,7 +310,7 @@ void startPreview(int slot, int noteIndex) {
   p.sample = flatPointer(in.sample);
   p.end = std::min(in.loopEnd, in.length);
   p.loopStart = in.loopStart >= 0 && uint32_t(in.loopStart) < p.end ? in.loopStart : -1;
-  p.step = pitchStep(std::clamp(noteIndex, 0, 95) * 128, in.c2Rate ? in.c2Rate : kDefaultC2Rate);
+  p.step = pitchStep(std::clamp(noteIndex, 0, kHighestNote - 1) * 128, in.c2Rate ? in.c2Rate : kDefaultC2Rate);
   p.volume = std::min<uint8_t>(in.volume, 64);
   p.position = 0;
   p.playing = p.end > 0;

@@ -92,17 +92,14 @@ extern Voice voices[MAX_CHANNELS];
 // The waveform tables of vibrato and tremolo: 0 sine, 1 ramp, 2 square, 3 random.
 extern const int8_t waveTables[4][64];
 
-// ⌊a ÷ b⌉: the quotient, plus 1 when the remainder exceeds ⌊b ÷ 2⌋. b must not be 0.
-inline uint32_t roundedQuotient(uint32_t a, uint32_t b) { return a / b + (a % b > b / 2 ? 1 : 0); }
-
 // Resets the player to the song start (playback must be stopped or the audio lock held).
 void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.
 void playerTick();
 
-// Gives every voice the track of its channel in the current pattern again. The song operations
-// that free, renumber or repack tracks call it; an editor that changes a pattern's track numbers
-// calls it too. Takes the audio lock.
+// Gives every voice the track of its channel in the current pattern again. The song model asks
+// for it (its tracksChanged notification) when it frees, renumbers or repacks tracks and when an
+// editor gave a pattern other track numbers. Takes the audio lock.
 void refreshVoiceTracks();
 
 // Position commands of the play screen and the editors; each takes the audio lock itself.

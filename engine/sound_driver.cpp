@@ -6,6 +6,8 @@
 #include <string>
 
 #include "engine/driver_file.h"
+#include "engine/model/song.h"
+#include "engine/playback.h"
 #include "platform/audio.h"
 #include "platform/memory.h"
 #include "platform/midi.h"
@@ -135,6 +137,7 @@ FlatAddress placeBuffer(FlatAddress at, uint32_t bytes) {
 }  // namespace
 
 int loadSoundDriver(const char* path) {
+  installPlaybackNotifications();
   unloadSoundDriver();
   if (int rc = loadImage(path, driverfile::kSoundSignature, gSound.image)) return rc;
   if (int rc = initSound()) {
@@ -289,7 +292,7 @@ void unloadMidiDriver() {
 const char* midiDeviceName() { return gMidi.input ? gMidi.deviceName : nullptr; }
 
 bool midiNoteOf(const uint8_t* message, MidiNote& note) {
-  if (!message || (message[0] & 0xF0) != 0x90 || message[2] == 0 || message[1] < 12 || message[1] > 108) return false;
+  if (!message || (message[0] & 0xF0) != 0x90 || message[2] == 0 || message[1] < 12 || message[1] > 12 + kHighestNote) return false;
   note.value = message[1] - 12;
   note.velocity = message[2];
   note.channel = message[0] & 0x0F;

@@ -366,10 +366,10 @@ void pointAtOctavePiece(TrackCell& cell, int written, const std::vector<OctaveSl
     if (cell.instrument && playing) cell.instrument = playing;
     return;
   }
-  if (cell.note > 96) return;
+  if (cell.note > kHighestNote) return;
   const int octave = std::clamp((written - 1) / 12, 0, kOctaves - 1);
   const int note = cell.note + o.shift[octave];
-  if (note < 1 || note > 96) return;
+  if (note < 1 || note > kHighestNote) return;
   cell.note = uint8_t(note);
   cell.instrument = playing = uint8_t(o.slot[octave] + 1);
 }
@@ -458,7 +458,7 @@ int parseMed(ByteView file, ModuleImage& image) {
         // Notes move by the song's transposition and by their instrument's.
         if (note != 0 && note <= 0x7F) {
           int n = note + 36 + songTranspose + instrumentTranspose(cell.instrument);
-          if (n >= 1 && n <= 96) cell.note = uint8_t(n);
+          if (n >= 1 && n <= kHighestNote) cell.note = uint8_t(n);
         }
         convertMedCommand(mc.command, mc.data, cell, mode);
       }

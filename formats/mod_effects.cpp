@@ -1,6 +1,7 @@
 #include "formats/mod_effects.h"
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
+#include "engine/model/song.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ uint8_t modPeriodToNote(uint16_t period) {
   while (doubled < kNoteThresholds[j]) ++j;
   int note = j + 12 * d + 25;
   // Periods too short for the highest octave have no note, as in the S3M reader.
-  return static_cast<uint8_t>(note > 96 ? 0 : note);
+  return static_cast<uint8_t>(note > kHighestNote ? 0 : note);
 }
 
 uint16_t modFinetuneRate(uint8_t finetune) {

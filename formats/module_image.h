@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "formats/byte_view.h"
 #include "formats/results.h"

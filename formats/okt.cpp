@@ -50,7 +50,7 @@ LongPattern readPattern(ByteView body) {
       const uint64_t at = 2 + uint64_t(row) * kRowBytes + c * kCellBytes;
       uint8_t note = body.u8(at), sample = body.u8(at + 1);
       TrackCell& cell = lp.cell(row, c, kChannels);
-      if (note != 0 && note + 36 <= 96) {
+      if (note != 0 && note + 36 <= kHighestNote) {
         cell.note = uint8_t(note + 36);
         cell.instrument = sample < kInstrumentCount ? uint8_t(sample + 1) : 0;
       }

@@ -165,7 +165,7 @@ void unpackPattern(ByteView data, int pattern, const S3mLoad& load, ModuleImage&
       TrackCell& cell = image.distinctTrack(pattern, ch)[row];
       if (flag & kEntryNote) {
         const int n = note < 240 ? 12 * (note >> 4) + (note & 15) + 1 : 0;
-        cell.note = static_cast<uint8_t>(n > 96 ? 0 : n);
+        cell.note = static_cast<uint8_t>(n > kHighestNote ? 0 : n);
         cell.instrument = instrumentNumber > image.instruments.size() ? 0 : instrumentNumber;
       }
       if (flag & kEntryVolume) cell.volume = static_cast<uint8_t>(std::min(volume + 1, 65));

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
+#include "engine/model/song.h"
 
 namespace {
 
@@ -120,7 +121,8 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
 }
 
 uint8_t s3mTempoFor(uint16_t tempo) {
-  const uint32_t ticks = playerTicksPerSecond(tempo);
+  // The player runs whole ticks a second: tempo × 2 / 5, rounded.
+  const uint32_t ticks = roundedQuotient(tempo * 2u, 5);
   return static_cast<uint8_t>(std::clamp<uint32_t>((ticks * 5 + 1) / 2, 32, 255));
 }
 

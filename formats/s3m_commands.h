@@ -11,9 +11,6 @@ struct S3mCommand {
   uint8_t command;  // 0 = none
   uint8_t info;
 };
-// The whole ticks a second the player runs at for a tempo: tempo × 2 / 5, rounded up from a
-// remainder above 2.
-inline uint32_t playerTicksPerSecond(uint32_t tempo) { return tempo * 2 / 5 + (tempo * 2 % 5 > 2 ? 1 : 0); }
 // The S3M tempo (32 to 255) at which a peer plays the ticks a second the player runs for
 // `tempo`: the player keeps whole ticks, so 146 (58 ticks) is written 145.
 uint8_t s3mTempoFor(uint16_t tempo);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "formats/byte_order.h"
 #include "formats/readers.h"
@@ -127,7 +127,7 @@ void writeInstrumentHeader(S3mOut& out, const Instrument& ins) {
 // are written as no note.
 uint8_t s3mNote(uint8_t note) {
   if (note == kNoteKeyOff) return kNoteCut;
-  if (note == 0 || note > 96) return kNoNote;
+  if (note == 0 || note > kHighestNote) return kNoNote;
   return static_cast<uint8_t>(16 * ((note - 1) / 12) + (note - 1) % 12);
 }
 
@@ -185,7 +185,7 @@ struct PeerTiming {
   bool breakSeen = false;  // the rest of the pattern is not played after a break or a jump
 };
 
-uint32_t ticksForTempo(uint32_t tempo) { return playerTicksPerSecond(tempo); }
+uint32_t ticksForTempo(uint32_t tempo) { return roundedQuotient(tempo * 2, 5); }
 
 // Takes the row's effects into the player's timing; returns whether the tick rate was set.
 bool followPlayer(PeerTiming& t, const EffectMemory::Effect* fx, int channels, uint32_t& rowRepeats) {
@@ -270,7 +270,7 @@ bool changesVolume(const EffectMemory::Effect& fx) {
 // instrument plays at it. The peers keep such an instrument for the next note and give that
 // note the instrument's own volume: the note is written with the volume the player has.
 void carryPendingVolume(ChannelState& c, const TrackCell& cell, const EffectMemory::Effect& fx, S3mEntry& e) {
-  const bool note = cell.note >= 1 && cell.note <= 96;
+  const bool note = cell.note >= 1 && cell.note <= kHighestNote;
   if (note && cell.instrument == 0 && cell.volume == 0 && c.pendingVolume >= 0 &&
       fx.effect != kFxTonePorta && fx.effect != kFxTonePortaSlide) {
     e.flag |= kEntryVolume;

@@ -32,7 +32,7 @@ constexpr int kChannels = 4;
 void convertCell(const uint8_t* b, TrackCell& cell) {
   if (b[0] <= 240) {
     int note = 12 * (b[0] >> 4) + (b[0] & 15) + 25;
-    cell.note = note > 96 ? 0 : uint8_t(note);
+    cell.note = note > kHighestNote ? 0 : uint8_t(note);
   }
   cell.instrument = uint8_t(b[1] >> 3);
   int volume = (b[2] >> 4) * 8 + (b[1] & 7);

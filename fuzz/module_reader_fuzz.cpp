@@ -19,7 +19,7 @@ void check(bool ok) {
 }
 
 bool cellFits(const TrackCell& cell) {
-  return (cell.note <= 96 || cell.note == kNoteKeyOff) && cell.instrument <= kInstrumentCount && cell.volume <= 65;
+  return (cell.note <= kHighestNote || cell.note == kNoteKeyOff) && cell.instrument <= kInstrumentCount && cell.volume <= 65;
 }
 
 void checkSong() {

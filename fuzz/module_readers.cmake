@@ -11,4 +11,3 @@ endforeach()
 # The readers themselves need the fuzzer's coverage and the sanitizers, not only the entry point.
 target_compile_options(korvan_formats PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
 target_compile_options(korvan_model PRIVATE -fsanitize=address,undefined)
-target_compile_options(korvan_engine PRIVATE -fsanitize=address,undefined)

@@ -7,7 +7,6 @@
 
 #include "engine/player.h"
 #include "engine/model/song.h"
-#include "instruments/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"
 #include "instruments/instrument_settings.h"
@@ -15,6 +14,7 @@
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/event.h"
 #include "ui/input_line.h"
 #include "ui/list_box.h"
@@ -111,14 +111,14 @@ void LibraryDialog::fillGroups() {
   if (!group_.empty()) groups_.showLine(group_.c_str());
   const char* line = groups_.currentLine();
   group_ = line ? line : "";
-  if (groups_.flags & 0x100) groups_.draw();
+  if (groups_.drawn()) groups_.draw();
 }
 
 void LibraryDialog::fillEntries() {
   entries_.clearLines();
   if (!group_.empty())
     for (const std::string& e : sectionLines(profile(), group_.c_str())) entries_.addLine(e.c_str());
-  if (entries_.flags & 0x100) entries_.draw();
+  if (entries_.drawn()) entries_.draw();
   showEntry();
 }
 

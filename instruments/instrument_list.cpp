@@ -52,9 +52,7 @@ void InstrumentList::place(int id, int x, int y, int width, int height) {
   box.width = box.bar.width = width;
   box.height = box.length = height;
   box.barX = x + width;
-  box.flags &= ~0x100;
-  box.barFlags &= ~0x100;
-  box.bar.flags &= ~0x100;
+  box.drawAgain();
   refresh();
 }
 
@@ -128,6 +126,6 @@ int selectInstrument(bool libraryKeys) {
     }
   }
   window.close();
-  list.box.flags &= ~0x100;
+  list.box.drawAgain();
   return slot;
 }

@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "engine/model/undo_journal.h"
-#include "instruments/dialog_fields.h"
 #include "instruments/instrument_header.h"
 #include "instruments/instrument_list.h"
 #include "instruments/loop_edit.h"
@@ -14,6 +13,7 @@
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/event.h"
 #include "ui/input_line.h"
 #include "ui/message_box.h"
@@ -93,22 +93,22 @@ void SettingsDialog::drawLoopLines() {
 void SettingsDialog::storeFields() {
   InstrumentHeader& h = current();
   uint32_t v = 0;
-  if (parseDecimal(volumeText_, v) && v <= 64) h.volume = uint8_t(v);
-  if (parseDecimal(rateText_, v) && v <= 0xFFFF) h.c2Rate = uint16_t(v);
+  if (parseNumber(volumeText_, NumberText::wholeDecimal, v) && v <= 64) h.volume = uint8_t(v);
+  if (parseNumber(rateText_, NumberText::wholeDecimal, v) && v <= 0xFFFF) h.c2Rate = uint16_t(v);
   std::memset(h.fileName, 0, sizeof h.fileName);
   std::snprintf(h.fileName, sizeof h.fileName, "%s", fileText_);
 }
 
 bool SettingsDialog::checkVolume() {
   uint32_t v = 0;
-  if (parseDecimal(volumeText_, v) && v <= 64) return true;
+  if (parseNumber(volumeText_, NumberText::wholeDecimal, v) && v <= 64) return true;
   illegalInput("Volume range is from 0 to 64");
   return false;
 }
 
 bool SettingsDialog::checkRate() {
   uint32_t v = 0;
-  bool number = parseDecimal(rateText_, v);
+  bool number = parseNumber(rateText_, NumberText::wholeDecimal, v);
   if (number && v >= 4000 && v <= 0xFFFF) return true;
   // The rate is a 16-bit field: a larger number would be stored as some other rate.
   if (number && v > 0xFFFF) illegalInput("C-2 samplerate may be at most 65535");
@@ -158,12 +158,9 @@ void SettingsDialog::rename() {
   std::string name = line && std::strlen(line) > 3 ? line + 3 : "";
   if (textInputDialog(" Rename Instrument ", name, 31)) {
     UndoStep step("Rename instrument");
-    Instrument& in = instrumentSlot(slot_);
-    std::memset(in.name, 0, sizeof in.name);
-    std::snprintf(in.name, sizeof in.name, "%s", name.c_str());
+    setInstrumentName(slot_, name);
     list_.updateLine(slot_);
     list_.box.draw();
-    songModified = true;
   }
   loop_.setFocusIndex(0);
 }
@@ -226,14 +223,13 @@ int SettingsDialog::run() {
 
   int result = loop_.run();
   window.close();
-  list_.box.flags &= ~0x100;
+  list_.box.drawAgain();
   if (result != rcAccept) return rcCancel;
   storeFields();
   {
     UndoStep step("Instrument settings");
     for (int slot = 1; slot <= kSlotCount; ++slot) storeHeader(slot, headers_[size_t(slot - 1)]);
   }
-  songModified = true;
   return rcAccept;
 }
 

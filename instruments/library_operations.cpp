@@ -128,7 +128,6 @@ bool InstrumentLibrary::loadEntry(const std::string& line, int slot) {
   if (slot != kScratchSlot) {
     countInstruments();
     instrumentList().updateLine(slot);
-    songModified = true;
   }
   return true;
 }

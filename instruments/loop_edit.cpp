@@ -7,13 +7,13 @@
 #include <tuple>
 
 #include "engine/player.h"
-#include "instruments/dialog_fields.h"
 #include "engine/sound_driver.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 #include "ui/colors.h"
 #include "ui/controls.h"
 #include "ui/dialog.h"
+#include "ui/dialog_fields.h"
 #include "ui/event.h"
 #include "ui/input_line.h"
 #include "ui/message_box.h"
@@ -250,7 +250,7 @@ int LoopEditor::runNumber(CInputLine& line, bool isStart) {
   const std::string& shown = isStart ? startShown_ : endShown_;
   if (shown == line.text) return r;
   uint32_t v = 0;
-  bool number = parseDecimal(line.text, v);
+  bool number = parseNumber(line.text, NumberText::wholeDecimal, v);
   char text[80];
   uint32_t start = in_.loopStart >= 0 ? uint32_t(in_.loopStart) : 0;
   if (isStart) {

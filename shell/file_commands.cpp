@@ -249,6 +249,7 @@ void newSongCommand() {
     songReplaced(false);
     return;
   }
+  // A new song has no file of its own yet: giving it up asks first, as for any unsaved change.
   songModified = true;
   songFileName = "NONAME.KVS";
   enableSongCommands(true);
@@ -266,11 +267,12 @@ void openSongCommand(const char* given) {
     path = chosen;
   }
   if (!askSaveChanges()) return;
-  songModified = false;
   LoadingWindow loading(path);
   setPlayback(false);
-  // loadModuleFile clears the song before it reads and again when the read fails.
+  // loadModuleFile clears the song before it reads and again when the read fails. A song just
+  // read is as its file has it, whatever the reader's writes into the song said.
   int rc = loadModuleFile(path);
+  songModified = false;
   instrumentList().refresh();
   loading.close();
   if (rc != 0) {
@@ -318,9 +320,7 @@ void dosShellCommand(bool playing) {
 
 void optimizeTracksCommand() {
   setPlayback(false);
-  int before = song.trackCount;
   optimizeTracks();
-  if (song.trackCount != before) songModified = true;
   refreshCursor(editorState);
   redrawSongViews(true);
 }

@@ -25,7 +25,7 @@ constexpr int16_t kListId = 10010;
 // itself ended nothing, so that the window's loop gets the next event.
 constexpr int16_t kHandBackId = 30000;
 constexpr int kNoteKeys = 36;
-constexpr int kHighestNoteIndex = 95;
+constexpr int kHighestNoteIndex = kHighestNote - 1;
 
 // Position of a character in the note input string: note key 1..36, 0 for none.
 int noteKeyOf(uint16_t k) {
@@ -83,9 +83,7 @@ void renameSong() {
   if (name.size() > size_t(kNameLength)) name.resize(kNameLength);
   std::string edited = name;
   if (!textInputDialog(" Rename Song ", edited, kNameLength) || edited == name) return;
-  std::memset(song.songName, 0, sizeof song.songName);
-  std::memcpy(song.songName, edited.data(), edited.size() < size_t(kNameLength) ? edited.size() : kNameLength);
-  songModified = true;
+  setSongName(edited.substr(0, kNameLength));
 }
 
 void playInstrumentWindow() {
@@ -130,5 +128,5 @@ void playInstrumentWindow() {
   }
   stopInstrument();
   window.close();
-  list.box.flags &= ~0x100;
+  list.box.drawAgain();
 }

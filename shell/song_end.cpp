@@ -1,6 +1,6 @@
 #include "shell/song_end.h"
 
-#include "engine/effect_numbers.h"
+#include "engine/model/effect_numbers.h"
 
 
 void SongEndWatch::reset() {

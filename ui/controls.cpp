@@ -9,23 +9,38 @@
 
 namespace key = platform::key;
 
-namespace {
+// --- CControl -------------------------------------------------------------------------------
 
-// Takes the next event for a control's run. An event for another region, or a hot key, is put
-// back (the context's destruction hands it to the dialog) and ends the run with rcLeave.
-bool nextOwnEvent(CEventContext& context, Event& e, int16_t ownId, int& result) {
-  context.getEvent(e);
-  if (e.target == -1 || e.target == ownId || e.kind == evMouseMove) return true;
-  context.putEvent(e);
-  result = rcLeave;
-  return false;
+void CControl::changeFlags(uint16_t set, uint16_t clear) {
+  uint16_t before = flags;
+  flags = uint16_t((flags | set) & ~clear);
+  if (drawn() && flags != before) draw();
 }
 
-bool isHeldMouseBlockedKey(const Event& e, bool holding) {
-  return holding && (e.kind == evKey || e.kind == evHotKey);
+void CControl::runOwnEvents(CEventContext& context, int16_t id, int& result,
+                            const std::function<void(const Event&)>& handle) {
+  result = rcRunning;
+  bool holding = false;
+  while (result == rcRunning) {
+    Event e;
+    context.getEvent(e);
+    if (e.target != -1 && e.target != id && e.kind != evMouseMove) {
+      context.putEvent(e);
+      result = rcLeave;
+      break;
+    }
+    if (holding && (e.kind == evKey || e.kind == evHotKey)) continue;
+    switch (e.kind) {
+      case evMouseDown: holding = true; break;
+      case evMouseClick:
+      case evMouseDoubleClick:
+      case evMouseUpMoved:
+      case evMouseUpOutside: holding = false; break;
+      default: break;
+    }
+    handle(e);
+  }
 }
-
-}  // namespace
 
 // --- CLabel ----------------------------------------------------------------------------------
 
@@ -40,18 +55,8 @@ void CLabel::draw() {
   mouseHide();
   writeLabel(x, y, attr, hot, text, -1);
   mouseShow();
-  flags |= kCtlDrawn;
+  markDrawn();
 }
-
-void CLabel::changeFlags(uint16_t set, uint16_t clear) {
-  flags = uint16_t((flags | set) & ~clear);
-  if (flags & kCtlDrawn) draw();
-}
-
-void CLabel::setFocus() { changeFlags(kCtlFocused, 0); }
-void CLabel::clearFocus() { changeFlags(0, kCtlFocused); }
-void CLabel::enable() { changeFlags(0, kCtlDisabled); }
-void CLabel::disable() { changeFlags(kCtlDisabled, 0); }
 
 // --- CButton ---------------------------------------------------------------------------------
 
@@ -77,7 +82,7 @@ void CButton::draw() {
     changeCells(x + width, y, 1, 0xF000, 220);
   }
   mouseShow();
-  flags |= kCtlDrawn;
+  markDrawn();
 }
 
 void CButton::hide() {
@@ -87,36 +92,16 @@ void CButton::hide() {
     mouseShow();
     saved_.reset();
   }
-  flags &= uint16_t(~kCtlDrawn);
+  drawAgain();
 }
-
-void CButton::changeFlags(uint16_t set, uint16_t clear) {
-  uint16_t before = flags;
-  flags = uint16_t((flags | set) & ~clear);
-  if ((flags & kCtlDrawn) && flags != before) draw();
-}
-
-void CButton::press() { changeFlags(kCtlPressed, 0); }
-void CButton::release() { changeFlags(0, kCtlPressed); }
-void CButton::enable() { changeFlags(0, kCtlDisabled); }
-void CButton::disable() { changeFlags(kCtlDisabled, 0); }
-void CButton::setFocus() { changeFlags(kCtlFocused, 0); }
-void CButton::clearFocus() { changeFlags(0, kCtlFocused); }
-void CButton::setDefault(bool on) { on ? changeFlags(kCtlDefault, 0) : changeFlags(0, kCtlDefault); }
 
 int CButton::run() {
   CEventContext context;
-  if (!(flags & kCtlDrawn)) draw();
+  if (!drawn()) draw();
   setFocus();
-  result = rcRunning;
-  bool holding = false;
-  while (result == rcRunning) {
-    Event e;
-    if (!nextOwnEvent(context, e, id, result)) break;
-    if (isHeldMouseBlockedKey(e, holding)) continue;
+  runOwnEvents(context, id, result, [this](const Event& e) {
     switch (e.kind) {
       case evMouseDown:
-        holding = true;
         // The pressed face lies one column to the right; keep the pointer on it.
         if (e.target == id && e.x == 0) {
           int px, py;
@@ -134,12 +119,10 @@ int CButton::run() {
       case evMouseClick:
       case evMouseDoubleClick:  // the second click of a quick pair is still a click
       case evMouseUpMoved:
-        holding = false;
         release();
         result = rcAccept;
         break;
       case evMouseUpOutside:
-        holding = false;
         release();
         break;
       case evKey:
@@ -149,10 +132,10 @@ int CButton::run() {
       default:
         break;
     }
-  }
+  });
   clearFocus();
   // Only pressing a disabled button is refused; leaving it or cancelling still works.
-  if ((flags & kCtlDisabled) && result == rcAccept) result = rcDisabled;
+  if (!enabled() && result == rcAccept) result = rcDisabled;
   return result;
 }
 
@@ -169,53 +152,29 @@ void CCheckBox::draw() {
   writeText(x, y, colorTable[text], (flags & kCtlChecked) ? " [X] " : " [ ] ", -1);
   writeLabel(x + 5, y, colorTable[text], colorTable[hot], label, std::max(0, width - 5));
   mouseShow();
-  flags |= kCtlDrawn;
+  markDrawn();
 }
-
-void CCheckBox::changeFlags(uint16_t set, uint16_t clear) {
-  uint16_t before = flags;
-  flags = uint16_t((flags | set) & ~clear);
-  if ((flags & kCtlDrawn) && flags != before) draw();
-}
-
-void CCheckBox::setChecked(bool on) { on ? changeFlags(kCtlChecked, 0) : changeFlags(0, kCtlChecked); }
-void CCheckBox::enable() { changeFlags(0, kCtlDisabled); }
-void CCheckBox::disable() { changeFlags(kCtlDisabled, 0); }
-void CCheckBox::setFocus() { changeFlags(kCtlFocused, 0); }
-void CCheckBox::clearFocus() { changeFlags(0, kCtlFocused); }
 
 int CCheckBox::run() {
   CEventContext context;
-  if (!(flags & kCtlDrawn)) draw();
+  if (!drawn()) draw();
   setFocus();
-  result = rcRunning;
-  bool holding = false;
-  while (result == rcRunning) {
-    Event e;
-    if (!nextOwnEvent(context, e, id, result)) break;
-    if (isHeldMouseBlockedKey(e, holding)) continue;
+  runOwnEvents(context, id, result, [this](const Event& e) {
     switch (e.kind) {
-      case evMouseDown:
-        holding = true;
-        break;
       case evMouseClick:
       case evMouseDoubleClick:
       case evMouseUpMoved:
-        holding = false;
         setChecked(!checked());
-        break;
-      case evMouseUpOutside:
-        holding = false;
         break;
       case evKey:
         if (e.x == ' ') setChecked(!checked());
-        else if (e.x == 13) result = rcAccept;
+        else if (e.x == key::kEnter) result = rcAccept;
         else if (e.x == key::kEscape) result = rcCancel;
         break;
       default:
         break;
     }
-  }
+  });
   clearFocus();
   return result;
 }
@@ -239,7 +198,7 @@ int CRadioGroup::addItem(int16_t itemId, std::string_view label, uint16_t itemFl
   item.flags = uint16_t(itemFlags & kItemDisabled);
   ++count_;
   if ((itemFlags & kItemSelect) || selected_ < 0) setSelected(count_ - 1);
-  if (flags & kCtlDrawn) drawItem(count_ - 1);
+  if (drawn()) drawItem(count_ - 1);
   return count_;
 }
 
@@ -254,7 +213,7 @@ void CRadioGroup::setSelected(int index) {
   if (old >= 0) items_[old].flags &= uint16_t(~kItemSelected);
   selected_ = index;
   if (index >= 0) items_[index].flags |= kItemSelected;
-  if (flags & kCtlDrawn) {
+  if (drawn()) {
     if (old >= 0 && old != index) drawItem(old);
     if (index >= 0) drawItem(index);
   }
@@ -265,7 +224,7 @@ void CRadioGroup::moveFocus(int index) {
   if (old >= 0) items_[old].flags &= uint16_t(~kItemFocus);
   focus_ = index;
   if (index >= 0) items_[index].flags |= kItemFocus;
-  if (flags & kCtlDrawn) {
+  if (drawn()) {
     if (old >= 0 && old != index) drawItem(old);
     if (index >= 0) drawItem(index);
   }
@@ -280,14 +239,14 @@ void CRadioGroup::enableItem(int16_t itemId) {
   int i = indexOf(itemId);
   if (i < 0) return;
   items_[i].flags &= uint16_t(~kItemDisabled);
-  if (flags & kCtlDrawn) drawItem(i);
+  if (drawn()) drawItem(i);
 }
 
 void CRadioGroup::disableItem(int16_t itemId) {
   int i = indexOf(itemId);
   if (i < 0) return;
   items_[i].flags |= kItemDisabled;
-  if (flags & kCtlDrawn) drawItem(i);
+  if (drawn()) drawItem(i);
 }
 
 void CRadioGroup::drawItem(int i) {
@@ -304,7 +263,7 @@ void CRadioGroup::drawItem(int i) {
 
 void CRadioGroup::draw() {
   for (int i = 0; i < count_; ++i) drawItem(i);
-  flags |= kCtlDrawn;
+  markDrawn();
 }
 
 // Up and Down skip disabled items by posting the arrow again; after one round (every other item
@@ -313,51 +272,39 @@ void CRadioGroup::draw() {
 int CRadioGroup::run(bool reportChanges) {
   if (count_ == 0) return result = rcEmpty;
   CEventContext context;
-  if (!(flags & kCtlDrawn)) draw();
+  if (!drawn()) draw();
   moveFocus(selected_ >= 0 ? selected_ : 0);
-  result = rcRunning;
-  bool holding = false;
-  auto enabled = [this](int i) { return !(items_[i].flags & kItemDisabled); };
+  auto usable = [this](int i) { return !(items_[i].flags & kItemDisabled); };
   auto choose = [&](int i) {
     setSelected(i);
     if (reportChanges) result = rcChanged;
   };
   int skipped = 0;
-  while (result == rcRunning) {
-    Event e;
-    if (!nextOwnEvent(context, e, id, result)) break;
-    if (isHeldMouseBlockedKey(e, holding)) continue;
+  runOwnEvents(context, id, result, [&](const Event& e) {
     int row = int(e.y);
-    bool onItem = e.target == id && row >= 0 && row < count_ && enabled(row);
+    bool onItem = e.target == id && row >= 0 && row < count_ && usable(row);
     switch (e.kind) {
       case evMouseDown:
-        holding = true;
-        if (onItem) moveFocus(row);
-        break;
       case evMouseDrag:
         if (onItem) moveFocus(row);
         break;
       case evMouseClick:
       case evMouseDoubleClick:
       case evMouseUpMoved:
-        holding = false;
         if (onItem) {
           moveFocus(row);
           choose(row);
         }
         break;
-      case evMouseUpOutside:
-        holding = false;
-        break;
       case evKey: {
         uint16_t k = e.x;
         if (k == ' ') {
           skipped = 0;
-          if (enabled(focus_)) choose(focus_);
+          if (usable(focus_)) choose(focus_);
         } else if (k == key::kUp || k == key::kDown) {
           int next = (focus_ + (k == key::kUp ? count_ - 1 : 1)) % count_;
           moveFocus(next);
-          if (enabled(next)) {
+          if (usable(next)) {
             skipped = 0;
             context.postKey(' ');
           } else if (++skipped < count_) {
@@ -373,7 +320,7 @@ int CRadioGroup::run(bool reportChanges) {
           char wanted = char(k >= 'a' && k <= 'z' ? k - 32 : k);
           for (int step = 1; step <= count_; ++step) {
             int i = (focus_ + step) % count_;
-            if (enabled(i) && hotKeyOf(items_[i].label) == wanted) {
+            if (usable(i) && hotKeyOf(items_[i].label) == wanted) {
               moveFocus(i);
               choose(i);
               break;
@@ -385,7 +332,7 @@ int CRadioGroup::run(bool reportChanges) {
       default:
         break;
     }
-  }
+  });
   moveFocus(-1);
   return result;
 }

@@ -7,82 +7,59 @@
 #include <string>
 #include <string_view>
 
+#include "ui/control.h"
 #include "ui/event.h"
 
-// Flag bits shared by the controls.
-inline constexpr uint16_t kCtlDrawn = 0x100, kCtlFocused = 0x10, kCtlPressed = 4,
-                          kCtlChecked = 4, kCtlDisabled = 2, kCtlDefault = 0x20;
-
-class CLabel {
+class CLabel : public CControl {
  public:
   CLabel(int x, int y, std::string_view text);
-  void draw();
-  void setFocus();
-  void clearFocus();
-  void enable();
-  void disable();
+  void draw() override;
 
-  uint16_t flags = 0;
   int x, y;
   std::string text;
-
- private:
-  void changeFlags(uint16_t set, uint16_t clear);
 };
 
-class CButton {
+class CButton : public CControl {
  public:
   // width 0 = label length + 2.
   CButton(int16_t id, int x, int y, std::string_view label, int width = 0);
-  void draw();
+  void draw() override;
   // Puts back the cells under the button and its shadow.
   void hide();
-  void press();
-  void release();
-  void enable();
-  void disable();
-  void setFocus();
-  void clearFocus();
-  void setDefault(bool on);
+  void press() { changeFlags(kCtlPressed, 0); }
+  void release() { changeFlags(0, kCtlPressed); }
+  void setDefault(bool on) { on ? changeFlags(kCtlDefault, 0) : changeFlags(0, kCtlDefault); }
   int run();
 
-  uint16_t flags = 0;
   int16_t id;
   int result = rcRunning;
   int x, y, width;
   std::string label;
 
  private:
-  void changeFlags(uint16_t set, uint16_t clear);
   std::unique_ptr<uint16_t[]> saved_;
 };
 
-class CCheckBox {
+class CCheckBox : public CControl {
  public:
   // width 0 = label length + 6.
   CCheckBox(int16_t id, int x, int y, std::string_view label, int width = 0);
-  void draw();
-  void setChecked(bool on);
+  void draw() override;
+  void setChecked(bool on) { on ? changeFlags(kCtlChecked, 0) : changeFlags(0, kCtlChecked); }
   void check() { setChecked(true); }
   void uncheck() { setChecked(false); }
   bool checked() const { return flags & kCtlChecked; }
-  void enable();
-  void disable();
-  void setFocus();
-  void clearFocus();
   int run();
 
-  uint16_t flags = 0;
   int16_t id;
   int result = rcRunning;
   int x, y, width;
   std::string label;
-
- private:
-  void changeFlags(uint16_t set, uint16_t clear);
 };
 
-class CRadioGroup {
+// The group's own flags tell whether it is drawn; each item carries its focus, selection and
+// disabled bits.
+class CRadioGroup : public CControl {
  public:
   static constexpr int kMaxItems = 16;
   static constexpr uint16_t kItemFocus = 0x10, kItemSelected = 4, kItemDisabled = 2,
@@ -95,7 +72,7 @@ class CRadioGroup {
   void select(int16_t itemId);
   void enableItem(int16_t itemId);
   void disableItem(int16_t itemId);
-  void draw();
+  void draw() override;
   // With reportChanges a change of the selection ends the run with rcChanged.
   int run(bool reportChanges = false);
 
@@ -105,7 +82,6 @@ class CRadioGroup {
   uint16_t itemFlags(int index) const { return items_[index].flags; }
   int effectiveWidth() const;
 
-  uint16_t flags = 0;
   int16_t id;
   int result = rcRunning;
   int x, y, width;

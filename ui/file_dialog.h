@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/event.h"
 #include "ui/file_path.h"
 #include "ui/input_line.h"
 #include "ui/list_box.h"
+
+class CWindow;
 
 class CFileDialog {
  public:
@@ -28,6 +31,19 @@ class CFileDialog {
 
   const std::string& currentPattern() const { return pattern; }
 
+  // Which of the five fields (0 name, 1 files, 2 directories, 3 Ok, 4 Cancel) has the focus, the
+  // one that ran last (Ok acts in it), and the event last handed to a field (-1: none).
+  struct FocusState {
+    int focus = 0;
+    int lastField = 0;
+    Event handed;
+    int handedTo = -1;
+  };
+  // Moves the focus for an event that ended a field's run (Tab, Shift-Tab, an Alt+letter, a
+  // click on another field), without drawing. True when the event goes back into the queue for
+  // the field that runs next.
+  bool stepFocus(FocusState& f, const Event& ev) const;
+
   CListBox files{200, 0, 0, 14, 11};
   CListBox directories{300, 0, 0, 14, 11};
   CInputLine name{100};
@@ -38,6 +54,14 @@ class CFileDialog {
   int runResult = 0;
 
  private:
+  struct Parts;
+  void layOut(CEventContext& context);
+  void drawAll(Parts& p, CWindow& window);
+  // Runs the field with the focus once; false when Ok handed an Enter to the field that ran last,
+  // which runs at once.
+  bool runField(Parts& p, FocusState& f);
+  void runName(Parts& p);
+  void runList(Parts& p, CListBox& list);
   void fillLists();
   void drawPatternLine();
   std::vector<char> nameBuffer_;

@@ -48,7 +48,7 @@ void CListBox::colourRow(uint8_t attr) {
 }
 
 void CListBox::redrawLines() {
-  bool shown = bar.flags & 0x100;
+  bool shown = bar.flags & kCtlDrawn;
   bar.hide();
   drawLines();
   if (shown) bar.show();
@@ -58,11 +58,17 @@ void CListBox::redrawLines() {
 void CListBox::draw() {
   mouseHide();
   drawLines();
-  barFlags |= 0x100;
+  barFlags |= kCtlDrawn;
   setRange(lines.count());
   colourRow(idleAttr);
   mouseShow();
-  flags |= 0x100;
+  markDrawn();
+}
+
+void CListBox::drawAgain() {
+  CControl::drawAgain();
+  barFlags &= ~kCtlDrawn;
+  bar.flags &= ~kCtlDrawn;
 }
 
 void CListBox::addLine(const char* text) {
@@ -90,7 +96,7 @@ void CListBox::place(int index) {
     row = index - top;
   }
   lines.goTo(index);
-  if (flags & 0x100) redrawLines();
+  if (drawn()) redrawLines();
 }
 
 int CListBox::goToLine(int i) {
@@ -115,7 +121,7 @@ void CListBox::removeLine(int i) {
   int cursor = top + row;
   if (i < 0) i = cursor;
   if (i >= lines.count()) return;
-  bool shown = bar.flags & 0x100;
+  bool shown = bar.flags & kCtlDrawn;
   bar.hide();
   lines.remove(i);
   int n = lines.count();
@@ -132,7 +138,7 @@ void CListBox::removeLine(int i) {
   }
   if (n > 0) lines.goTo(top + row);
   setRange(n);
-  if (flags & 0x100) {
+  if (drawn()) {
     drawLines();
     colourRow(idleAttr);
   }
@@ -210,173 +216,201 @@ bool CListBox::letterSearch(int keyCode) {
   return false;
 }
 
-const char* CListBox::run(int reportChanges) {
-  int n = lines.count();
-  if (n == 0) {
-    result = rcEmpty;
-    return nullptr;
+// What an event means to a running list.
+enum class CListBox::Input { skip, leave, scrollBar, lines, key, other };
+
+CListBox::Input CListBox::decode(CEventContext& context, Event& ev, RunState& s) {
+  if (ev.kind == evMouseMove) return Input::skip;
+  if (ev.kind == evKey && ev.target == -1) {
+    if (s.held && s.ownKeys == 0) return Input::skip;
+    if (s.ownKeys > 0) --s.ownKeys;
   }
-  CEventContext context(0);
-  context.addRegion(id + 1, x + width, y, x + width, y + height - 1);
-  if (!(flags & 0x100)) draw();
+  if (ev.target != -1 && ev.target != id && ev.target != id + 1) {
+    context.putEvent(ev);
+    return Input::leave;
+  }
+  if (ev.target == id && ev.kind != evKey && ev.x == width) {
+    // A press on the scroll bar column that reached the dialog before this run started.
+    ev.target = id + 1;
+    ev.x = 0;
+    context.putEvent(ev);
+    context.setPressedRegion(id + 1);
+    return Input::skip;
+  }
+  if (ev.target == id + 1) return Input::scrollBar;
+  if (ev.target == id) return Input::lines;
+  return ev.kind == evKey ? Input::key : Input::other;
+}
+
+void CListBox::scrollBarMouse(const Event& ev, RunState& s) {
+  int n = lines.count();
+  switch (ev.kind) {
+    case evMouseDown:
+      if (ev.y == 0) s.post(key::kUp);
+      else if (ev.y >= height - 1) s.post(key::kDown);
+      else if (ev.y - 1 < thumb) s.post(key::kPgUp);
+      else if (ev.y - 1 > thumb) s.post(key::kPgDn);
+      else s.dragging = true;
+      break;
+    case evMouseDrag:
+      if (s.dragging && n >= height && ev.y > 0 && ev.y < height - 1 && ev.y != thumb + 1) {
+        setThumb(ev.y - 1);
+        top = std::max(0, std::min(value, n - height));
+        row = 0;
+      }
+      break;
+    case evMouseClick:
+    case evMouseDoubleClick:
+    case evMouseUpMoved:
+    case evMouseUpOutside:
+      s.dragging = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void CListBox::linesMouse(const Event& ev, RunState& s) {
+  switch (ev.kind) {
+    case evMouseDown:
+    case evMouseDrag:
+      if (ev.kind == evMouseDown) s.held = true;
+      if (ev.y < height && top + ev.y < lines.count()) row = ev.y;
+      break;
+    case evMouseDoubleClick:
+      s.held = false;
+      if (ev.y == row) s.post(key::kEnter);
+      break;
+    case evMouseLeave:
+    case evMouseDragOutside:
+      // Coordinates are absolute once the pointer has left the list.
+      if (ev.x >= x && ev.x < x + width) {
+        if (ev.y < y) {
+          s.post(key::kUp);
+          mouseSetPos(ev.x * 8, y * 8);
+        } else if (ev.y >= y + height) {
+          s.post(key::kDown);
+          mouseSetPos(ev.x * 8, (y + height - 1) * 8);
+        }
+      }
+      break;
+    case evMouseClick:
+    case evMouseUpMoved:
+    case evMouseUpOutside:
+      s.held = false;
+      break;
+    default:
+      break;
+  }
+}
+
+bool CListBox::moveByKey(int k) {
+  int n = lines.count();
+  switch (k) {
+    case key::kEnter: result = rcAccept; break;
+    case key::kEscape: result = rcCancel; break;
+    case key::kHome:
+      if (top > 0) top = 0;
+      else row = 0;
+      break;
+    case key::kUp:
+      if (row > 0) --row;
+      else if (top > 0) --top;
+      break;
+    case key::kDown:
+      if (top + row + 1 < n) {
+        if (row < height - 1) ++row;
+        else ++top;
+      }
+      break;
+    case key::kPgUp:
+      if (top < height) {
+        if (top > 0) top = 0;
+        else row = 0;
+      } else {
+        top -= height;
+      }
+      break;
+    case key::kPgDn:
+      if (top + 2 * height - 1 < n) {
+        top += height;
+      } else if (top < n - height) {
+        top = n - height;
+      } else {
+        row = n - 1 - top;
+      }
+      break;
+    case key::kEnd:
+      if (top < n - height) top = n - height;
+      else row = n - 1 - top;
+      break;
+    default:
+      return k < 256 && letterSearch(k);
+  }
+  return false;
+}
+
+void CListBox::showRunning() {
   mouseHide();
   colourRow(normalAttr);
   bar.attribute = runningAttr;
   bar.row = row;
   bar.show();
   mouseShow();
+}
 
-  bool held = false;      // button down on the lines
-  bool dragging = false;  // thumb dragged
-  int ownKeys = 0;        // keys this run posted itself, let through while the mouse is held
-  auto post = [&](uint16_t k) {
-    context.postKey(k);
-    ++ownKeys;
-  };
-  result = rcRunning;
-  while (result == rcRunning) {
-    mouseHide();
-    setValue(top + row);
-    bar.setRow(row);
-    mouseShow();
-    Event ev;
-    context.getEvent(ev);
-    if (ev.kind == evMouseMove) continue;
-    if (ev.kind == evKey && ev.target == -1) {
-      if (held && ownKeys == 0) continue;
-      if (ownKeys > 0) --ownKeys;
-    }
-    if (ev.target != -1 && ev.target != id && ev.target != id + 1) {
-      context.putEvent(ev);
-      result = rcLeave;
-      break;
-    }
-    int oldTop = top, oldIndex = top + row;
-    n = lines.count();
-    if (ev.target == id && ev.kind != evKey && ev.x == width) {
-      // A press on the scroll bar column that reached the dialog before this run started.
-      ev.target = id + 1;
-      ev.x = 0;
-      context.putEvent(ev);
-      context.setPressedRegion(id + 1);
-      continue;
-    }
-    if (ev.target == id + 1) {
-      switch (ev.kind) {
-        case evMouseDown:
-          if (ev.y == 0) post(key::kUp);
-          else if (ev.y >= height - 1) post(key::kDown);
-          else if (ev.y - 1 < thumb) post(key::kPgUp);
-          else if (ev.y - 1 > thumb) post(key::kPgDn);
-          else dragging = true;
-          break;
-        case evMouseDrag:
-          if (dragging && n >= height && ev.y > 0 && ev.y < height - 1 && ev.y != thumb + 1) {
-            setThumb(ev.y - 1);
-            top = std::max(0, std::min(value, n - height));
-            row = 0;
-          }
-          break;
-        case evMouseClick:
-        case evMouseDoubleClick:
-        case evMouseUpMoved:
-        case evMouseUpOutside:
-          dragging = false;
-          break;
-        default:
-          break;
-      }
-    } else if (ev.target == id) {
-      switch (ev.kind) {
-        case evMouseDown:
-        case evMouseDrag:
-          if (ev.kind == evMouseDown) held = true;
-          if (ev.y < height && top + ev.y < n) row = ev.y;
-          break;
-        case evMouseDoubleClick:
-          held = false;
-          if (ev.y == row) post(key::kEnter);
-          break;
-        case evMouseLeave:
-        case evMouseDragOutside:
-          // Coordinates are absolute once the pointer has left the list.
-          if (ev.x >= x && ev.x < x + width) {
-            if (ev.y < y) {
-              post(key::kUp);
-              mouseSetPos(ev.x * 8, y * 8);
-            } else if (ev.y >= y + height) {
-              post(key::kDown);
-              mouseSetPos(ev.x * 8, (y + height - 1) * 8);
-            }
-          }
-          break;
-        case evMouseClick:
-        case evMouseUpMoved:
-        case evMouseUpOutside:
-          held = false;
-          break;
-        default:
-          break;
-      }
-    } else if (ev.kind == evKey) {
-      int k = ev.x;
-      switch (k) {
-        case key::kEnter: result = rcAccept; break;
-        case key::kEscape: result = rcCancel; break;
-        case key::kHome:
-          if (top > 0) top = 0;
-          else row = 0;
-          break;
-        case key::kUp:
-          if (row > 0) --row;
-          else if (top > 0) --top;
-          break;
-        case key::kDown:
-          if (top + row + 1 < n) {
-            if (row < height - 1) ++row;
-            else ++top;
-          }
-          break;
-        case key::kPgUp:
-          if (top < height) {
-            if (top > 0) top = 0;
-            else row = 0;
-          } else {
-            top -= height;
-          }
-          break;
-        case key::kPgDn:
-          if (top + 2 * height - 1 < n) {
-            top += height;
-          } else if (top < n - height) {
-            top = n - height;
-          } else {
-            row = n - 1 - top;
-          }
-          break;
-        case key::kEnd:
-          if (top < n - height) top = n - height;
-          else row = n - 1 - top;
-          break;
-        default:
-          if (k < 256 && letterSearch(k)) oldTop = -1;  // redraw even when top stayed
-          break;
-      }
-    }
-    lines.goTo(top + row);
-    if (top != oldTop) {
-      mouseHide();
-      bar.hide();
-      drawLines();
-      bar.row = row;
-      bar.show();
-      mouseShow();
-    }
-    if (result == rcRunning && reportChanges == rcChanged && top + row != oldIndex) result = rcChanged;
-  }
+void CListBox::showPosition() {
+  mouseHide();
+  setValue(top + row);
+  bar.setRow(row);
+  mouseShow();
+}
+
+void CListBox::showScrolled() {
+  mouseHide();
+  bar.hide();
+  drawLines();
+  bar.row = row;
+  bar.show();
+  mouseShow();
+}
+
+void CListBox::showIdle() {
   mouseHide();
   bar.hide();
   colourRow(idleAttr);
   mouseShow();
+}
+
+const char* CListBox::run(int reportChanges) {
+  if (lines.count() == 0) {
+    result = rcEmpty;
+    return nullptr;
+  }
+  CEventContext context(0);
+  context.addRegion(id + 1, x + width, y, x + width, y + height - 1);
+  if (!drawn()) draw();
+  showRunning();
+  RunState s{context};
+  result = rcRunning;
+  while (result == rcRunning) {
+    showPosition();
+    Event ev;
+    context.getEvent(ev);
+    int oldTop = top, oldIndex = top + row;
+    bool scrolled = false;
+    switch (decode(context, ev, s)) {
+      case Input::skip: continue;
+      case Input::leave: result = rcLeave; continue;
+      case Input::scrollBar: scrollBarMouse(ev, s); break;
+      case Input::lines: linesMouse(ev, s); break;
+      case Input::key: scrolled = moveByKey(ev.x); break;
+      case Input::other: break;
+    }
+    lines.goTo(top + row);
+    if (top != oldTop || scrolled) showScrolled();
+    if (result == rcRunning && reportChanges == rcChanged && top + row != oldIndex) result = rcChanged;
+  }
+  showIdle();
   return currentLine();
 }

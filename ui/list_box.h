@@ -5,17 +5,20 @@
 #include <cstdint>
 
 #include "ui/classlib/text_string.h"
+#include "ui/control.h"
 #include "ui/event.h"
 #include "ui/scroll_bar.h"
 
-class CListBox : public CScrollBar {
+class CListBox : public CControl, public CScrollBar {
  public:
   CListBox(int id, int x, int y, int width, int height);
   CListBox(const CListBox&) = delete;
   CListBox& operator=(const CListBox&) = delete;
 
-  void draw();
+  void draw() override;
   void drawBar() override;
+  // The list, its scroll bar and its highlight bar are all off the screen.
+  void drawAgain() override;
   // Runs the list; returns the current line's text (nullptr with result rcEmpty when it is
   // empty). With reportChanges rcChanged the run also ends (result rcChanged) as soon as the
   // cursor line changes.
@@ -31,13 +34,16 @@ class CListBox : public CScrollBar {
   int replaceLine(int i, const char* text);
   void clearLines();
 
+  // One navigation key's change of the view (top and row) or of the result, without drawing;
+  // true when a letter search moved the cursor, which redraws the lines even if top stayed.
+  bool moveByKey(int key);
+
   int count() const { return lines.count(); }
   int currentIndex() const { return top + row; }
 
   CHighlightBar bar;
   int top = 0;
   int row = 0;
-  int flags = 0;  // 0x100 drawn
   // The lines are file names: shown through fileNameGlyphs, returned as they are.
   bool fileNames = false;
   CStringList lines{1};
@@ -47,6 +53,26 @@ class CListBox : public CScrollBar {
   int result = 0;
 
  private:
+  enum class Input;
+  // What one run keeps between events: the button held on the lines or on the thumb, and the
+  // keys the run posted itself (let through while the mouse is held).
+  struct RunState {
+    CEventContext& context;
+    bool held = false;
+    bool dragging = false;
+    int ownKeys = 0;
+    void post(uint16_t k) {
+      context.postKey(k);
+      ++ownKeys;
+    }
+  };
+  Input decode(CEventContext& context, Event& ev, RunState& s);
+  void scrollBarMouse(const Event& ev, RunState& s);
+  void linesMouse(const Event& ev, RunState& s);
+  void showRunning();
+  void showPosition();
+  void showScrolled();
+  void showIdle();
   void drawLines();
   void redrawLines();  // keeps the highlight bar right when the view scrolls under it
   void place(int index);

@@ -67,7 +67,7 @@ void CPullDown::changeFlags(int commandId, int set, int clear) {
   Item* item = find(commandId);
   if (!item) return;
   item->flags = (item->flags & ~clear) | set;
-  if (flags & 0x100) drawItem(static_cast<int>(item - items), false);
+  if (drawn()) drawItem(static_cast<int>(item - items), false);
 }
 
 void CPullDown::enableItem(int commandId) { changeFlags(commandId, 0, miDisabled); }
@@ -98,12 +98,12 @@ void CPullDown::draw() {
       return;
   }
   for (int i = 0; i < count; ++i) drawItem(i, false);
-  flags |= 0x100;
+  markDrawn();
 }
 
 void CPullDown::hide() {
   if (window.shown()) window.close();
-  flags &= ~0x100;
+  drawAgain();
 }
 
 int CPullDown::run() {
@@ -112,7 +112,7 @@ int CPullDown::run() {
     result = rcEmpty;
     return 0;
   }
-  bool wasDrawn = flags & 0x100;
+  bool wasDrawn = drawn();
   if (!wasDrawn) draw();
   context.addRegion(menuId, x + 1, y + 1, x + width, y + count);
 
@@ -264,7 +264,7 @@ void CMenuBar::enableTitle(int titleId) {
   for (int i = 0; i < count; ++i) {
     if (titles[i].id != titleId) continue;
     titles[i].flags &= ~miDisabled;
-    if (flags & 0x100) drawTitle(i);
+    if (drawn()) drawTitle(i);
     return;
   }
 }
@@ -273,7 +273,7 @@ void CMenuBar::disableTitle(int titleId) {
   for (int i = 0; i < count; ++i) {
     if (titles[i].id != titleId) continue;
     titles[i].flags |= miDisabled;
-    if (flags & 0x100) drawTitle(i);
+    if (drawn()) drawTitle(i);
     return;
   }
 }
@@ -303,7 +303,7 @@ void CMenuBar::draw() {
   fillArea(0, 0, platform::screenColumns() - 1, 0, textAttr, ' ');
   mouseShow();
   for (int i = 0; i < count; ++i) drawTitle(i);
-  flags |= 0x100;
+  markDrawn();
 }
 
 int CMenuBar::run() {
@@ -312,7 +312,7 @@ int CMenuBar::run() {
     result = rcEmpty;
     return 0;
   }
-  if (!(flags & 0x100)) draw();
+  if (!drawn()) draw();
   for (int i = 0; i < count; ++i) {
     context.addHotKey(i + 1, altKeyOf(hotKeyOf(titles[i].label.c_str())));
     context.addRegion(baseId + i + 1, titles[i].x, 0, titles[i].x + titles[i].width - 1, 0);

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "ui/control.h"
 #include "ui/event.h"
 #include "ui/window.h"
 
 // Item flags.
 enum { miDisabled = 2, miChecked = 4, miSeparator = 8 };
 
-class CPullDown {
+class CPullDown : public CControl {
  public:
   static constexpr int kMaxItems = 16;
   explicit CPullDown(int menuId);
@@ -23,7 +24,7 @@ class CPullDown {
   void uncheckItem(int commandId);
   // The flags of the first item with that id, -1 when there is none.
   int itemFlags(int commandId) const;
-  void draw();
+  void draw() override;
   void hide();
   int run();
 
@@ -37,7 +38,6 @@ class CPullDown {
   int lastIndex = 0;
   int menuId;
   CWindow window{1};
-  int flags = 0;  // 0x100 drawn
   int width = 0;
   int result = 0;
   int x = -1, y = -1;
@@ -49,7 +49,7 @@ class CPullDown {
   void drawItem(int i, bool highlighted);
 };
 
-class CMenuBar {
+class CMenuBar : public CControl {
  public:
   static constexpr int kMaxTitles = 16;
   explicit CMenuBar(int baseId);
@@ -59,7 +59,7 @@ class CMenuBar {
   void disableTitle(int titleId);
   // The flags of the title, -1 when there is none.
   int titleFlags(int titleId) const;
-  void draw();
+  void draw() override;
   int run();
   // The title whose Alt+letter hot key is `key`; -1 for none. Screens that run without the bar
   // leave for it when such a key reaches them.
@@ -82,7 +82,6 @@ class CMenuBar {
   int baseId;
   int current = 0;
   int nextX = 2;
-  int flags = 0;  // 0x100 drawn
   int result = 0;
   uint8_t textAttr, hotAttr, disabledAttr, selectedAttr, selectedHotAttr, selectedDisabledAttr;
   int gap = 2;

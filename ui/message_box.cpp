@@ -20,13 +20,14 @@ struct ButtonKind {
 constexpr ButtonKind kButtons[7] = {{"~O~k", 8},     {"~C~ancel", 8}, {"~Y~es", 5},
                                     {"~N~o", 4},     {"~R~etry", 7},  {"~A~bort", 7},
                                     {"~I~gnore", 8}};
+constexpr uint16_t kAllButtons = mbOk | mbCancel | mbYes | mbNo | mbRetry | mbAbort | mbIgnore;
 
 }  // namespace
 
 int msgBox(const char* text, const char* title, uint16_t buttons, int x, int y) {
   if (!text) text = "";
   if (!title) title = "";
-  buttons &= 0x7F;
+  buttons &= kAllButtons;
   if (buttons == 0) buttons = mbOk;  // a box nobody can leave helps no one
   CEventContext context(CEventContext::kModal);
   CWindow window(0);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/control.h"
+
 class CScrollBar {
  public:
   virtual ~CScrollBar() = default;
@@ -17,7 +19,7 @@ class CScrollBar {
 
   int range = 1;   // > 0
   int value = 0;   // 0 .. range - 1
-  int barFlags = 0;  // 0x100 drawn
+  int barFlags = 0;  // kCtlDrawn: on the screen, so changes draw it
   int barX = 0, barY = 0;
   int length = 3;  // cells, the two arrows included
   int thumb = 0;   // 0 .. length - 3
@@ -31,7 +33,7 @@ class CHighlightBar {
   void setRow(int r);
 
   std::vector<uint16_t> saved;
-  int flags = 0;  // 0x100 shown
+  int flags = 0;  // kCtlDrawn: shown, the cells under it saved
   int row = 0;
   uint8_t attribute;
   int x, y;

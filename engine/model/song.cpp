@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
-#include "engine/mixer.h"
-#include "engine/player.h"
-#include "engine/sound_driver.h"
+#include "engine/model/playback_notifications.h"
 #include "engine/model/undo_journal.h"
+#include "platform/audio.h"
 
 Song song;
 bool songModified = false;
@@ -25,18 +25,37 @@ const char* songResultText(int code) {
 
 namespace {
 
+PlaybackNotifications gNotifications;
+
+void tell(void (*notification)()) {
+  if (notification) notification();
+}
+
+// The scratch slot is the instrument library's workbench, not part of the song.
+void markSlotModified(int slot) {
+  if (slot != kScratchSlot) songModified = true;
+}
+
+// createTrack without the unsaved flag, for the operations that build a song from nothing.
+int appendTrack() {
+  if (song.trackCount >= kMaxTracks) return kSongTableFull;
+  FlatAddress a = flatAlloc(kTrackBytes);
+  if (a == 0) return kSongNoMemory;
+  std::memset(flatPointer(a), 0, kTrackBytes);
+  song.trackTable[song.trackCount++] = a;
+  return kSongOk;
+}
+
 bool validTrack(int track) { return track >= 0 && track < song.trackCount && song.trackTable[track] != 0; }
 bool validRow(int row) { return row >= 0 && row < kRowsPerTrack; }
 
 // Operations that free or move tracks or samples must not race the audio callback that reads
 // them: the output stops first (a song or a preview alike).
-void stopPlaybackForChange() {
-  if (soundOutputRunning()) stopOutput();
-}
+void stopPlaybackForChange() { tell(gNotifications.stopOutput); }
 
 // Frees a slot's sample after making sure no voice still plays or names it.
 void freeSample(Instrument& in) {
-  if (in.sample) forgetSample(in.sample);
+  if (in.sample && gNotifications.forgetSample) gNotifications.forgetSample(in.sample);
   flatFree(in.sample);
   in.sample = 0;
 }
@@ -59,15 +78,18 @@ bool clampRange(int& first, int& count) {
 
 }  // namespace
 
+void setPlaybackNotifications(const PlaybackNotifications& table) { gNotifications = table; }
+const PlaybackNotifications& playbackNotifications() { return gNotifications; }
+
 void clearSong() {
   stopPlaybackForChange();
   ++songClearCount;
   // New, Open and every reader start here: no step of the old song may be undone into the new.
   undoClear();
-  silenceVoices();
+  tell(gNotifications.silenceVoices);
   for (int t = 0; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   song.trackCount = 0;
-  refreshVoiceTracks();
+  tell(gNotifications.tracksChanged);
   for (Instrument& in : song.instruments) resetSlot(in, 0);
   // Fields the clear leaves alone: the mono switch, the source format and the row colours.
   uint16_t mono = song.monoOutput, format = song.sourceFormat;
@@ -95,22 +117,33 @@ void clearSong() {
 int newSong(int channels) {
   if (channels < 1 || channels > MAX_CHANNELS) return kSongBadArgument;
   clearSong();
-  if (int rc = createTrack()) return rc;
+  if (int rc = appendTrack()) return rc;
   song.sequenceLength = 1;
   song.patternCount = 1;
   song.instrumentSlots = kInstrumentCount;
   song.sourceFormat = kFormatKvs;
   song.channelCount = uint8_t(channels);
-  restartSong();
+  tell(gNotifications.songRestarted);
   return kSongOk;
 }
 
-int createTrack() {
-  if (song.trackCount >= kMaxTracks) return kSongTableFull;
-  FlatAddress a = flatAlloc(kTrackBytes);
-  if (a == 0) return kSongNoMemory;
-  std::memset(flatPointer(a), 0, kTrackBytes);
-  song.trackTable[song.trackCount++] = a;
+int createTrack() { return createTracks(1); }
+
+int createTracks(int count) {
+  if (count < 0) return kSongBadArgument;
+  if (song.trackCount + count > kMaxTracks) return kSongTableFull;
+  const int first = song.trackCount;
+  for (int i = 0; i < count; ++i) {
+    if (int rc = appendTrack()) {
+      // Nothing names the new tracks yet: they go as they came.
+      while (song.trackCount > first) {
+        flatFree(song.trackTable[--song.trackCount]);
+        song.trackTable[song.trackCount] = 0;
+      }
+      return rc;
+    }
+  }
+  if (count > 0) songModified = true;
   return kSongOk;
 }
 
@@ -126,7 +159,7 @@ TrackCell getCell(int track, int row) {
 }
 
 void sanitizeCell(TrackCell& cell) {
-  if (cell.note > 96 && cell.note != kNoteKeyOff) cell.note = 0;
+  if (cell.note > kHighestNote && cell.note != kNoteKeyOff) cell.note = 0;
   if (cell.instrument > kInstrumentCount) cell.instrument = 0;
   if (cell.volume > 65) cell.volume = 65;
 }
@@ -135,11 +168,13 @@ void setCell(int track, int row, int note, int instrument, int volume, int effec
   TrackCell* cells = trackCells(track);
   if (!cells || !validRow(row)) return;
   TrackCell& c = cells[row];
+  const TrackCell before = c;
   if (note >= 0) c.note = uint8_t(note);
   if (instrument >= 0) c.instrument = uint8_t(instrument);
   if (volume >= 0) c.volume = uint8_t(volume);
   if (effect >= 0) c.effect = uint8_t(effect);
   if (parameter >= 0) c.setParameter(uint16_t(parameter));
+  if (!(c == before)) songModified = true;
 }
 
 void insertRow(int track, int row) {
@@ -147,6 +182,7 @@ void insertRow(int track, int row) {
   if (!cells || !validRow(row)) return;
   std::memmove(cells + row + 1, cells + row, (kRowsPerTrack - 1 - row) * kCellBytes);
   cells[row] = TrackCell{};
+  songModified = true;
 }
 
 void deleteRow(int track, int row) {
@@ -154,17 +190,20 @@ void deleteRow(int track, int row) {
   if (!cells || !validRow(row)) return;
   std::memmove(cells + row, cells + row + 1, (kRowsPerTrack - 1 - row) * kCellBytes);
   cells[kRowsPerTrack - 1] = TrackCell{};
+  songModified = true;
 }
 
 void clearRows(int track, int firstRow, int count) {
   TrackCell* cells = trackCells(track);
   if (!cells || !clampRange(firstRow, count)) return;
   std::memset(static_cast<void*>(cells + firstRow), 0, count * kCellBytes);
+  songModified = true;
 }
 
 void copyRows(FlatAddress destination, FlatAddress source, int rows) {
   if (destination == 0 || source == 0 || rows <= 0) return;
   std::memmove(flatPointer(destination), flatPointer(source), std::min(rows, kRowsPerTrack) * kCellBytes);
+  songModified = true;
 }
 
 void mixRows(FlatAddress destination, FlatAddress source, int rows) {
@@ -173,6 +212,7 @@ void mixRows(FlatAddress destination, FlatAddress source, int rows) {
   auto* s = reinterpret_cast<const TrackCell*>(flatPointer(source));
   for (int r = 0; r < std::min(rows, kRowsPerTrack); ++r)
     if (d[r].empty()) d[r] = s[r];
+  songModified = true;
 }
 
 int writeRows(int track, int firstRow, int count, platform::FileHandle file) {
@@ -186,6 +226,7 @@ int readRows(int track, int firstRow, int count, platform::FileHandle file) {
   if (!validTrack(track) || !clampRange(firstRow, count)) return kSongBadArgument;
   uint32_t bytes = count * kCellBytes, moved = 0;
   int rc = fileToFlat(file, song.trackTable[track] + firstRow * kCellBytes, bytes, &moved);
+  if (moved > 0) songModified = true;
   return rc == 0 && moved == bytes ? kSongOk : kSongFileError;
 }
 
@@ -199,6 +240,7 @@ void optimizeTracks() {
         continue;
       }
       flatFree(song.trackTable[j]);
+      songModified = true;
       std::memmove(song.trackTable + j, song.trackTable + j + 1, (song.trackCount - j - 1) * sizeof(FlatAddress));
       song.trackTable[--song.trackCount] = 0;
       for (int k = 0; k < entries; ++k) {
@@ -210,7 +252,7 @@ void optimizeTracks() {
       }
     }
   }
-  refreshVoiceTracks();
+  tell(gNotifications.tracksChanged);
 }
 
 uint16_t patternTrack(int pattern, int channel) {
@@ -222,8 +264,12 @@ uint16_t patternTrack(int pattern, int channel) {
 void setPatternTrack(int pattern, int channel, uint16_t track) {
   if (pattern < 0 || channel < 0 || channel >= song.channelCount) return;
   int at = pattern * song.channelCount + channel;
-  if (at < kPatternTableSize) song.patternTable[at] = track;
+  if (at >= kPatternTableSize || song.patternTable[at] == track) return;
+  song.patternTable[at] = track;
+  songModified = true;
 }
+
+void patternTracksChanged() { tell(gNotifications.tracksChanged); }
 
 bool patternCountFits(int patterns) {
   return patterns >= 0 && patterns <= kMaxPatterns &&
@@ -233,6 +279,7 @@ bool patternCountFits(int patterns) {
 int setPatternCount(int patterns) {
   if (!patternCountFits(patterns)) return kSongTableFull;
   song.patternCount = uint16_t(patterns);
+  songModified = true;
   return kSongOk;
 }
 
@@ -254,9 +301,9 @@ int setChannelCount(int channels) {
     }
   }
   song.channelCount = uint8_t(n);
-  armVoices(n);
-  applyPanning(song.monoOutput != 0);
-  refreshVoiceTracks();
+  songModified = true;
+  tell(gNotifications.channelsChanged);
+  tell(gNotifications.tracksChanged);
   return kSongOk;
 }
 
@@ -264,18 +311,19 @@ int makeDistinctTracks() {
   const int entries = song.channelCount * song.patternCount;
   if (entries > kPatternTableSize || entries + 1 > kMaxTracks) return kSongTableFull;
   stopPlaybackForChange();
+  songModified = true;
   if (song.trackCount == 0)
-    if (int rc = createTrack()) return rc;
+    if (int rc = appendTrack()) return rc;
   // Tracks beyond 0 are replaced by fresh blank ones, one per pattern channel.
   for (int t = 1; t < song.trackCount; ++t) flatFree(song.trackTable[t]);
   for (int t = 1; t < song.trackCount; ++t) song.trackTable[t] = 0;
   song.trackCount = 1;
   int rc = kSongOk;
   for (int k = 0; k < entries && rc == kSongOk; ++k) {
-    rc = createTrack();
+    rc = appendTrack();
     song.patternTable[k] = rc == kSongOk ? uint16_t(k + 1) : 0;
   }
-  refreshVoiceTracks();
+  tell(gNotifications.tracksChanged);
   return rc;
 }
 
@@ -292,6 +340,51 @@ void setRowHighlight(int measure) {
   for (int r = 0; r < kRowsPerTrack; ++r) song.rowHighlight[r] = r % measure == 0 ? 18 : 19;
 }
 
+void setInitialSettings(uint16_t speed, uint16_t tempo, const ChannelPanning (&panning)[MAX_CHANNELS]) {
+  const bool same = song.initialSpeed == speed && song.initialTempo == tempo &&
+                    std::equal(std::begin(panning), std::end(panning), song.panning, [](auto a, auto b) {
+                      return a.left == b.left && a.right == b.right;
+                    });
+  song.initialSpeed = speed;
+  song.initialTempo = tempo;
+  std::copy(std::begin(panning), std::end(panning), song.panning);
+  if (!same) songModified = true;
+  tell(gNotifications.panningChanged);
+}
+
+void setSequenceEntry(int entry, int pattern) {
+  if (entry < 0 || entry >= kSequenceSize || song.sequence[entry] == uint8_t(pattern)) return;
+  song.sequence[entry] = uint8_t(pattern);
+  songModified = true;
+}
+
+int insertSequenceEntry(int entry) {
+  if (song.sequenceLength >= kSequenceSize) return kSongTableFull;
+  if (entry < 0 || entry > song.sequenceLength) return kSongBadArgument;
+  uint8_t* at = song.sequence + entry;
+  std::memmove(at + 1, at, size_t(song.sequenceLength - entry));
+  *at = 0;
+  ++song.sequenceLength;
+  songModified = true;
+  return kSongOk;
+}
+
+void deleteSequenceEntry(int entry) {
+  if (song.sequenceLength < 2 || entry < 0 || entry >= song.sequenceLength) return;
+  uint8_t* at = song.sequence + entry;
+  std::memmove(at, at + 1, size_t(song.sequenceLength - entry - 1));
+  song.sequence[--song.sequenceLength] = 0;
+  songModified = true;
+}
+
+void setSongName(const std::string& name) {
+  char now[sizeof song.songName] = {};
+  std::memcpy(now, name.data(), std::min(name.size(), sizeof now - 1));
+  if (std::memcmp(now, song.songName, sizeof now) == 0) return;
+  std::memcpy(song.songName, now, sizeof now);
+  songModified = true;
+}
+
 // --- Instruments -------------------------------------------------------------------------
 
 int allocateInstrumentSample(int slot, uint32_t length) {
@@ -300,6 +393,7 @@ int allocateInstrumentSample(int slot, uint32_t length) {
   Instrument& in = instrumentSlot(slot);
   freeSample(in);
   in.length = 0;
+  markSlotModified(slot);
   if (length == 0) return kSongOk;
   in.sample = flatAlloc(length);
   if (in.sample == 0) return kSongNoMemory;
@@ -359,6 +453,7 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
     in.loopStart = -1;  // a loop that ends where it starts, or before, is none
     in.loopEnd = size;
   }
+  markSlotModified(slot);
   return kSongOk;
 }
 
@@ -385,6 +480,44 @@ void deleteInstrument(int slot) {
   if (!validSlot(slot)) return;
   stopPlaybackForChange();
   resetSlot(instrumentSlot(slot), -1);
+  markSlotModified(slot);
+}
+
+void setInstrumentName(int slot, const std::string& name) {
+  if (!validSlot(slot)) return;
+  Instrument& in = instrumentSlot(slot);
+  char now[sizeof in.name] = {};
+  std::memcpy(now, name.data(), std::min(name.size(), sizeof now - 1));
+  if (std::memcmp(now, in.name, sizeof now) == 0) return;
+  std::memcpy(in.name, now, sizeof now);
+  markSlotModified(slot);
+}
+
+void setInstrumentHeader(int slot, const Instrument& header) {
+  if (!validSlot(slot)) return;
+  Instrument& in = instrumentSlot(slot);
+  const Instrument before = in;
+  std::lock_guard lock(platform::audioMutex());
+  int32_t start = header.loopStart;
+  uint32_t end = header.loopEnd;
+  // Loop points the dialogs did not change stay as the song has them.
+  bool changed = start != in.loopStart || end != in.loopEnd;
+  if (changed && start >= 0 && (uint32_t(start) >= in.length || end > in.length || end <= uint32_t(start))) {
+    end = std::min(end, in.length);
+    if (end <= uint32_t(start)) start = -1;
+  }
+  if (changed && start < 0) end = in.length;
+  in.loopStart = start;
+  in.loopEnd = end;
+  in.c2Rate = header.c2Rate;
+  in.volume = std::min<uint8_t>(header.volume, 64);
+  in.bits = header.bits;
+  std::memcpy(in.fileName, header.fileName, sizeof in.fileName);
+  in.fileName[sizeof in.fileName - 1] = 0;
+  if (in.loopStart != before.loopStart || in.loopEnd != before.loopEnd || in.c2Rate != before.c2Rate ||
+      in.volume != before.volume || in.bits != before.bits ||
+      std::memcmp(in.fileName, before.fileName, sizeof in.fileName) != 0)
+    markSlotModified(slot);
 }
 
 void countInstruments() {

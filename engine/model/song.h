@@ -10,7 +10,8 @@
 // allocateInstrumentSample, makeDistinctTracks) run with playback stopped: each stops the sound
 // output itself when it runs (a song or a preview); cell writes may happen at any time. They also
 // make the voices forget what they free, taking the audio lock for it, and stopping waits for the
-// audio thread: never call them while holding that lock.
+// audio thread: never call them while holding that lock. The model reaches playback only through
+// the table of engine/model/playback_notifications.h, which playback installs.
 #include <cstdint>
 #include <string>
 
@@ -28,8 +29,13 @@ inline constexpr int kScratchSlot = 65;         // the instrument library's scra
 inline constexpr int kSlotCount = 65;
 inline constexpr uint32_t kCellBytes = 6;
 inline constexpr uint32_t kTrackBytes = kRowsPerTrack * kCellBytes;  // 384
+inline constexpr uint8_t kHighestNote = 96;  // B-7: notes are 1..96, the pitch table's eight octaves
 inline constexpr uint8_t kNoteKeyOff = 128;
 inline constexpr uint16_t kDefaultC2Rate = 8288;
+
+// ⌊a ÷ b⌉: the quotient, plus 1 when the remainder exceeds ⌊b ÷ 2⌋. b must not be 0. The song's
+// tempo is ⌊tempo × 2 ÷ 5⌉ ticks a second, and the player times its ticks with it too.
+inline uint32_t roundedQuotient(uint32_t a, uint32_t b) { return a / b + (a % b > b / 2 ? 1 : 0); }
 
 // Result codes of the song operations. The first three are those of the module files.
 inline constexpr int kSongOk = 0;
@@ -108,9 +114,11 @@ struct Song {
 
 extern Song song;
 
-// The unsaved-changes flag and the song's file, kept beside the song for the whole run. Every
-// change an editor, a tool or a dialog makes to the song sets `songModified`; a successful Open,
-// New and Save clear it, and the file commands ask before they give up a modified song.
+// The unsaved-changes flag and the song's file, kept beside the song for the whole run. The
+// operations below that write the song set `songModified` (those on the scratch slot excepted,
+// which is the instrument library's), and so does an undo step that changed the song; a
+// successful Open, New and Save clear it, and the file commands ask before they give up a
+// modified song. clearSong and newSong leave it alone: the command that calls them decides.
 extern bool songModified;
 // The current file name (a path; empty when the song has no file).
 extern std::string songFileName;
@@ -129,6 +137,8 @@ int newSong(int channels);
 // --- Tracks and cells -----------------------------------------------------------------------
 // Appends a blank track as number trackCount. 0, kSongNoMemory, or kSongTableFull at 4,080.
 int createTrack();
+// Appends `count` blank tracks, all or none: 0, kSongNoMemory or kSongTableFull (nothing made).
+int createTracks(int count);
 // The cells of a track in flat memory, or nullptr when the track does not exist.
 TrackCell* trackCells(int track);
 // A cell; an empty cell for a track or row that does not exist.
@@ -159,6 +169,9 @@ void optimizeTracks();
 // Track number of channel c of pattern p (0 outside the table).
 uint16_t patternTrack(int pattern, int channel);
 void setPatternTrack(int pattern, int channel, uint16_t track);
+// After an editor gave a pattern other track numbers (setPatternTrack): playback takes the
+// tracks of the pattern it plays again.
+void patternTracksChanged();
 // True when `patterns` patterns fit the pattern table at the current channel count.
 bool patternCountFits(int patterns);
 // Sets patternCount; kSongTableFull (nothing changes) when the table would overflow.
@@ -173,6 +186,19 @@ int makeDistinctTracks();
 // Mode 1: channels 0,3,4,7,... left, 1,2,5,6,... right; mode 0: even left, odd right.
 void setDefaultPanning(int mode);
 void setRowHighlight(int measure);  // 0 means 64
+// The speed, tempo and channel panning the song starts with; the voices take the panning at once.
+void setInitialSettings(uint16_t speed, uint16_t tempo, const ChannelPanning (&panning)[MAX_CHANNELS]);
+
+// --- Sequence and names ---------------------------------------------------------------------
+// Entry `entry` (0..254) names `pattern`.
+void setSequenceEntry(int entry, int pattern);
+// A new entry naming pattern 0 before `entry` (at the end when entry is sequenceLength);
+// kSongTableFull when the sequence holds 255 entries, kSongBadArgument past its end.
+int insertSequenceEntry(int entry);
+// Takes out entry `entry`; the last entry of a sequence stays (nothing happens then).
+void deleteSequenceEntry(int entry);
+// At most 44 characters are kept.
+void setSongName(const std::string& name);
 
 // --- Instruments ----------------------------------------------------------------------------
 // Slot 1..65 (65 is the scratch slot). instrumentSlot does no check: test validSlot first.
@@ -190,6 +216,14 @@ int loadInstrumentSample(int slot, const std::string& path, uint16_t c2Rate, uin
 // Creates the file and writes the sample bytes. 0 or kSongFileError.
 int saveInstrumentSample(int slot, const std::string& path);
 void deleteInstrument(int slot);
+// At most 32 characters are kept.
+void setInstrumentName(int slot, const std::string& name);
+// The header fields the instrument dialogs edit, taken from `header`: loop start and end, C-2
+// rate, volume (at most 64), bits and the file name; its length, name and sample are not looked
+// at. Loop points that changed are brought inside the sample (a loop that would end where it
+// starts is none); unchanged ones stay as the song has them. Under the audio lock: the player
+// reads the header from the audio callback.
+void setInstrumentHeader(int slot, const Instrument& header);
 void countInstruments();
 void validateInstruments();
 void makeSampleFileNames();

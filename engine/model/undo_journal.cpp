@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <vector>
 
-#include "engine/mixer.h"
-#include "engine/player.h"
+#include "engine/model/playback_notifications.h"
 #include "engine/model/song.h"
-#include "engine/sound_driver.h"
+#include "platform/audio.h"
 
 namespace {
 
@@ -246,7 +246,8 @@ int restore(const Step& s, bool toBefore) {
   }
   const uint8_t oldChannels = song.channelCount;
   {
-    AudioLock lock;
+    // The audio lock: the voices may read any of these tracks and tables mid-way.
+    std::lock_guard lock(platform::audioMutex());
     for (size_t i = 0; i < fresh.size(); ++i) song.trackTable[current + i] = fresh[i];
     for (int t = target; t < current; ++t) {
       surplus.push_back(song.trackTable[t]);
@@ -268,11 +269,9 @@ int restore(const Step& s, bool toBefore) {
       song.trackCount = uint16_t(target);
     }
   }
-  if (song.channelCount != oldChannels) {
-    armVoices(song.channelCount);
-    applyPanning(song.monoOutput != 0);
-  }
-  refreshVoiceTracks();
+  const PlaybackNotifications& tell = playbackNotifications();
+  if (song.channelCount != oldChannels && tell.channelsChanged) tell.channelsChanged();
+  if (tell.tracksChanged) tell.tracksChanged();
   for (FlatAddress a : surplus) flatFree(a);
   songModified = true;
   return kUndoDone;

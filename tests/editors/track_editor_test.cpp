@@ -387,6 +387,7 @@ TEST_F(TrackEditorTest, DuplicatePatternSharesAndDuplicateTrackCopies) {
 
 TEST_F(TrackEditorTest, ANewPatternThatDoesNotFitChangesNothing) {
   while (song.trackCount < kMaxTracks - 2) ASSERT_EQ(createTrack(), kSongOk);
+  songModified = false;
   const uint16_t tracks = song.trackCount;
   EXPECT_EQ(newTrack(state, kWholePattern), kSongTableFull) << "four channels, room for two tracks";
   EXPECT_EQ(song.trackCount, tracks);

@@ -26,6 +26,7 @@ class InstrumentSettingsTest : public InstrumentScreen {
     }
     name(1, "Kick");
     std::snprintf(instrumentSlot(1).fileName, 13, "KICK.NTI");
+    songModified = false;
   }
   // Runs the dialog with the keys given; a message box on the way is answered with Enter and
   // its text collected.

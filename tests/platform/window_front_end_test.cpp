@@ -140,19 +140,41 @@ TEST_F(WindowFrontEnd, PressAndReleaseInOneBatchAreBothSeen) {
   EXPECT_EQ(gCalls[1].buttons, 0u);
 }
 
+// The front end's window is the only one this process has open.
+SDL_Window* openWindow() {
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) return w;
+  return nullptr;
+}
+
 TEST_F(WindowFrontEnd, PresentsChangesAndModeSwitches) {
   screenCellAt(0, 0) = 0x1F41;
   uint8_t rows[14] = {0xFF};
   fontSetGlyph(1, 65, rows);
   paletteSet(1, 10, 20, 30);
   presentScreen();
+  SDL_Window* window = openWindow();
+  ASSERT_NE(window, nullptr);
+  int w132 = 0, h132 = 0, w80 = 0, h80 = 0;
+  SDL_GetWindowSize(window, &w132, &h132);
   screenSetMode(80, 25);  // the window follows a mode change
   presentScreen();
+  SDL_GetWindowSize(window, &w80, &h80);
+  EXPECT_NE(w80, w132);
+  // Whole cells of one shape in both modes, whatever scale fits the desktop.
+  EXPECT_EQ(w132 % 132, 0);
+  EXPECT_EQ(h132 % 34, 0);
+  EXPECT_EQ(w80 % 80, 0);
+  EXPECT_EQ(h80 % 25, 0);
+  EXPECT_EQ((w80 / 80) * (h132 / 34), (w132 / 132) * (h80 / 25));
   screenSetMode(132, 34);
   presentScreen();
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, w132);  // and back
+  EXPECT_EQ(h, h132);
   fontReset();
   paletteReset();
-  SUCCEED();
 }
 
 TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {

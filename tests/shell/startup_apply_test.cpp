@@ -46,7 +46,7 @@ TEST(StartupApply, KorvanIniSettingsReachTheirPlaces) {
     char* argv[] = {name, nullptr};
     ASSERT_EQ(runTracker(1, argv), kNoScreenExitCode);
     EXPECT_EQ(mouseSwapButtons, c.swap);
-    EXPECT_EQ((mainPullDown(mtOptions).itemFlags(cmAutoSave) & 4) != 0, c.autoSave);
+    EXPECT_EQ((mainPullDown(mtOptions).itemFlags(cmAutoSave) & miChecked) != 0, c.autoSave);
     EXPECT_EQ(platform::screenColumns(), 132);
     EXPECT_EQ(platform::screenRows(), 34);
     uint8_t applied[kRowsPerTrack];

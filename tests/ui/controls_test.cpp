@@ -255,6 +255,28 @@ TEST_F(ControlsTest, CheckBoxDrawingAndKeys) {
   EXPECT_EQ(attrAt(9, 3), 0x38);
 }
 
+// A control off the screen keeps its state changes for its next draw; on the screen it shows
+// them at once.
+TEST_F(ControlsTest, StateChangesDrawOnlyWhileTheControlIsOnTheScreen) {
+  CCheckBox box(10010, 4, 3, "~L~oop");
+  box.check();
+  EXPECT_EQ(textAt(4, 3, 5), "     ");
+  box.draw();
+  EXPECT_EQ(textAt(4, 3, 5), " [X] ");
+  box.uncheck();
+  EXPECT_EQ(textAt(4, 3, 5), " [ ] ");
+  box.drawAgain();  // its window closed over it
+  fillArea(0, 0, 131, 33, 0x70, ' ');
+  box.check();
+  box.disable();
+  EXPECT_EQ(textAt(4, 3, 5), "     ");
+  EXPECT_FALSE(box.drawn());
+  key(27);
+  EXPECT_EQ(box.run(), rcCancel);  // a run draws it first
+  EXPECT_EQ(textAt(4, 3, 5), " [X] ");
+  EXPECT_EQ(attrAt(9, 3), 0x38);
+}
+
 TEST_F(ControlsTest, CheckBoxMouseTogglesOnReleaseOnly) {
   CEventContext dialog;
   CCheckBox box(10010, 4, 3, "~L~oop");

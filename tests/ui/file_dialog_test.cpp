@@ -200,6 +200,61 @@ TEST_F(FileDialogTest, CancelButtonAndTitles) {
   EXPECT_EQ(dialog.run(fdSave), nullptr);
 }
 
+TEST_F(FileDialogTest, FocusStepsWithoutDrawing) {
+  auto hotKey = [](uint16_t bound) {
+    Event e;
+    e.target = 0;
+    e.kind = evHotKey;
+    e.x = bound;
+    return e;
+  };
+  auto press = [](int16_t region) {
+    Event e;
+    e.target = region;
+    e.kind = evMouseDown;
+    return e;
+  };
+  Event typed;
+  typed.kind = evKey;
+  typed.x = 'a';
+  struct Case {
+    const char* what;
+    int focus;
+    Event event;
+    int wantFocus;
+    bool wantPutBack;
+  };
+  const Case cases[] = {
+      {"Tab moves on", 1, hotKey(K::kTab), 2, false},
+      {"Tab wraps from Cancel to the name", 4, hotKey(K::kTab), 0, false},
+      {"Shift-Tab wraps from the name to Cancel", 0, hotKey(K::kShiftTab), 4, false},
+      {"Alt+D goes to the directories", 0, hotKey(300), 2, false},
+      {"a press on Ok gives it the focus and the press", 0, press(400), 3, true},
+      {"a press on a region of no field is dropped", 2, press(450), 2, false},
+      {"a key typed ahead waits for the field", 1, typed, 1, true},
+  };
+  for (const Case& c : cases) {
+    CFileDialog::FocusState f;
+    f.focus = c.focus;
+    EXPECT_EQ(dialog.stepFocus(f, c.event), c.wantPutBack) << c.what;
+    EXPECT_EQ(f.focus, c.wantFocus) << c.what;
+  }
+  EXPECT_EQ(textAt(0, 0, 132), std::string(132, ' '));
+
+  // A press handed to a field that comes straight back from it is dropped the second time.
+  dialog.files.addLine("TUNE.MOD");
+  CFileDialog::FocusState f;
+  EXPECT_TRUE(dialog.stepFocus(f, press(200)));
+  EXPECT_EQ(f.focus, 1);
+  EXPECT_FALSE(dialog.stepFocus(f, press(200)));
+  EXPECT_TRUE(dialog.stepFocus(f, press(200)));  // but a new one is handed on again
+  // A list without lines takes no press.
+  dialog.files.clearLines();
+  f = {};
+  EXPECT_FALSE(dialog.stepFocus(f, press(200)));
+  EXPECT_EQ(f.focus, 0);
+}
+
 }  // namespace
 
 // A click on the files list when it lists nothing comes back from the list at once: it must be

@@ -1,5 +1,6 @@
 #include "ui/input_line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -65,6 +66,61 @@ TEST_F(InputLineTest, EditingKeys) {
     EXPECT_EQ(line.result, rcAccept) << c.what;
     EXPECT_STREQ(buffer, c.want) << c.what;
   }
+}
+
+TEST_F(InputLineTest, AKeyStepChangesTheEditAndDrawsNothing) {
+  // The field shows 10 characters; the buffer holds 39.
+  struct Case {
+    const char* what;
+    const char* start;
+    int cursor;  // -1: as the run starts, all selected
+    uint16_t key;
+    const char* want;
+    int wantCursor, wantView;
+    uint16_t wantPost;
+    int wantResult;
+  };
+  const Case cases[] = {
+      {"a letter empties the selection and comes again", "hello", -1, 'x', "", 0, 0, 'x',
+       rcRunning},
+      {"a letter goes in and a Right moves past it", "abc", 1, 'X', "aXbc", 1, 0, K::kRight,
+       rcRunning},
+      {"Right moves the cursor", "abc", 1, K::kRight, "abc", 2, 0, 0, rcRunning},
+      {"Right at the end stays", "abc", 3, K::kRight, "abc", 3, 0, 0, rcRunning},
+      {"Home shows the start", "abcdefghijklmno", 15, K::kHome, "abcdefghijklmno", 0, 0, 0,
+       rcRunning},
+      {"End shows the end", "abcdefghijklmno", 0, K::kEnd, "abcdefghijklmno", 15, 6, 0, rcRunning},
+      {"Backspace", "abc", 2, K::kBackspace, "ac", 1, 0, 0, rcRunning},
+      {"Delete at the end does nothing", "abc", 3, K::kDel, "abc", 3, 0, 0, rcRunning},
+      {"Enter accepts", "abc", 3, K::kEnter, "abc", 3, 0, 0, rcAccept},
+      {"Esc cancels", "abc", 3, K::kEscape, "abc", 3, 0, 0, rcCancel},
+      {"a full buffer takes no more", "123456789012345678901234567890123456789", 0, 'x',
+       "123456789012345678901234567890123456789", 0, 0, 0, rcRunning},
+  };
+  for (const Case& c : cases) {
+    set(c.start);
+    CInputLine::Edit e = line.startEdit();
+    if (c.cursor >= 0) {
+      e.cursor = e.selStart = e.selEnd = c.cursor;
+      e.view = std::max(0, c.cursor - 9);  // the cursor in the view's last cell or before
+    }
+    CInputLine::EditStep step = line.editKey(e, c.key);
+    EXPECT_EQ(e.buffer, c.want) << c.what;
+    EXPECT_EQ(e.cursor, c.wantCursor) << c.what;
+    EXPECT_EQ(e.view, c.wantView) << c.what;
+    EXPECT_EQ(e.selStart, e.selEnd) << c.what;
+    EXPECT_EQ(step.post, c.wantPost) << c.what;
+    EXPECT_EQ(step.result, c.wantResult) << c.what;
+    EXPECT_STREQ(buffer, c.start) << c.what;  // the caller's text waits for the run's end
+    EXPECT_EQ(textAt(10, 5, 12), std::string(12, ' ')) << c.what;
+  }
+  set("abc");
+  CInputLine::Edit e = line.startEdit();
+  line.editKey(e, K::kIns);
+  EXPECT_FALSE(e.insert);
+  e.cursor = e.selStart = e.selEnd = 0;
+  line.editKey(e, 'X');
+  EXPECT_EQ(e.buffer, "Xbc");  // overwrites
 }
 
 TEST_F(InputLineTest, EscKeepsTheCallersTextAndLimitsHold) {

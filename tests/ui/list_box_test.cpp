@@ -94,6 +94,37 @@ TEST_F(ListBoxTest, NavigationKeys) {
   }
 }
 
+TEST_F(ListBoxTest, AKeyStepChangesTheViewAndDrawsNothing) {
+  struct Case {
+    const char* what;
+    int top, row;
+    uint16_t key;
+    int wantTop, wantRow, wantResult;
+    bool wantRedraw;
+  };
+  const Case cases[] = {
+      {"Enter accepts", 3, 2, K::kEnter, 3, 2, rcAccept, false},
+      {"Esc cancels", 3, 2, K::kEscape, 3, 2, rcCancel, false},
+      {"Down moves the row", 0, 0, K::kDown, 0, 1, rcRunning, false},
+      {"PgDn at the last page goes to the last line", 15, 0, K::kPgDn, 15, 9, rcRunning, false},
+      {"a letter finds its line and redraws", 0, 0, 'l', 1, 0, rcRunning, true},
+      {"a letter nothing starts with stays", 4, 1, 'q', 4, 1, rcRunning, false},
+      {"an unknown key stays", 4, 1, K::kF1, 4, 1, rcRunning, false},
+  };
+  for (const Case& c : cases) {
+    CListBox list(10, 5, 5, 12, 10);
+    fill(list, 25);
+    list.top = c.top;
+    list.row = c.row;
+    list.result = rcRunning;
+    EXPECT_EQ(list.moveByKey(c.key), c.wantRedraw) << c.what;
+    EXPECT_EQ(list.top, c.wantTop) << c.what;
+    EXPECT_EQ(list.row, c.wantRow) << c.what;
+    EXPECT_EQ(list.result, c.wantResult) << c.what;
+    EXPECT_EQ(textAt(5, 5, 13), std::string(13, ' ')) << c.what;
+  }
+}
+
 TEST_F(ListBoxTest, EscAndChangeReports) {
   CListBox list(10, 5, 5, 12, 10);
   fill(list, 5);

@@ -4,10 +4,11 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "engine_fixture.h"
+#include "tests/engine/engine_fixture.h"
 #include "platform/file.h"
 
 namespace {
@@ -334,6 +335,55 @@ TEST_F(SongTest, SignConversionAndRowHighlight) {
   EXPECT_EQ(song.rowHighlight[17], 19);
   setRowHighlight(0);
   EXPECT_EQ(song.rowHighlight[16], 19);
+}
+
+// The editors change the song only through these operations, so the unsaved flag is theirs to
+// set: each write that changes the song sets it, a write that changes nothing and the building of
+// a song from nothing (New, Open start there) leave it alone.
+TEST_F(SongTest, OperationsThatChangeTheSongSetTheUnsavedFlag) {
+  struct Case {
+    const char* what;
+    std::function<void()> operation;
+    bool modified;
+  };
+  const ChannelPanning panning[MAX_CHANNELS] = {};
+  const std::vector<Case> cases = {
+      {"a note", [] { setCell(0, 3, 25, -1, -1, -1, -1); }, true},
+      {"a cell as it was", [] { setCell(0, 3, 0, 0, -1, -1, -1); }, false},
+      {"a cell of no track", [] { setCell(9, 3, 25, 1, 1, 1, 1); }, false},
+      {"a row inserted", [] { insertRow(0, 5); }, true},
+      {"a row deleted", [] { deleteRow(0, 5); }, true},
+      {"rows cleared", [] { clearRows(0, 0, 64); }, true},
+      {"a track", [] { createTrack(); }, true},
+      {"tracks that do not fit", [] { createTracks(kMaxTracks); }, false},
+      {"a pattern's track", [] { createTrack(); songModified = false; setPatternTrack(0, 1, 1); }, true},
+      {"a pattern's track as it was", [] { setPatternTrack(0, 1, 0); }, false},
+      {"patterns", [] { setPatternCount(3); }, true},
+      {"channels", [] { setChannelCount(6); }, true},
+      {"a sequence entry", [] { setSequenceEntry(0, 2); }, true},
+      {"a sequence entry as it was", [] { setSequenceEntry(0, 0); }, false},
+      {"an entry inserted", [] { insertSequenceEntry(1); }, true},
+      {"the last entry kept", [] { deleteSequenceEntry(0); }, false},
+      {"the song's name", [] { setSongName("Blue"); }, true},
+      {"speed, tempo, panning", [&] { setInitialSettings(4, 125, panning); }, true},
+      {"a sample", [] { allocateInstrumentSample(2, 10); }, true},
+      {"the scratch slot's sample", [] { allocateInstrumentSample(kScratchSlot, 10); }, false},
+      {"an instrument's name", [] { setInstrumentName(2, "Snare"); }, true},
+      {"the scratch slot's name", [] { setInstrumentName(kScratchSlot, "Snare"); }, false},
+      {"an instrument's volume", [] { Instrument h = instrumentSlot(2); h.volume = 12; setInstrumentHeader(2, h); }, true},
+      {"a header as it was", [] { setInstrumentHeader(2, instrumentSlot(2)); }, false},
+      {"a new song", [] { newSong(8); }, false},
+      {"tracks merged", [] { createTrack(); songModified = false; optimizeTracks(); }, true},
+      {"nothing to merge", [] { optimizeTracks(); }, false},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    ASSERT_EQ(newSong(4), kSongOk);
+    songModified = false;
+    c.operation();
+    EXPECT_EQ(songModified, c.modified) << c.what;
+    TearDown();
+  }
 }
 
 }  // namespace

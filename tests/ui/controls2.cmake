@@ -1,7 +1,0 @@
-korvan_test(file_path_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_path_test.cpp LIBS korvan_ui)
-korvan_test(list_box_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/list_box_test.cpp LIBS korvan_ui)
-korvan_test(input_line_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/input_line_test.cpp LIBS korvan_ui)
-korvan_test(menu_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/menu_test.cpp LIBS korvan_ui)
-korvan_test(message_box_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/message_box_test.cpp LIBS korvan_ui)
-korvan_test(critical_error_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/critical_error_test.cpp LIBS korvan_ui)
-korvan_test(file_dialog_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_dialog_test.cpp LIBS korvan_ui)
