@@ -374,23 +374,20 @@ void pointAtOctavePiece(TrackCell& cell, int written, const std::vector<OctaveSl
   cell.instrument = playing = uint8_t(o.slot[octave] + 1);
 }
 
-int parseMed(ByteView file, ModuleImage& image) {
-  MedGeneration g;
-  if (!medGeneration(file, g)) return kReadDamaged;
-  const uint32_t song = file.be32(header::kSong), blockArray = file.be32(header::kBlockArray),
-                 sampleArray = file.be32(header::kSampleArray), expansionAt = file.be32(header::kExpansion);
-  if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
-  const uint32_t blocks = file.be16(song + kBlockCountAt);
-  if (blocks > uint32_t(kMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
-    return kReadDamaged;
-  const bool hasExpansion = expansionAt != 0 && file.has(expansionAt, kExpansionBytes);
-  const ByteView exp = hasExpansion ? file.sub(expansionAt, kExpansionBytes) : ByteView();
+namespace {
 
-  // Each block states its own track and line count; the song takes the widest block's tracks
-  // (at most 16) and blocks of other than 64 lines are cut into 64-row patterns.
-  struct Block { uint32_t at, tracks, lines; };
-  std::vector<Block> list(blocks);
-  uint32_t channels = 1, pieces = 0;
+// A block: where it is, its track count and its line count.
+struct Block {
+  uint32_t at, tracks, lines;
+};
+
+// Each block states its own track and line count; the song takes the widest block's tracks (at
+// most 16) and blocks of other than 64 lines are cut into 64-row patterns.
+int readBlockList(ByteView file, const MedGeneration& g, uint32_t blockArray, uint32_t blocks,
+                  std::vector<Block>& list, uint32_t& channels) {
+  list.resize(blocks);
+  channels = 1;
+  uint32_t pieces = 0;
   for (uint32_t b = 0; b < blocks; ++b) {
     const uint32_t at = file.be32(blockArray + 4 * b);
     if (!file.has(at, g.blockHeaderBytes)) return kReadDamaged;
@@ -404,46 +401,24 @@ int parseMed(ByteView file, ModuleImage& image) {
     pieces += (list[b].lines + kRowsPerTrack - 1) / kRowsPerTrack;
     if (pieces > uint32_t(kMaxPatterns)) return kReadDamaged;
   }
-  image.channelCount = uint8_t(channels);
-  MedSongMode mode;
-  const uint8_t flags = file.u8(song + kFlagsAt), flags2 = file.u8(song + kFlags2At);
-  mode.bpm = (flags2 & kFlag2Bpm) != 0;
-  mode.linesPerBeat = (flags2 & 0x1F) + 1;
-  mode.volumeHex = (flags & kFlagVolumeHex) != 0;
-  mode.eightChannel = (flags & kFlagEightChannel) != 0;
-  const uint8_t lineTicks = file.u8(song + kLineTicksAt);
-  image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
-  image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
-  const int songTranspose = int8_t(file.u8(song + kTransposeAt));
-  auto instrumentTranspose = [&](uint8_t instrument) {
+  return kReadOk;
+}
+
+// How far the song and each instrument move their notes.
+struct MedTranspose {
+  ByteView file;
+  uint32_t song;
+  int songTranspose() const { return int8_t(file.u8(song + kTransposeAt)); }
+  int instrument(uint8_t instrument) const {
     return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + sample_entry::kTranspose)) : 0;
-  };
-
-  image.songName = "unnamed OktaMED";
-  if (exp.be32(expansion::kAnnotation) != 0)
-    image.songName = pointedText(file, exp.be32(expansion::kAnnotation), exp.be32(expansion::kAnnotationLength));
-  else if (exp.be32(expansion::kSongName) != 0)
-    image.songName = pointedText(file, exp.be32(expansion::kSongName), exp.be32(expansion::kSongNameLength));
-
-  // Without an expansion structure the song structure's own sample count stands in.
-  uint32_t instruments = hasExpansion ? exp.be16(expansion::kInstrumentCount) : file.u8(song + kSampleCountAt);
-  instruments = std::min(instruments, kSampleEntries);
-  // No sample array: instruments with names and settings but no data.
-  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
-
-  const uint32_t extensionsAt = exp.be32(expansion::kExtensions);
-  const uint32_t extensions = extensionsAt != 0 ? exp.be16(expansion::kExtensionCount) : 0;
-  const uint32_t extensionBytes = file.be16(uint64_t(expansionAt) + expansion::kExtensionBytes);
-  // Hold and decay lead each instrument's sample extension.
-  std::vector<MedRelease> releases(kSampleEntries);
-  for (uint32_t i = 0; i < kSampleEntries; ++i) {
-    if (i >= extensions || extensionBytes < 2) continue;
-    const uint64_t at = uint64_t(extensionsAt) + uint64_t(i) * extensionBytes;
-    releases[i].hold = file.u8(at + sample_extension::kHold);
-    releases[i].decay = file.u8(at + sample_extension::kDecay);
   }
-  std::vector<LongPattern> patterns(blocks);
-  for (uint32_t b = 0; b < blocks; ++b) {
+};
+
+// The blocks' cells, notes transposed and commands converted.
+std::vector<LongPattern> readBlockCells(ByteView file, const MedGeneration& g, const std::vector<Block>& list,
+                                        uint32_t channels, const MedTranspose& transpose, const MedSongMode& mode) {
+  std::vector<LongPattern> patterns(list.size());
+  for (size_t b = 0; b < list.size(); ++b) {
     const Block& bl = list[b];
     LongPattern& lp = patterns[b];
     lp.rows = bl.lines;
@@ -457,62 +432,44 @@ int parseMed(ByteView file, ModuleImage& image) {
         cell.instrument = instrument <= kInstrumentCount ? instrument : 0;
         // Notes move by the song's transposition and by their instrument's.
         if (note != 0 && note <= 0x7F) {
-          int n = note + 36 + songTranspose + instrumentTranspose(cell.instrument);
+          int n = note + 36 + transpose.songTranspose() + transpose.instrument(cell.instrument);
           if (n >= 1 && n <= kHighestNote) cell.note = uint8_t(n);
         }
         convertMedCommand(mc.command, mc.data, cell, mode);
       }
   }
-  // Split instruments take slots no cell names.
-  uint32_t named = instruments;
-  for (const LongPattern& lp : patterns)
-    for (const TrackCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
-  const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
-  for (uint32_t i = 0; i < kSampleEntries; ++i)
-    for (uint8_t slot : octaves[i].slot)
-      if (octaves[i].split) releases[slot] = releases[i];
-  // Per channel: the instrument last named and the slot its last note was given.
-  uint8_t lastNamed[MAX_CHANNELS] = {}, playing[MAX_CHANNELS] = {};
-  for (LongPattern& lp : patterns)
-    for (uint32_t line = 0; line < lp.rows; ++line)
-      for (uint32_t c = 0; c < channels; ++c) {
-        TrackCell& cell = lp.cell(line, int(c), int(channels));
-        // The octave is the one the note is written in, before any transposition.
-        const int written = cell.note - 36 - songTranspose - instrumentTranspose(cell.instrument);
-        pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
-      }
-  uint8_t speed = image.initialSpeed;
-  for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
-  std::vector<uint8_t> order;
-  if (!medOrder(file, song, g, order)) return kReadDamaged;
-  if (order.empty()) order.push_back(0);
-  int result = splitLongPatterns(patterns, order, image);
-  if (result != kReadOk) return result;
+  return patterns;
+}
 
-  image.instrumentSlots = 63;
-  image.sourceFormat = kFormatMed;
-  const uint32_t info = exp.be32(expansion::kInstrumentInfo);
-  uint32_t infoBytes = exp.be16(expansion::kInstrumentInfoBytes);
-  if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
+// Where the instruments' settings are beside their sample entries.
+struct MedInstrumentTables {
+  uint32_t song, sampleArray, instruments;
+  uint32_t info, infoBytes;                             // names, from the expansion
+  uint32_t extensionsAt, extensions, extensionBytes;    // finetunes, from the expansion
+};
 
-  uint32_t slotsUsed = instruments;
+// The instruments' settings and samples; a multi-octave instrument that is split fills the slots
+// of its other pieces too.
+int readMedInstruments(ByteView file, const MedInstrumentTables& t, const std::vector<OctaveSlots>& octaves,
+                       ModuleImage& image) {
+  uint32_t slotsUsed = t.instruments;
   for (const OctaveSlots& o : octaves)
     for (uint8_t slot : o.slot)
       if (o.split) slotsUsed = std::max<uint32_t>(slotsUsed, slot + 1u);
   image.instruments.assign(slotsUsed, ImageInstrument{});
   image.usedInstruments = 0;
-  for (uint32_t i = 0; i < instruments; ++i) {
+  for (uint32_t i = 0; i < t.instruments; ++i) {
     ImageInstrument& in = image.instruments[i];
-    const uint32_t entry = song + i * kSampleEntryBytes;
-    if (info != 0) in.name = file.text(uint64_t(info) + uint64_t(i) * infoBytes, kNameChars);
+    const uint32_t entry = t.song + i * kSampleEntryBytes;
+    if (t.info != 0) in.name = file.text(uint64_t(t.info) + uint64_t(i) * t.infoBytes, kNameChars);
     in.volume = file.u8(entry + sample_entry::kVolume);
     // The expansion's sample extensions carry a finetune in their fourth byte.
-    in.c2Rate = i < extensions && extensionBytes >= 4
-                    ? modFinetuneRate(file.u8(uint64_t(extensionsAt) + uint64_t(i) * extensionBytes +
+    in.c2Rate = i < t.extensions && t.extensionBytes >= 4
+                    ? modFinetuneRate(file.u8(uint64_t(t.extensionsAt) + uint64_t(i) * t.extensionBytes +
                                               sample_extension::kFinetune))
                     : 8288;
     in.bits = 8;
-    const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
+    const uint32_t at = t.sampleArray == 0 ? 0 : file.be32(t.sampleArray + 4 * i);
     if (at == 0) continue;
     if (!file.has(at, sample_header::kData)) return kReadDamaged;
     // The length is followed by the instrument type; only sampled instruments (plain or
@@ -533,6 +490,95 @@ int parseMed(ByteView file, ModuleImage& image) {
       if (piece.length != 0) ++image.usedInstruments;
     }
   }
+  return kReadOk;
+}
+
+}  // namespace
+
+int parseMed(ByteView file, ModuleImage& image) {
+  MedGeneration g;
+  if (!medGeneration(file, g)) return kReadDamaged;
+  const uint32_t song = file.be32(header::kSong), blockArray = file.be32(header::kBlockArray),
+                 sampleArray = file.be32(header::kSampleArray), expansionAt = file.be32(header::kExpansion);
+  if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
+  const uint32_t blocks = file.be16(song + kBlockCountAt);
+  if (blocks > uint32_t(kMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
+    return kReadDamaged;
+  const bool hasExpansion = expansionAt != 0 && file.has(expansionAt, kExpansionBytes);
+  const ByteView exp = hasExpansion ? file.sub(expansionAt, kExpansionBytes) : ByteView();
+
+  std::vector<Block> list;
+  uint32_t channels = 1;
+  if (int rc = readBlockList(file, g, blockArray, blocks, list, channels)) return rc;
+  image.channelCount = uint8_t(channels);
+  MedSongMode mode;
+  const uint8_t flags = file.u8(song + kFlagsAt), flags2 = file.u8(song + kFlags2At);
+  mode.bpm = (flags2 & kFlag2Bpm) != 0;
+  mode.linesPerBeat = (flags2 & 0x1F) + 1;
+  mode.volumeHex = (flags & kFlagVolumeHex) != 0;
+  mode.eightChannel = (flags & kFlagEightChannel) != 0;
+  const uint8_t lineTicks = file.u8(song + kLineTicksAt);
+  image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
+  image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
+  const MedTranspose transpose{file, song};
+
+  image.songName = "unnamed OktaMED";
+  if (exp.be32(expansion::kAnnotation) != 0)
+    image.songName = pointedText(file, exp.be32(expansion::kAnnotation), exp.be32(expansion::kAnnotationLength));
+  else if (exp.be32(expansion::kSongName) != 0)
+    image.songName = pointedText(file, exp.be32(expansion::kSongName), exp.be32(expansion::kSongNameLength));
+
+  // Without an expansion structure the song structure's own sample count stands in.
+  uint32_t instruments = hasExpansion ? exp.be16(expansion::kInstrumentCount) : file.u8(song + kSampleCountAt);
+  instruments = std::min(instruments, kSampleEntries);
+  // No sample array: instruments with names and settings but no data.
+  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
+
+  MedInstrumentTables tables{song, sampleArray, instruments, 0, 0, 0, 0, 0};
+  tables.extensionsAt = exp.be32(expansion::kExtensions);
+  tables.extensions = tables.extensionsAt != 0 ? exp.be16(expansion::kExtensionCount) : 0;
+  tables.extensionBytes = file.be16(uint64_t(expansionAt) + expansion::kExtensionBytes);
+  // Hold and decay lead each instrument's sample extension.
+  std::vector<MedRelease> releases(kSampleEntries);
+  for (uint32_t i = 0; i < kSampleEntries; ++i) {
+    if (i >= tables.extensions || tables.extensionBytes < 2) continue;
+    const uint64_t at = uint64_t(tables.extensionsAt) + uint64_t(i) * tables.extensionBytes;
+    releases[i].hold = file.u8(at + sample_extension::kHold);
+    releases[i].decay = file.u8(at + sample_extension::kDecay);
+  }
+  std::vector<LongPattern> patterns = readBlockCells(file, g, list, channels, transpose, mode);
+  // Split instruments take slots no cell names.
+  uint32_t named = instruments;
+  for (const LongPattern& lp : patterns)
+    for (const TrackCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
+  const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
+  for (uint32_t i = 0; i < kSampleEntries; ++i)
+    for (uint8_t slot : octaves[i].slot)
+      if (octaves[i].split) releases[slot] = releases[i];
+  // Per channel: the instrument last named and the slot its last note was given.
+  uint8_t lastNamed[MAX_CHANNELS] = {}, playing[MAX_CHANNELS] = {};
+  for (LongPattern& lp : patterns)
+    for (uint32_t line = 0; line < lp.rows; ++line)
+      for (uint32_t c = 0; c < channels; ++c) {
+        TrackCell& cell = lp.cell(line, int(c), int(channels));
+        // The octave is the one the note is written in, before any transposition.
+        const int written = cell.note - 36 - transpose.songTranspose() - transpose.instrument(cell.instrument);
+        pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
+      }
+  uint8_t speed = image.initialSpeed;
+  for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
+  std::vector<uint8_t> order;
+  if (!medOrder(file, song, g, order)) return kReadDamaged;
+  if (order.empty()) order.push_back(0);
+  int result = splitLongPatterns(patterns, order, image);
+  if (result != kReadOk) return result;
+
+  image.instrumentSlots = 63;
+  image.sourceFormat = kFormatMed;
+  tables.info = exp.be32(expansion::kInstrumentInfo);
+  tables.infoBytes = exp.be16(expansion::kInstrumentInfoBytes);
+  if (tables.infoBytes < kNameChars) tables.infoBytes = kInstrumentInfoBytes;
+  if (int rc = readMedInstruments(file, tables, octaves, image)) return rc;
   image.setDefaultPanning(1);
   image.validateInstruments();
   return image.checkLimits();
