@@ -62,6 +62,70 @@ void convertMtmEffect(uint8_t effect, uint8_t p, TrackCell& cell) {
   if (converted.volume != 0) cell.volume = converted.volume;
 }
 
+namespace {
+
+void readSampleHeaders(ByteView file, uint32_t samples, ModuleImage& image) {
+  image.instruments.assign(samples, ImageInstrument{});
+  for (uint32_t i = 0; i < samples; ++i) {
+    const ByteView h = file.sub(kHeaderBytes + uint64_t(i) * kSampleBytes, kSampleBytes);
+    ImageInstrument& in = image.instruments[i];
+    in.name = h.text(sample::kName, sample::kNameChars);
+    in.length = h.le32(sample::kLength);
+    uint32_t loopStart = h.le32(sample::kLoopStart), loopEnd = h.le32(sample::kLoopEnd);
+    if (loopEnd != 0) {
+      in.loopStart = loopStart > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(loopStart);
+      in.loopEnd = loopEnd;
+    } else {
+      in.loopStart = -1;
+      in.loopEnd = in.length;
+    }
+    in.c2Rate = mtmFinetuneRate(h.u8(sample::kFinetune));
+    in.volume = h.u8(sample::kVolume);
+    in.bits = (h.u8(sample::kAttributes) & 1) ? 16 : 8;
+  }
+}
+
+// Track 0 stays blank; stored track t becomes track t + 1.
+void readTracks(ByteView file, uint64_t tracksAt, uint32_t storedTracks, ModuleImage& image) {
+  image.tracks.assign(storedTracks + 1, ImageTrack{});
+  for (uint32_t t = 0; t < storedTracks; ++t) {
+    const uint8_t* data = file.data() + tracksAt + size_t(t) * kTrackBytes;
+    for (int row = 0; row < kRowsPerTrack; ++row) {
+      const uint8_t* b = data + row * 3;
+      TrackCell& cell = image.tracks[t + 1][row];
+      cell.note = uint8_t(b[0] / 4 == 0 ? 0 : b[0] / 4 + kNoteOffset);
+      cell.instrument = uint8_t((b[0] & 3) * 16 + b[1] / 16);
+      convertMtmEffect(b[1] & 15, b[2], cell);
+    }
+  }
+}
+
+// Sample data behind the comment, unsigned; a 16-bit sample keeps the high byte of each point.
+// A sample cut by the end of the file keeps what is there.
+void readSampleData(ByteView file, uint64_t at, ModuleImage& image) {
+  image.usedInstruments = 0;
+  for (ImageInstrument& in : image.instruments) {
+    ByteView data = file.sub(at, in.length);
+    at += in.length;
+    const bool wide = in.bits == 16;
+    in.bits = 8;
+    if (wide) {
+      in.length = uint32_t(data.size() / 2);
+      in.loopEnd /= 2;
+      if (in.loopStart >= 0) in.loopStart /= 2;
+    } else {
+      in.length = uint32_t(data.size());
+    }
+    if (in.length == 0) continue;
+    in.data.resize(in.length);
+    for (uint32_t k = 0; k < in.length; ++k)
+      in.data[k] = int8_t((wide ? data.data()[2 * k + 1] : data.data()[k]) ^ 0x80);
+    ++image.usedInstruments;
+  }
+}
+
+}  // namespace
+
 int parseMtm(ByteView file, ModuleImage& image) {
   if (!file.has(0, kHeaderBytes) || !file.matches(header::kSignature, "MTM")) return kReadDamaged;
   const uint32_t storedTracks = file.le16(header::kStoredTracks);
@@ -93,39 +157,12 @@ int parseMtm(ByteView file, ModuleImage& image) {
     image.panning[c] = {uint8_t(64 - b), b};
   }
 
-  image.instruments.assign(samples, ImageInstrument{});
-  for (uint32_t i = 0; i < samples; ++i) {
-    const ByteView h = file.sub(kHeaderBytes + uint64_t(i) * kSampleBytes, kSampleBytes);
-    ImageInstrument& in = image.instruments[i];
-    in.name = h.text(sample::kName, sample::kNameChars);
-    in.length = h.le32(sample::kLength);
-    uint32_t loopStart = h.le32(sample::kLoopStart), loopEnd = h.le32(sample::kLoopEnd);
-    if (loopEnd != 0) {
-      in.loopStart = loopStart > 0x7FFFFFFF ? 0x7FFFFFFF : int32_t(loopStart);
-      in.loopEnd = loopEnd;
-    } else {
-      in.loopStart = -1;
-      in.loopEnd = in.length;
-    }
-    in.c2Rate = mtmFinetuneRate(h.u8(sample::kFinetune));
-    in.volume = h.u8(sample::kVolume);
-    in.bits = (h.u8(sample::kAttributes) & 1) ? 16 : 8;
-  }
+  readSampleHeaders(file, samples, image);
 
   image.sequence.resize(orders);
   for (uint32_t i = 0; i < orders; ++i) image.sequence[i] = file.u8(ordersAt + i);
 
-  image.tracks.assign(storedTracks + 1, ImageTrack{});
-  for (uint32_t t = 0; t < storedTracks; ++t) {
-    const uint8_t* data = file.data() + tracksAt + size_t(t) * kTrackBytes;
-    for (int row = 0; row < kRowsPerTrack; ++row) {
-      const uint8_t* b = data + row * 3;
-      TrackCell& cell = image.tracks[t + 1][row];
-      cell.note = uint8_t(b[0] / 4 == 0 ? 0 : b[0] / 4 + kNoteOffset);
-      cell.instrument = uint8_t((b[0] & 3) * 16 + b[1] / 16);
-      convertMtmEffect(b[1] & 15, b[2], cell);
-    }
-  }
+  readTracks(file, tracksAt, storedTracks, image);
 
   image.patternCount = uint16_t(patterns);
   image.patternTable.resize(size_t(patterns) * channels);
@@ -136,28 +173,7 @@ int parseMtm(ByteView file, ModuleImage& image) {
       image.patternTable[p * channels + c] = track;
     }
 
-  // Sample data behind the comment, unsigned; a 16-bit sample keeps the high byte of each point.
-  // A sample cut by the end of the file keeps what is there.
-  uint64_t at = commentAt + commentBytes;
-  image.usedInstruments = 0;
-  for (ImageInstrument& in : image.instruments) {
-    ByteView data = file.sub(at, in.length);
-    at += in.length;
-    const bool wide = in.bits == 16;
-    in.bits = 8;
-    if (wide) {
-      in.length = uint32_t(data.size() / 2);
-      in.loopEnd /= 2;
-      if (in.loopStart >= 0) in.loopStart /= 2;
-    } else {
-      in.length = uint32_t(data.size());
-    }
-    if (in.length == 0) continue;
-    in.data.resize(in.length);
-    for (uint32_t k = 0; k < in.length; ++k)
-      in.data[k] = int8_t((wide ? data.data()[2 * k + 1] : data.data()[k]) ^ 0x80);
-    ++image.usedInstruments;
-  }
+  readSampleData(file, commentAt + commentBytes, image);
   image.validateInstruments();
   return image.checkLimits();
 }
