@@ -95,8 +95,8 @@ void readInit(ByteView body, ModuleImage& image, const KvsLoad& load) {
     if (c.isChunk("sped")) {
       uint8_t rec[4] = {6, 0, 125, 0};
       c.body().copy(0, rec, 4);
-      image.initialSpeed = getLe16(rec);
-      image.initialTempo = getLe16(rec + 2);
+      image.initialSpeed = ByteView(rec, 4).le16(0);
+      image.initialTempo = ByteView(rec, 4).le16(2);
     } else if (c.isChunk("vpan")) {
       uint8_t pairs[2 * MAX_CHANNELS] = {0};
       c.body().copy(0, pairs, 2u * load.channels);
@@ -119,7 +119,8 @@ void readPatternTable(ByteView body, KvsLoad& load) {
   std::vector<uint8_t> bytes(2 * entries, 0);
   body.copy(0, bytes.data(), bytes.size());
   std::fill(load.patternTable.begin(), load.patternTable.end(), 0);
-  for (uint32_t i = 0; i < entries; ++i) load.patternTable[i] = getLe16(&bytes[2 * i]);
+  const ByteView table(bytes.data(), bytes.size());
+  for (uint32_t i = 0; i < entries; ++i) load.patternTable[i] = table.le16(2 * i);
 }
 
 int readInstruments(ByteView body, KvsLoad& load) {
@@ -168,8 +169,8 @@ int readTracks(ByteView body, KvsLoad& load, ModuleImage& image) {
     if (t >= size_t(load.declaredTracks)) return kReadDamaged;  // more tracks than "INFO" announced
     const ByteView trak = c.body();
     uint8_t count[2] = {0, 0};
-    trak.copy(0, count, 2);
-    const uint32_t rows = getLe16(count);
+    trak.copy(0, count, 2);  // a count cut by the chunk's end keeps its low byte
+    const uint32_t rows = ByteView(count, 2).le16(0);
     if (rows > kRowsPerTrack) return kReadDamaged;
     if (t >= image.tracks.size()) image.tracks.emplace_back();
     ImageTrack& cells = image.tracks[t];
