@@ -1,5 +1,7 @@
 #include "formats/okt.h"
 
+#include "formats/chunk_file.h"
+
 namespace formats {
 
 namespace {
@@ -101,25 +103,24 @@ int parseOkt(ByteView file, ModuleImage& image) {
   size_t nextSample = 0;
   bool sawSamples = false;
   // Every chunk body is a view clipped to the file, so a size that lies only ends the walk early.
-  for (uint64_t pos = 8; file.has(pos, 8);) {
-    const uint32_t size = file.be32(pos + 4);
-    ByteView body = file.sub(pos + 8, size);
-    if (file.matches(pos, "SAMP")) {
+  for (ChunkReader c(file.sub(8, file.size()), false); c.valid(); c.nextChunk()) {
+    const ByteView body = c.body();
+    if (c.isChunk("SAMP")) {
       readSampleHeaders(body, image);
       nextSample = 0;
       sawSamples = true;
-    } else if (file.matches(pos, "SPEE")) {
+    } else if (c.isChunk("SPEE")) {
       uint16_t speed = body.be16(0);
       if (speed >= 1 && speed <= 255) image.initialSpeed = speed;
       image.initialTempo = 125;
-    } else if (file.matches(pos, "PLEN")) {
+    } else if (c.isChunk("PLEN")) {
       songLength = body.be16(0);
-    } else if (file.matches(pos, "PATT")) {
+    } else if (c.isChunk("PATT")) {
       order.assign(body.data(), body.data() + (body.size() < kOrderBytes ? body.size() : kOrderBytes));
-    } else if (file.matches(pos, "PBOD")) {
+    } else if (c.isChunk("PBOD")) {
       if (patterns.size() >= size_t(kMaxPatterns)) return kReadDamaged;
       patterns.push_back(readPattern(body));
-    } else if (file.matches(pos, "SBOD") && sawSamples) {
+    } else if (c.isChunk("SBOD") && sawSamples) {
       // Slots without a length have no body in the file: the body belongs to the next slot
       // that has one.
       while (nextSample < image.instruments.size() && image.instruments[nextSample].length == 0)
@@ -130,7 +131,6 @@ int parseOkt(ByteView file, ModuleImage& image) {
         in.data.assign(data.data(), data.data() + data.size());
       }
     }
-    pos += 8 + uint64_t(size);
   }
   // The stored song length counts the positions in use; without it, the positions up to the last
   // one that is not pattern 0 are taken (a song that ends on pattern 0 then loses that tail).
