@@ -55,7 +55,6 @@ struct KvsLoad {
   uint32_t fileLength = 0;
   int channels = 0, sequenceLength = 0, patterns = 0, instruments = 0;  // as "INFO" gives them
   int declaredTracks = 0;
-  bool haveInfo = false;
   uint8_t sequence[kSequenceSize] = {};
   std::vector<uint16_t> patternTable = std::vector<uint16_t>(kPatternTableSize, 0);
   std::vector<ImageInstrument> slots = std::vector<ImageInstrument>(kInstrumentCount, ImageInstrument::untouched());
@@ -86,7 +85,6 @@ int readInfo(ByteView body, KvsLoad& load) {
   load.patterns = patterns;
   load.declaredTracks = tracks;
   load.instruments = instruments;
-  load.haveInfo = true;
   return kReadOk;
 }
 
