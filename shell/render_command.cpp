@@ -372,8 +372,9 @@ class RenderOutputs {
     for (const Output& out : outputs_) commitTemporary(out.temporary, out.path, false);
   }
   void add(const std::string& path, const std::string& temporary) {
-    if (!temporary.empty() && !isStandardOutput(path))
-      outputs_.push_back({path, temporary, platform::saveTarget(path), platform::pathExists(platform::saveTarget(path))});
+    if (temporary.empty() || isStandardOutput(path)) return;
+    const std::string target = platform::saveTarget(path);
+    outputs_.push_back({path, temporary, target, platform::pathExists(target)});
   }
   // 0, or 1 with the message on standard error; the files this render made before one that
   // failed are deleted again.
