@@ -210,6 +210,11 @@ int fileClose(FileHandle handle) {
   return 6;
 }
 
+void fileStartWriteback(FileHandle handle, int64_t offset, int64_t bytes) {
+  // Only a hint: a file system that cannot do it writes at the sync instead.
+  ::sync_file_range(handle, offset, bytes, SYNC_FILE_RANGE_WRITE);
+}
+
 int lastFileError() { return gLastError; }
 
 void clearFileError() { gLastError = 0; }

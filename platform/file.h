@@ -21,6 +21,9 @@ int fileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& got);
 int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& put);
 int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& position);
 int fileClose(FileHandle handle);
+// Starts writing `bytes` bytes of the file from `offset` to the disk and returns without waiting,
+// so that a sync later has only what came after left to wait for.
+void fileStartWriteback(FileHandle handle, int64_t offset, int64_t bytes);
 int fileDelete(const std::string& path);
 int fileRename(const std::string& from, const std::string& to);
 // True when `path` names a device, a pipe or a socket: a save writes straight into it, since a

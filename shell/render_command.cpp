@@ -24,6 +24,7 @@
 #include "platform/path_info.h"
 #include "platform/save_file.h"
 #include "platform/sound_file.h"
+#include "platform/write_behind.h"
 #include "shell/command_support.h"
 #include "shell/commands.h"
 #include "shell/song_end.h"
@@ -175,10 +176,11 @@ class RenderSink {
 
 class WaveSink : public RenderSink {
  public:
-  WaveSink(platform::FileHandle handle, bool owned, bool stream, const RenderOptions& o)
-      : handle_(handle), owned_(owned), stream_(stream), o_(o) {
+  // `synced`: a file that is synced when done (not a device or a pipe written in place).
+  WaveSink(platform::FileHandle handle, bool owned, bool stream, bool synced, const RenderOptions& o)
+      : handle_(handle), owned_(owned), stream_(stream), synced_(synced), o_(o) {
     ok_ = handle_ != platform::kNoFile;
-    uint8_t h[44];
+    uint8_t h[kHeaderBytes];
     header(h, kUnknownLength);  // patched by finish() unless streamed
     put(h, sizeof h);
   }
@@ -186,14 +188,19 @@ class WaveSink : public RenderSink {
     if (owned_ && handle_ != platform::kNoFile) platform::fileClose(handle_);
   }
   bool write(const uint8_t* frames, uint32_t count) override {
-    put(frames, count * frameBytes());
+    const uint32_t bytes = count * frameBytes();
+    put(frames, bytes);
+    // The file is synced before it replaces the old one: its pages go to the disk while the
+    // rest is mixed, so that the sync waits only for the last of them.
+    if (ok_ && synced_) platform::fileStartWriteback(handle_, offset_, bytes);
+    offset_ += bytes;
     return ok_;
   }
   bool finish(uint64_t frames) override {
     const uint64_t bytes = frames * frameBytes();
     if (!stream_) {
       if (bytes > 0xFFFFFFFFull - 36) ok_ = false;
-      uint8_t h[44];
+      uint8_t h[kHeaderBytes];
       header(h, static_cast<uint32_t>(bytes));
       uint32_t ignored = 0;
       if (ok_ && platform::fileSeek(handle_, 0, platform::SeekFrom::start, ignored) != 0) ok_ = false;
@@ -205,7 +212,7 @@ class WaveSink : public RenderSink {
   }
 
  private:
-  static constexpr uint32_t kUnknownLength = 0xFFFFFFFF;
+  static constexpr uint32_t kUnknownLength = 0xFFFFFFFF, kHeaderBytes = 44;
   uint32_t frameBytes() const { return (o_.stereo ? 2 : 1) * (o_.bits16 ? 2 : 1); }
   void put(const void* data, uint32_t n) {
     if (!ok_ || n == 0) return;
@@ -230,7 +237,8 @@ class WaveSink : public RenderSink {
   }
 
   platform::FileHandle handle_;
-  bool owned_, stream_;
+  int64_t offset_ = kHeaderBytes;  // where the next frames go
+  bool owned_, stream_, synced_;
   const RenderOptions& o_;
   bool ok_ = false;
 };
@@ -254,7 +262,7 @@ bool isStandardOutput(const std::string& path) { return path == "-"; }
 // place); nullptr with the reason in `error`.
 std::unique_ptr<RenderSink> openSink(const std::string& path, const std::string& temporary,
                                      const RenderOptions& o, std::string& error) {
-  if (isStandardOutput(path)) return std::make_unique<WaveSink>(STDOUT_FILENO, false, true, o);
+  if (isStandardOutput(path)) return std::make_unique<WaveSink>(STDOUT_FILENO, false, true, false, o);
   if (endsWith(path, ".flac")) {
     auto sink = std::make_unique<FlacSink>(temporary, o, error);
     return error.empty() ? std::move(sink) : nullptr;
@@ -266,9 +274,9 @@ std::unique_ptr<RenderSink> openSink(const std::string& path, const std::string&
   }
   // A pipe or a device cannot be sought back to: its header gives the streaming lengths.
   uint32_t ignored = 0;
-  const bool stream = platform::writesInPlace(path) &&
-                      platform::fileSeek(handle, 0, platform::SeekFrom::start, ignored) != 0;
-  return std::make_unique<WaveSink>(handle, true, stream, o);
+  const bool inPlace = platform::writesInPlace(path);
+  const bool stream = inPlace && platform::fileSeek(handle, 0, platform::SeekFrom::start, ignored) != 0;
+  return std::make_unique<WaveSink>(handle, true, stream, !inPlace, o);
 }
 
 // One line on a terminal's standard error, rewritten as the render goes: where the song is, the
@@ -332,23 +340,29 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
   const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
   Progress progress(soloChannel < 0 ? o.module : o.module + " channel " + std::to_string(soloChannel + 1),
                     o.rate);
-  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less.
+  // Mixed and written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system
+  // less. The writer thread writes one piece while the next is mixed.
   constexpr uint32_t kPiece = 65536;
-  std::vector<uint8_t> piece(kPiece * frameBytes);
+  platform::WriteBehind writer(kPiece * frameBytes, [&sink, frameBytes](const uint8_t* frames,
+                                                                        uint32_t bytes) {
+    return sink->write(frames, bytes / frameBytes);
+  });
   uint64_t written = 0;
   int rc = 0;
-  bool ok = true;
-  while (written < cap && ok) {
+  while (written < cap) {
+    uint8_t* piece = writer.buffer();
+    if (!piece) break;
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kPiece, cap - written));
-    rc = renderFrames(piece.data(), n, renderFill);
+    rc = renderFrames(piece, n, renderFill);
     if (rc != 0) break;
     if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
       n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));
-    ok = sink->write(piece.data(), n);
+    if (n) writer.submit(n * frameBytes);
     written += n;
     if (gEndFrame >= 0 && written >= static_cast<uint64_t>(gEndFrame)) break;
     progress.update(written);
   }
+  bool ok = writer.finish();
   progress.update(written, true);
   ok = sink->finish(written) && ok && rc == 0;
   sink.reset();

@@ -1,0 +1,97 @@
+#include "platform/write_behind.h"
+
+#include <signal.h>
+
+#include <system_error>
+
+namespace platform {
+
+WriteBehind::WriteBehind(uint32_t bufferBytes, Write write, std::chrono::microseconds inlineBelow)
+    : bufferBytes_(bufferBytes), write_(std::move(write)), inlineBelow_(inlineBelow),
+      data_(new uint8_t[std::size_t(bufferBytes) * kBuffers]) {
+  if (inlineBelow_.count() <= 0) startThread();
+}
+
+WriteBehind::~WriteBehind() { finish(); }
+
+void WriteBehind::startThread() {
+  // The signals a user sends stay with the producer's thread, whose handlers (removing the
+  // temporary files) then run between its own steps as they did without a writer.
+  sigset_t blocked, old;
+  sigemptyset(&blocked);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
+  pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  try {
+    thread_ = std::thread([this] { writeLoop(); });
+  } catch (const std::system_error&) {
+    inPlaceOnly_ = true;  // no thread to be had: the writing stays in place
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+uint8_t* WriteBehind::buffer() {
+  if (!thread_.joinable()) return failed_ ? nullptr : data_.get();
+  std::unique_lock lock(mutex_);
+  if (queued_ == kBuffers) {
+    // Woken when half the ring is free, not one buffer: a wake-up then pays for several.
+    producerWaits_ = true;
+    changed_.wait(lock, [this] { return failed_ || queued_ <= kHalf; });
+    producerWaits_ = false;
+  }
+  if (failed_) return nullptr;
+  return data_.get() + std::size_t((next_ + queued_) % kBuffers) * bufferBytes_;
+}
+
+void WriteBehind::submit(uint32_t bytes) {
+  // A slow write hands the next buffer to the thread; the last one never starts it.
+  if (!thread_.joinable() && slow_ && !inPlaceOnly_) startThread();
+  if (!thread_.joinable()) {
+    if (failed_) return;
+    const auto start = std::chrono::steady_clock::now();
+    failed_ = !write_(data_.get(), bytes);
+    slow_ = std::chrono::steady_clock::now() - start >= inlineBelow_;
+    return;
+  }
+  std::lock_guard lock(mutex_);
+  bytes_[(next_ + queued_) % kBuffers] = bytes;
+  ++queued_;
+  // The first buffer starts the writer at once; after that it is woken for half a ring.
+  if (writerWaits_ && (queued_ >= kHalf || !writerStarted_)) changed_.notify_all();
+}
+
+bool WriteBehind::finish() {
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(mutex_);
+      ending_ = true;
+      changed_.notify_all();
+    }
+    thread_.join();
+  }
+  return !failed_;
+}
+
+void WriteBehind::writeLoop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    if (queued_ == 0) {
+      writerWaits_ = true;
+      changed_.wait(lock, [this] { return ending_ || queued_ >= (writerStarted_ ? kHalf : 1); });
+      writerWaits_ = false;
+      if (queued_ == 0) return;
+    }
+    writerStarted_ = true;
+    const uint8_t* data = data_.get() + std::size_t(next_) * bufferBytes_;
+    const uint32_t bytes = bytes_[next_];
+    lock.unlock();
+    const bool ok = write_(data, bytes);
+    lock.lock();
+    next_ = (next_ + 1) % kBuffers;
+    --queued_;
+    failed_ = !ok;
+    if (producerWaits_ && (failed_ || queued_ <= kHalf)) changed_.notify_all();
+    if (failed_) return;  // what is queued after a failed write is never written
+  }
+}
+
+}  // namespace platform
