@@ -25,6 +25,7 @@
 #include "editors/block.h"
 #include "editors/block_file.h"
 #include "editors/editor_state.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "instruments/instrument_library.h"
 #include "formats/readers.h"
@@ -339,6 +340,50 @@ TEST_F(SaveFaultTest, ARenderThatFailsLeavesNothing) {
     ::umount2(dir.c_str(), MNT_DETACH);
     mounted_ = false;
   }
+}
+
+// A render of hours of song into a tmpfs with room for a few pieces of it: the write that finds
+// the disk full stops the mixing there (a render that went on would mix for hours), with the
+// system's reason, no file and no temporary left, and no writer thread still running.
+TEST_F(SaveFaultTest, ARenderThatFillsTheDiskStopsThere) {
+  // 255 entries of a pattern at speed 31 and 13 ticks a second: about eleven hours of song.
+  setCell(0, 0, 49, 1, 65, kFxSpeed, 31 * 256 + 13);
+  for (int e = 1; e < 255; ++e) ASSERT_EQ(insertSequenceEntry(e), 0);
+  const std::string module = (root_ / "long.kvs").string();
+  ASSERT_EQ(writeKvs(module), 0);
+  auto threads = [] {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
+    return n;
+  };
+  const std::size_t before = threads();
+  // The WAVE file fills a megabyte in four pieces; the FLAC file, of a tone that packs well, in
+  // some minutes of song, so that its disk is smaller.
+  const std::pair<const char*, const char*> cases[] = {{"mix.wav", "size=1m"}, {"mix.flac", "size=32k"}};
+  for (const auto& [name, size] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path dir = root_ / "small";
+    fs::create_directory(dir);
+    if (!ownMountNamespace() || ::mount("small", dir.c_str(), "tmpfs", 0, size) != 0) {
+      std::printf("no tmpfs can be mounted here: the render on a full disk is left out\n");
+      return;
+    }
+    full_ = dir;
+    mounted_ = true;
+    std::string args[] = {"korvan", "--render", (dir / name).string(), "--seconds", "86400", module};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int rc = runRenderCommand(int(argv.size()), argv.data());
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    EXPECT_TRUE(fs::is_empty(dir));
+    EXPECT_EQ(threads(), before);
+    ::umount2(dir.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+  makeSong();
 }
 
 }  // namespace
