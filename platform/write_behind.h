@@ -48,7 +48,7 @@ class WriteBehind {
   bool writesBehind() const { return thread_.joinable(); }
 
  private:
-  static constexpr int kBuffers = 8, kHalf = kBuffers / 2;
+  static constexpr int kBuffers = 4, kHalf = kBuffers / 2;
   void startThread();
   void writeLoop();
 

@@ -340,9 +340,10 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
   const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
   Progress progress(soloChannel < 0 ? o.module : o.module + " channel " + std::to_string(soloChannel + 1),
                     o.rate);
-  // Mixed and written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system
-  // less. The writer thread writes one piece while the next is mixed.
-  constexpr uint32_t kPiece = 65536;
+  // Mixed and written 128 KB at a time (16-bit stereo): fewer, larger writes cost the system
+  // less, and a ring of four such pieces stays in the cache. The writer thread writes pieces
+  // while the next are mixed.
+  constexpr uint32_t kPiece = 32768;
   platform::WriteBehind writer(kPiece * frameBytes, [&sink, frameBytes](const uint8_t* frames,
                                                                         uint32_t bytes) {
     return sink->write(frames, bytes / frameBytes);
