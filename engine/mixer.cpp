@@ -11,22 +11,32 @@
 #include "engine/player.h"
 #include "engine/sound_driver.h"
 
-int8_t volumeTable[65][256];
+namespace {
+
+// Built by the compiler: a start-up filling 16,640 bytes would cost every run, a render of a
+// fraction of a second included, more than its mixing.
+struct VolumeTables {
+  int8_t level[65][256];
+};
+constexpr VolumeTables makeVolumeTables() {
+  VolumeTables t{};
+  for (int level = 0; level <= 64; ++level)
+    for (int b = 0; b < 256; ++b) {
+      int s = b < 128 ? b : b - 255;
+      t.level[level][b] = int8_t(s * level / 64);  // C++ division truncates toward zero
+    }
+  return t;
+}
+constexpr VolumeTables kVolumeTables = makeVolumeTables();
+
+}  // namespace
+
+const int8_t (&volumeTable)[65][256] = kVolumeTables.level;
 MixVoice mixVoices[MAX_CHANNELS];
 MixerState mixer;
 PreviewVoice previewVoice;
 
 namespace {
-
-struct VolumeTableBuilder {
-  VolumeTableBuilder() {
-    for (int level = 0; level <= 64; ++level)
-      for (int b = 0; b < 256; ++b) {
-        int s = b < 128 ? b : b - 255;
-        volumeTable[level][b] = int8_t(s * level / 64);  // C++ division truncates toward zero
-      }
-  }
-} volumeTableBuilder;
 
 // Frames mixed at a time; a tick longer than this is mixed in several pieces.
 constexpr uint32_t kChunk = 2048;

@@ -11,7 +11,7 @@ inline constexpr uint32_t kBufferFrames = 1024;
 
 // Entry for level L (0..64) and sample byte b: s × L ÷ 64 truncated toward zero, with s = b for
 // b below 128 and b − 255 from 128 (so −128 sounds as −127 and −1 as 0).
-extern int8_t volumeTable[65][256];
+extern const int8_t (&volumeTable)[65][256];
 
 // What the mixer keeps per voice beside the player's Voice. The playing sound carries its own
 // start, end and loop so that it stays inside its sample whatever the voice's instrument does.
