@@ -225,13 +225,30 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
   const uint32_t blockStep = 16 * step;
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  while (frames > 0 && v.active) {
-    const uint32_t k = framesToEnd(v);
-    const bool reachesEnd = k <= frames;
-    uint32_t run = std::min(k, frames);
+  // The voice is carried in locals: the sums' vector stores may alias anything, and would
+  // otherwise make every run read the voice back from memory. Short loops make many runs.
+  uint64_t position = v.position;
+  const uint64_t endFixed = uint64_t(v.end) << 16;
+  const int64_t loopStart = v.loopStart;
+  bool active = v.active;
+  while (frames > 0 && active) {
+    // The frames up to and including the one after which the position reaches the end, as
+    // framesToEnd counts them.
+    uint32_t run = frames;
+    bool reachesEnd = false;
+    if (position >= endFixed) {
+      run = 1;
+      reachesEnd = true;
+    } else if (step != 0) {
+      const uint64_t k = (endFixed - position + step - 1) / step;
+      if (k <= frames) {
+        run = uint32_t(k);
+        reachesEnd = true;
+      }
+    }
     frames -= run;
-    uint64_t at = v.position >> 16;
-    uint32_t fraction = uint32_t(v.position) & 0xFFFF;
+    uint64_t at = position >> 16;
+    uint32_t fraction = uint32_t(position) & 0xFFFF;
     for (; run >= 16; run -= 16, left += 16, right += 16) {
       addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
       fraction += blockStep;
@@ -248,9 +265,17 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       left += run;
       right += run;
     }
-    v.position = at << 16 | fraction;
-    if (reachesEnd) reachEnd(v);
+    position = at << 16 | fraction;
+    if (reachesEnd) {
+      // As reachEnd: back to the loop start keeping the fraction, or silent.
+      if (loopStart >= 0)
+        position = (uint64_t(loopStart) << 16) | (position & 0xFFFF);
+      else
+        active = false;
+    }
   }
+  v.position = position;
+  v.active = active;
 }
 
 template <int Windows>
