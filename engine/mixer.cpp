@@ -353,7 +353,9 @@ inline void outputFrames(uint32_t frames, uint8_t* d, Value value) {
 // boost; the others scale by the channel count N and cannot overflow. They are instantiated for
 // every N, so that the division (truncating toward zero, as written) becomes shifts or a
 // multiplication by the compiler; a 16-bit value keeps only its low 16 bits, as a 16-bit register
-// would.
+// would. 8-bit frames are unsigned bytes centred at 128; 16-bit frames are the signed words every
+// back end and file takes, centred at 0, so that silence is 0 there (a constant +128 in every
+// word would be heard by nobody but shows in every render and stem of a silent channel).
 // A stage returns how many of the first frames' sums it has cleared as it read them.
 using OutputStage = uint32_t (*)(uint32_t, uint8_t*);
 inline int sumOf(int side, uint32_t i) { return side ? gRight[i] : gLeft[i]; }
@@ -373,11 +375,11 @@ uint32_t stage8Stereo(uint32_t n, uint8_t* d) {
 }
 template <int N>
 uint32_t stage16Mono(uint32_t n, uint8_t* d) {
-  outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N + 128); });
+  outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N); });
   return 0;
 }
 #if defined(__SSE2__)
-// The sums of eight frames of one side, × 256 ÷ N + 128, as 16-bit words: exact while the value
+// The sums of eight frames of one side, × 256 ÷ N, as 16-bit words: exact while the value
 // fits 16 bits (the caller knows). For a power of two the quotient is a product. Otherwise it is a
 // single-precision division: |x × 256| < 2²⁰ is exact as a float, a quotient that is a whole
 // number comes out exact, and any other lies at least 1/N from one while the division is off by
@@ -386,13 +388,12 @@ template <int N>
 inline __m128i scaledSide(const int16_t* sums) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
   if constexpr ((N & (N - 1)) == 0) {
-    return _mm_add_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(256 / N)), _mm_set1_epi16(128));
+    return _mm_mullo_epi16(x, _mm_set1_epi16(256 / N));
   } else {
     const __m128 n = _mm_set1_ps(float(N));
-    const __m128i offset = _mm_set1_epi32(128);
     auto quotient = [&](__m128i words) {  // words: the sums in the high halves
       __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(words, 8));
-      return _mm_add_epi32(_mm_cvttps_epi32(_mm_div_ps(a, n)), offset);
+      return _mm_cvttps_epi32(_mm_div_ps(a, n));
     };
     return _mm_packs_epi32(quotient(_mm_unpacklo_epi16(_mm_setzero_si128(), x)),
                            quotient(_mm_unpackhi_epi16(_mm_setzero_si128(), x)));
@@ -401,7 +402,7 @@ inline __m128i scaledSide(const int16_t* sums) {
 #endif
 
 #if defined(__x86_64__)
-// The sums of sixteen frames of one side × 256 ÷ N + 128, truncated toward zero, as 16-bit words,
+// The sums of sixteen frames of one side × 256 ÷ N, truncated toward zero, as 16-bit words,
 // for sums of at most 127 × N either way (no more voices than channels). 256 ÷ N = A + F with A
 // whole; F is taken as B ÷ 65,536 rounded up, B below 65,536. Then ⌊|x| × A + |x| × B ÷ 65,536⌋ is
 // at least the true ⌊|x| × 256 ÷ N⌋ and at most |x| ÷ 65,536 (below 1/32) above the true value,
@@ -413,15 +414,14 @@ __attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums)
   constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(256 % N) + N - 1) / N);
   static_assert(kFraction < 65536);
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
-  const __m256i offset = _mm256_set1_epi16(128);
   if constexpr (kFraction == 0) {
-    return _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(kWhole)), offset);
+    return _mm256_mullo_epi16(x, _mm256_set1_epi16(kWhole));
   } else {
     const __m256i magnitude = _mm256_abs_epi16(x);
     const __m256i quotient =
         _mm256_add_epi16(_mm256_mullo_epi16(magnitude, _mm256_set1_epi16(kWhole)),
                          _mm256_mulhi_epu16(magnitude, _mm256_set1_epi16(int16_t(uint16_t(kFraction)))));
-    return _mm256_add_epi16(_mm256_sign_epi16(quotient, x), offset);
+    return _mm256_sign_epi16(quotient, x);
   }
 }
 // Sixteen frames at a time, the two sides interleaved into 64 bytes, the sums cleared behind;
@@ -447,7 +447,7 @@ uint32_t stage16Stereo(uint32_t n, uint8_t* d) {
   uint32_t i = 0, cleared = 0;
 #if defined(__SSE2__)
   // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
-  // + 128); the two sides are interleaved eight frames at a time.
+  // either way); the two sides are interleaved eight frames at a time.
   if (mixer.armedVoices <= N) {
 #if defined(__x86_64__)
     if (hasAvx2()) {
@@ -464,7 +464,7 @@ uint32_t stage16Stereo(uint32_t n, uint8_t* d) {
 #endif
   const int16_t* left = gLeft + i;
   const int16_t* right = gRight + i;
-  outputFrames<int16_t>(n - i, d, [=](int side, uint32_t j) { return int16_t((side ? right[j] : left[j]) * 256 / N + 128); });
+  outputFrames<int16_t>(n - i, d, [=](int side, uint32_t j) { return int16_t((side ? right[j] : left[j]) * 256 / N); });
   return cleared;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The mixer: integer-only mixing of all voices into the driver's buffers. 8-bit sample bytes are
 // scaled through volume tables and summed; an output stage chosen once per format change turns
-// the sums into 8- or 16-bit, mono or stereo frames. A second callback plays the instrument
-// preview with linear interpolation.
+// the sums into 8- or 16-bit, mono or stereo frames in the drivers' layout: 8-bit unsigned with
+// silence at 128, 16-bit signed with silence at 0. A second callback plays the instrument preview
+// with linear interpolation.
 #include <cstdint>
 
 #include "engine/model/song.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,30 @@ TEST_F(PlaybackTest, WaveDriverRecordsWhatTheRendererGives) {
     ASSERT_EQ(renderFrames(rendered.data(), 6 * 1024), kSongOk);
     EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), file.begin() + 44));
     EXPECT_GT(std::set<uint8_t>(rendered.begin(), rendered.end()).size(), 50u);  // the song sounds
+    unlink(wav.c_str());
+  }
+}
+
+// Muted channels go on playing in silence, and a driver hears the silence of its format: 0 for
+// signed 16-bit words, 128 for unsigned 8-bit bytes.
+TEST_F(PlaybackTest, DriversHearSilenceAsTheirFormatsSilence) {
+  for (auto [flags, silence] : {std::pair<uint8_t, uint8_t>{3, 0}, {2, 0}, {1, 128}, {0, 128}}) {
+    SCOPED_TRACE(int(flags));
+    const std::string wav = dir_ + "/quiet.wav";
+    setenv("KORVAN_WAVE_FILE", wav.c_str(), 1);
+    loadDriver(flags, "wave");
+    for (int c = 0; c < 2; ++c) setChannelMute(c, false);
+    restartSong();
+    ASSERT_EQ(setPlayback(true), 0);
+    clock_.advance(3 * 1024);
+    clock_.waitIdle();
+    ASSERT_EQ(setPlayback(false), 0);
+    unloadSoundDriver();
+    for (int c = 0; c < 2; ++c) setChannelMute(c, true);
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(file.size(), 44 + 3 * 1024 * outputFrameBytes());
+    EXPECT_TRUE(std::all_of(file.begin() + 44, file.end(), [&](uint8_t b) { return b == silence; }));
     unlink(wav.c_str());
   }
 }
