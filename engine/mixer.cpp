@@ -162,11 +162,15 @@ __attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
 }
 
 // The sixteen sample bytes of the block starting at p with the given fraction, sign-extended to
-// words (bytes from 128 on still one below the value they stand for).
+// words (bytes from 128 on still one below the value they stand for). The fraction comes with its
+// top bit flipped in every word (flippedFraction).
+__attribute__((target("avx2"))) inline __m256i flippedFraction(uint64_t position) {
+  return _mm256_set1_epi16(int16_t(uint16_t(position ^ 0x8000)));
+}
 template <int Windows>
 __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const uint8_t* p,
-                                                          uint32_t fraction) {
-  const __m256i carries = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(uint16_t(fraction ^ 0x8000))), shape.threshold);
+                                                          __m256i fraction) {
+  const __m256i carries = _mm256_cmpgt_epi16(fraction, shape.threshold);
   __m256i bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
   if constexpr (Windows == 4)
     bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
@@ -223,7 +227,8 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const BlockShape shape = kept.shape;
   const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
   const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
-  const uint32_t blockStep = 16 * step;
+  const uint64_t blockStep = 16 * uint64_t(step);
+  const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // The voice is carried in locals: the sums' vector stores may alias anything, and would
   // otherwise make every run read the voice back from memory. Short loops make many runs.
@@ -247,25 +252,24 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       }
     }
     frames -= run;
-    uint64_t at = position >> 16;
-    uint32_t fraction = uint32_t(position) & 0xFFFF;
+    // A block's step is one 48.16 addition; the fraction's words follow it in a vector register
+    // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
+    __m256i fraction = flippedFraction(position);
     for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
-      fraction += blockStep;
-      at += fraction >> 16;
-      fraction &= 0xFFFF;
+      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction), leftFactor,
+                              rightFactor);
+      position += blockStep;
+      fraction = _mm256_add_epi16(fraction, blockFraction);
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides, Whole>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask),
-                       leftFactor, rightFactor);
-      fraction += run * step;
-      at += fraction >> 16;
-      fraction &= 0xFFFF;
+      addShares<Sides, Whole>(left, right,
+                              _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
+                              leftFactor, rightFactor);
+      position += uint64_t(run) * step;
       left += run;
       right += run;
     }
-    position = at << 16 | fraction;
     if (reachesEnd) {
       // As reachEnd: back to the loop start keeping the fraction, or silent.
       if (loopStart >= 0)
