@@ -362,21 +362,6 @@ inline void outputFrames(uint32_t frames, uint8_t* d, Value value) {
 // word would be heard by nobody but shows in every render and stem of a silent channel).
 // A stage returns how many of the first frames' sums it has cleared as it read them.
 using OutputStage = uint32_t (*)(uint32_t, uint8_t*);
-inline int sumOf(int side, uint32_t i) { return side ? gRight[i] : gLeft[i]; }
-
-uint32_t stage8Mono(uint32_t n, uint8_t* d) {
-  const int boost = mixer.boost;
-  outputValues<uint8_t>(n, d, [=](uint32_t i) {
-    int lr = gLeft[i] + gRight[i];
-    return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
-  });
-  return 0;
-}
-template <int N>
-uint32_t stage8Stereo(uint32_t n, uint8_t* d) {
-  outputFrames<uint8_t>(n, d, [](int side, uint32_t i) { return clampByte(sumOf(side, i) * 4 / N + 128); });
-  return 0;
-}
 template <int N>
 uint32_t stage16Mono(uint32_t n, uint8_t* d) {
   outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N); });
@@ -406,16 +391,18 @@ inline __m128i scaledSide(const int16_t* sums) {
 #endif
 
 #if defined(__x86_64__)
-// The sums of sixteen frames of one side × 256 ÷ N, truncated toward zero, as 16-bit words,
-// for sums of at most 127 × N either way (no more voices than channels). 256 ÷ N = A + F with A
-// whole; F is taken as B ÷ 65,536 rounded up, B below 65,536. Then ⌊|x| × A + |x| × B ÷ 65,536⌋ is
-// at least the true ⌊|x| × 256 ÷ N⌋ and at most |x| ÷ 65,536 (below 1/32) above the true value,
-// whose fraction is a multiple of 1/N at most 1 − 1/N: the same whole number. |x| × A stays below
-// 32,768.
-template <int N>
-__attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums) {
-  constexpr int kWhole = 256 / N;
-  constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(256 % N) + N - 1) / N);
+// The sums of sixteen frames of one side × Scale ÷ N, truncated toward zero, as 16-bit words.
+// Scale ÷ N = A + F with A whole; F is taken as B ÷ 65,536 rounded up, B below 65,536. Then
+// ⌊|x| × A + |x| × B ÷ 65,536⌋ is at least the true ⌊|x| × Scale ÷ N⌋ and at most |x| ÷ 65,536
+// above the true value, whose fraction is a multiple of 1/N at most 1 − 1/N: the same whole
+// number while |x| ÷ 65,536 < 1/N. For the 16-bit stages (Scale 256) the sums are at most 127 × N
+// either way (no more voices than channels), so |x| × A stays below 32,768 and the excess below
+// 1/32; for the 8-bit stereo stage (Scale 4) every sum is at most 16 × 127, |x| × A at most 8,128
+// and the excess below 1/32 again.
+template <int Scale, int N>
+__attribute__((target("avx2"))) inline __m256i scaledSide(const int16_t* sums) {
+  constexpr int kWhole = Scale / N;
+  constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(Scale % N) + N - 1) / N);
   static_assert(kFraction < 65536);
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
   if constexpr (kFraction == 0) {
@@ -434,7 +421,7 @@ template <int N>
 __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
   uint32_t i = 0;
   for (; i + 16 <= n; i += 16, d += 64) {
-    const __m256i l = scaledSide16<N>(gLeft + i), r = scaledSide16<N>(gRight + i);
+    const __m256i l = scaledSide<256, N>(gLeft + i), r = scaledSide<256, N>(gRight + i);
     _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
     _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
     // Within each lane: frames 0-3 and 4-7 (8-11 and 12-15 in lane 1).
@@ -444,7 +431,74 @@ __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* 
   }
   return i;
 }
+
+// The 8-bit stages sixteen frames at a time, the sums cleared behind; an unsigned saturating pack
+// is the limit to 0..255. Return the frames done.
+template <int N>
+__attribute__((target("avx2"))) uint32_t stage8StereoAvx2(uint32_t n, uint8_t* d) {
+  const __m256i offset = _mm256_set1_epi16(128);
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16, d += 32) {
+    const __m256i l = _mm256_add_epi16(scaledSide<4, N>(gLeft + i), offset);
+    const __m256i r = _mm256_add_epi16(scaledSide<4, N>(gRight + i), offset);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
+    // Lane 0 packs frames 0-3 and 4-7, lane 1 frames 8-11 and 12-15: the frames in order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_packus_epi16(_mm256_unpacklo_epi16(l, r), _mm256_unpackhi_epi16(l, r)));
+  }
+  return i;
+}
+// (L + R) × boost is at most 4,064 × 256 either way: the 32-bit products are made of their low and
+// high halves, shifted down 7 (rounding down) and packed back to words, which they then fit.
+__attribute__((target("avx2"))) uint32_t stage8MonoAvx2(uint32_t n, uint8_t* d) {
+  const __m256i boost = _mm256_set1_epi16(int16_t(mixer.boost));
+  const __m256i offset = _mm256_set1_epi16(128);
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16, d += 16) {
+    __m256i* left = reinterpret_cast<__m256i*>(gLeft + i);
+    __m256i* right = reinterpret_cast<__m256i*>(gRight + i);
+    const __m256i lr = _mm256_add_epi16(_mm256_load_si256(left), _mm256_load_si256(right));
+    _mm256_store_si256(left, _mm256_setzero_si256());
+    _mm256_store_si256(right, _mm256_setzero_si256());
+    const __m256i low = _mm256_mullo_epi16(lr, boost), high = _mm256_mulhi_epi16(lr, boost);
+    const __m256i first = _mm256_srai_epi32(_mm256_unpacklo_epi16(low, high), 7);
+    const __m256i second = _mm256_srai_epi32(_mm256_unpackhi_epi16(low, high), 7);
+    const __m256i words = _mm256_add_epi16(_mm256_packs_epi32(first, second), offset);
+    // The bytes of lane 0 (frames 0-7) and lane 1 (frames 8-15) land in quarters 0 and 2.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(bytes));
+  }
+  return i;
+}
 #endif
+
+uint32_t stage8Mono(uint32_t n, uint8_t* d) {
+  uint32_t i = 0;
+#if defined(__x86_64__)
+  if (hasAvx2()) i = stage8MonoAvx2(n, d);
+#endif
+  const int boost = mixer.boost;
+  const int16_t* left = gLeft + i;
+  const int16_t* right = gRight + i;
+  outputValues<uint8_t>(n - i, d + i, [=](uint32_t j) {
+    int lr = left[j] + right[j];
+    return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
+  });
+  return i;
+}
+template <int N>
+uint32_t stage8Stereo(uint32_t n, uint8_t* d) {
+  uint32_t i = 0;
+#if defined(__x86_64__)
+  if (hasAvx2()) i = stage8StereoAvx2<N>(n, d);
+#endif
+  const int16_t* left = gLeft + i;
+  const int16_t* right = gRight + i;
+  outputFrames<uint8_t>(n - i, d + 2 * i,
+                        [=](int side, uint32_t j) { return clampByte((side ? right[j] : left[j]) * 4 / N + 128); });
+  return i;
+}
 
 template <int N>
 uint32_t stage16Stereo(uint32_t n, uint8_t* d) {

@@ -243,34 +243,42 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   setVectorMixing(true);
 }
 
-// The 16-bit stereo stage against its formula for every sum N voices can make: voice 0 runs
-// through all byte values, one a frame, and the others hold values that move the sums along.
-TEST_F(MixerTest, SixteenBitStereoStageGivesEveryQuotient) {
-  selectOutputStage(true, true);
+// The 16- and 8-bit stereo stages against their formulas for every sum N voices can make: voice 0
+// runs through all byte values, one a frame, and the others hold values that move the sums along.
+TEST_F(MixerTest, StereoStagesGiveEveryQuotient) {
   std::vector<int> ramp(256);
   for (int b = 0; b < 256; ++b) ramp[size_t(b)] = b;
   auto valueOf = [](int b) { return b < 128 ? b : b - 255; };
-  for (int n = 1; n <= 16; ++n)
-    for (int base = -127 * (n - 1); base <= 127 * (n - 1); base += 127) {
-      oneVoice(ramp, 0, 256, 0x10000, 64, 64, n);
-      int left = base;
-      for (int c = 1; c < n; ++c) {  // the rest of the base spread over voices 1..n-1
-        const int value = std::clamp(left, -127, 127);
-        left -= value;
-        setSample(c + 1, flat(16, value >= 0 ? value : value + 255), 0, 16);
-        const Instrument& in = instrumentSlot(c + 1);
-        voiceStartSound(c, in.sample, 0, in.sample + 16, in.sample);
-        voiceSetStep(c, 0x10000);
-        voiceSetLevels(c, 64, 64);
+  for (bool bits16 : {true, false})
+    for (int n = 1; n <= 16; ++n)
+      for (int base = -127 * (n - 1); base <= 127 * (n - 1); base += 127) {
+        selectOutputStage(true, bits16);
+        oneVoice(ramp, 0, 256, 0x10000, 64, 64, n);
+        int left = base;
+        for (int c = 1; c < n; ++c) {  // the rest of the base spread over voices 1..n-1
+          const int value = std::clamp(left, -127, 127);
+          left -= value;
+          setSample(c + 1, flat(16, value >= 0 ? value : value + 255), 0, 16);
+          const Instrument& in = instrumentSlot(c + 1);
+          voiceStartSound(c, in.sample, 0, in.sample + 16, in.sample);
+          voiceSetStep(c, 0x10000);
+          voiceSetLevels(c, 64, 64);
+        }
+        std::vector<uint8_t> out(256 * outputFrameBytes());
+        mixFrames(out.data(), 256);
+        for (int f = 0; f < 256; ++f) {
+          const int sum = base + valueOf(f);
+          if (bits16) {
+            int16_t side[2];
+            std::memcpy(side, out.data() + 4 * f, 4);
+            ASSERT_EQ(side[0], int16_t(sum * 256 / n)) << n << " channels, sum " << sum;
+            ASSERT_EQ(side[1], side[0]);
+          } else {
+            ASSERT_EQ(out[size_t(2 * f)], std::clamp(sum * 4 / n + 128, 0, 255)) << n << " channels, sum " << sum;
+            ASSERT_EQ(out[size_t(2 * f + 1)], out[size_t(2 * f)]);
+          }
+        }
       }
-      std::vector<int16_t> out(2 * 256);
-      mixFrames(reinterpret_cast<uint8_t*>(out.data()), 256);
-      for (int f = 0; f < 256; ++f) {
-        const int sum = base + valueOf(f);
-        ASSERT_EQ(out[size_t(2 * f)], int16_t(sum * 256 / n)) << n << " channels, sum " << sum;
-        ASSERT_EQ(out[size_t(2 * f + 1)], out[size_t(2 * f)]);
-      }
-    }
 }
 
 TEST_F(MixerTest, MutedVoiceReachesItsEndOnTheSameFrame) {
