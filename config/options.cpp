@@ -1,6 +1,7 @@
 #include "config/options.h"
 
 #include <cstring>
+#include <optional>
 
 #include "config/config_file.h"
 #include "ui/classlib/profile.h"
@@ -95,13 +96,14 @@ const std::vector<Key>& keys() {
       text("MIDI", "InputPort", &Options::MidiPort),
       text("Directories", "Song", &Options::SongDirectory),
       text("Directories", "Instrument", &Options::InstrumentDirectory),
-      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, 1, 3),
+      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, kInstAlways, kInstKeep),
       boolean("Edit", "PlayInstOnEdit", &Options::PlayInstOnEdit),
-      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, 1, 4),
-      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, 1, 4),
-      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, 1, 2),
+      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, kEffectKeep, kEffectFromAssist),
+      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, kFeedEachKey, kFeedOff),
+      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, kRecordNewNoteEffect,
+             kRecordNoteDelays),
       boolean("Edit", "RealtimeVelocity", &Options::RealtimeVelocity, true),
-      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, 31),
+      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, kAssistAll),
       // The measure is used as it stands (0 means every 64th row); it only has to be a 16-bit
       // count.
       number("Edit", "Measure", &Options::Measure, 0, 0xFFFF),
@@ -126,11 +128,60 @@ Options defaultOptions(OptionsProgram program) {
   Options o;
   if (program == OptionsProgram::setup) {
     o.ForceMono = true;
-    o.InstructionAssistFlags = 12;
+    o.InstructionAssistFlags = kAssistVolume | kAssistEffect;
     o.NoteInputString = "zZxXcvVbBnNmaAsSdfFgGhHjqQwWerRtTyYu";
   }
   return o;
 }
+
+namespace {
+
+// Reads one key of the table from the profile into `into`, by the rules loadOptions gives.
+void readKey(const CProfile& profile, const Key& key, const Options& defaults, Options& into) {
+  switch (key.kind) {
+    case Kind::number: {
+      const int def = defaults.*key.number;
+      int32_t n = profile.getLong(key.section, key.key, def);
+      if (n < key.min || n > key.max) {
+        if (key.range == Range::clamp)
+          n = n < key.min ? key.min : key.max;
+        else
+          n = def;
+      }
+      into.*key.number = static_cast<int>(n);
+      break;
+    }
+    case Kind::boolean: {
+      const bool def = defaults.*key.boolean;
+      int b = profile.getBool(key.section, key.key, def ? 1 : 0);
+      into.*key.boolean = b == -1 ? def : b == 1;
+      break;
+    }
+    case Kind::text: {
+      std::string value = profile.getString(key.section, key.key, (defaults.*key.text).c_str());
+      if (key.maxLength && value.size() > key.maxLength) value.resize(key.maxLength);
+      into.*key.text = value;
+      break;
+    }
+  }
+}
+
+bool sameValue(const Key& key, const Options& a, const Options& b) {
+  switch (key.kind) {
+    case Kind::number: return a.*key.number == b.*key.number;
+    case Kind::boolean: return a.*key.boolean == b.*key.boolean;
+    case Kind::text: return a.*key.text == b.*key.text;
+  }
+  return false;
+}
+
+// The values of the global record as they were last read from or written to the file: a save
+// of the global record writes the keys that differ from them, so that what another program
+// (korvset, a second korvan) saved meanwhile stays.
+// None before the first load: a save then writes every key.
+std::optional<Options> gBaseline;
+
+}  // namespace
 
 int loadOptions(Options& into, OptionsProgram program, const char* path) {
   std::string file;
@@ -144,35 +195,8 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
   Options loaded = defaults;
   // Nothing anywhere reads as a missing file.
   CProfile profile(file.empty() ? kOptionsFile : file.c_str());
-  for (const Key& key : keys()) {
-    if (!handled(key, program)) continue;
-    switch (key.kind) {
-      case Kind::number: {
-        const int def = defaults.*key.number;
-        int32_t n = profile.getLong(key.section, key.key, def);
-        if (n < key.min || n > key.max) {
-          if (key.range == Range::clamp)
-            n = n < key.min ? key.min : key.max;
-          else
-            n = def;
-        }
-        loaded.*key.number = static_cast<int>(n);
-        break;
-      }
-      case Kind::boolean: {
-        const bool def = defaults.*key.boolean;
-        int b = profile.getBool(key.section, key.key, def ? 1 : 0);
-        loaded.*key.boolean = b == -1 ? def : b == 1;
-        break;
-      }
-      case Kind::text: {
-        std::string value = profile.getString(key.section, key.key, (defaults.*key.text).c_str());
-        if (key.maxLength && value.size() > key.maxLength) value.resize(key.maxLength);
-        loaded.*key.text = value;
-        break;
-      }
-    }
-  }
+  for (const Key& key : keys())
+    if (handled(key, program)) readKey(profile, key, defaults, loaded);
   loaded.BufferFrames = bufferFramesChoice(loaded.BufferFrames);
   into = loaded;
   return profile.openError();
@@ -180,10 +204,19 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
 
 namespace {
 
-// Sets every key of the table in the profile.
-void writeKeys(CProfile& profile, const Options& from, OptionsProgram program) {
+// Sets the keys of the table in the profile: every one, or with a baseline those this run
+// changed, and those whose value in the file already is this run's (written again in the
+// program's own spelling, so that a file that lacked a key holds it afterwards). A key this run
+// left alone and that the file holds otherwise was changed by someone else and is kept.
+void writeKeys(CProfile& profile, const Options& from, OptionsProgram program, const Options* baseline) {
+  Options onDisk = defaultOptions(program);
+  const Options defaults = onDisk;
   for (const Key& key : keys()) {
     if (!handled(key, program)) continue;
+    if (baseline && sameValue(key, from, *baseline)) {
+      readKey(profile, key, defaults, onDisk);
+      if (!sameValue(key, from, onDisk)) continue;
+    }
     switch (key.kind) {
       case Kind::number: profile.setLong(key.section, key.key, from.*key.number); break;
       case Kind::boolean: profile.setBool(key.section, key.key, (from.*key.boolean) ? 1 : 0); break;
@@ -200,13 +233,15 @@ void writeKeys(CProfile& profile, const Options& from, OptionsProgram program) {
   }
 }
 
-}  // namespace
-
-int saveOptions(const Options& from, OptionsProgram program, const char* path) {
+int saveKeys(const Options& from, OptionsProgram program, const char* path, const Options* baseline) {
   ConfigFileLocation where;
   if (path) {
     where.readPath = where.savePath = path;
   } else {
+    // Where the load found no copy of the user's own, another program may have made one since
+    // (korvset's first save): the save goes over that one, as it is now.
+    if (gLocated && (gLocation.place == ConfigPlace::installed || gLocation.place == ConfigPlace::none))
+      gLocated = false;
     where = optionsLocation();
     if (where.savePath.empty()) return kProfilePathNotFound;
   }
@@ -217,7 +252,7 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path) {
     profile.discardChanges();
     return profile.openError();
   }
-  writeKeys(profile, from, program);
+  writeKeys(profile, from, program, baseline);
   int error = saveConfigProfile(profile, where);
   // Saved there from now on: the next load finds it in its place.
   if (!error && elsewhere && !path) {
@@ -231,9 +266,23 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path) {
   return error;
 }
 
-int loadOptions(OptionsProgram program, const char* path) { return loadOptions(options, program, path); }
+}  // namespace
 
-int saveOptions(OptionsProgram program, const char* path) { return saveOptions(options, program, path); }
+int saveOptions(const Options& from, OptionsProgram program, const char* path) {
+  return saveKeys(from, program, path, nullptr);
+}
+
+int loadOptions(OptionsProgram program, const char* path) {
+  int rc = loadOptions(options, program, path);
+  gBaseline = options;
+  return rc;
+}
+
+int saveOptions(OptionsProgram program, const char* path) {
+  int rc = saveKeys(options, program, path, gBaseline ? &*gBaseline : nullptr);
+  if (rc == 0) gBaseline = options;
+  return rc;
+}
 
 std::string optionsReadPath() { return optionsLocation().readPath; }
 

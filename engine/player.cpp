@@ -67,7 +67,7 @@ void setVoiceTracks(int pattern) {
 // take its next E6x as the end of the old loop and not loop at all.
 void resetLoops() {
   for (Voice& v : voices) {
-    v.loopRow = 255;
+    v.loopRow = kNoLoopRow;
     v.loopCount = 0;
     v.loopActive = 0;
   }
@@ -94,7 +94,7 @@ bool enterNextPattern() {
   int sp = nextExistingEntry(player.sequencePosition);
   if (sp < 0) {
     silenceVoices();
-    player.currentRow = 64;
+    player.currentRow = kRowPatternChange;
     return false;
   }
   player.sequencePosition = uint8_t(sp);
@@ -103,7 +103,7 @@ bool enterNextPattern() {
   // A break to a row that does not exist starts the next pattern at its first row.
   player.currentRow = player.breakRow < kRowsPerTrack ? uint8_t(player.breakRow) : 0;
   player.breakRow = 0;
-  for (Voice& v : voices) v.loopRow = 255;
+  for (Voice& v : voices) v.loopRow = kNoLoopRow;
   return true;
 }
 
@@ -167,7 +167,7 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 
 void restartSong() {
   player.sequencePosition = 0;
-  player.currentRow = 255;
+  player.currentRow = kRowBeforeStart;
   if (!entryExists(0)) {
     // Entry 0 names no pattern: start at the first that does, or, when none does, let the
     // first row tick search (and wait in silence).
@@ -175,7 +175,7 @@ void restartSong() {
     if (sp > 0)
       player.sequencePosition = uint8_t(sp);
     else
-      player.currentRow = kRowsPerTrack;
+      player.currentRow = kRowPatternChange;
   }
   player.currentPattern = song.sequence[player.sequencePosition];
   player.breakRow = 0;
@@ -247,7 +247,7 @@ void setPlayPosition(int entry, int row) {
   AudioLock lock;
   player.sequencePosition = uint8_t(entry);
   player.currentPattern = song.sequence[entry];
-  player.currentRow = uint8_t(row - 1);  // row 0 gives 255, "before the first row"
+  player.currentRow = uint8_t(row - 1);  // row 0 gives kRowBeforeStart
   // A break decided by the row that played before the move is not the new position's: kept,
   // it would start the next pattern the normal advance enters at the break's row.
   player.breakRow = 0;
@@ -257,11 +257,11 @@ void setPlayPosition(int entry, int row) {
 
 void skipToNextPattern() {
   AudioLock lock;
-  if (player.currentRow == kRowsPerTrack) {
+  if (player.currentRow == kRowPatternChange) {
     player.sequencePosition = uint8_t(player.sequencePosition + 1);
     if (player.sequencePosition >= song.sequenceLength) player.sequencePosition = 255;
   }
-  player.currentRow = kRowsPerTrack;
+  player.currentRow = kRowPatternChange;
   resetLoops();  // a loop left half-way must not end the next pattern's first loop
 }
 
@@ -271,7 +271,7 @@ void skipToPreviousPattern() {
   int sp = player.sequencePosition;
   sp = sp == 0 || sp > song.sequenceLength ? song.sequenceLength - 1 : sp - 1;
   player.sequencePosition = uint8_t(sp);
-  player.currentRow = 255;
+  player.currentRow = kRowBeforeStart;
   player.breakRow = 0;  // as in setPlayPosition: the pattern starts again at row 0
   resetLoops();
   player.currentPattern = song.sequence[sp];

@@ -18,6 +18,7 @@ FrontEndKind gKind = FrontEndKind::headless;
 uint64_t gLastPresent = 0;
 IdleHandler gIdle = nullptr;
 void* gIdleUser = nullptr;
+FrameDemand gFrameDemand = nullptr;
 
 // A frame of a 60 Hz display, rounded up so that the screen is never presented more often.
 constexpr int kFrameMilliseconds = 17;
@@ -81,7 +82,7 @@ void waitForInput() {
     return;
   }
   presentScreen();
-  gDriver->wait(kFrameMilliseconds);
+  gDriver->wait(gFrameDemand && gFrameDemand() ? kFrameMilliseconds : -1);
   gDriver->pump();
 }
 
@@ -96,6 +97,8 @@ void frontEndSuspend() {
 void frontEndResume() {
   if (gDriver) gDriver->resume();
 }
+
+void setFrameDemand(FrameDemand demand) { gFrameDemand = demand; }
 
 void headlessSetIdleHandler(IdleHandler handler, void* user) {
   gIdle = handler;

@@ -15,8 +15,9 @@ if [ "${1:-}" = "--test" ]; then
 fi
 if [ "${1:-}" = "--bench" ]; then
   # The peers and the instruction counter of the render benchmark (bench/render_bench.sh); the
-  # virtual display and the key sender of the play screen benchmark (bench/play_screen_bench.sh).
-  packages+=(xmp schism valgrind tmux xvfb xdotool)
+  # virtual display and the key sender of the play screen and idle benchmarks
+  # (bench/play_screen_bench.sh, bench/idle_bench.sh).
+  packages+=(xmp openmpt123 schism valgrind tmux xvfb xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -144,12 +144,12 @@ void renderFill() {
     const uint32_t n = std::min(left, mixer.tickFramesLeft);
     mixFrames(d, n);
     if (tickNow && gEndFrame < 0) {
-      bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == 254;
+      bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == kRowBreakPending;
       bool ended = false;
       if (player.rowsRead != rowsBefore) {
         int entry = newPattern ? followingEntry(entryBefore) : entryBefore;
         ended = gWatch.rowStarted(entry, player.playingRow);
-      } else if (player.tick == 0 && player.currentRow == kRowsPerTrack) {
+      } else if (player.tick == 0 && player.currentRow == kRowPatternChange) {
         // No pattern to play: silence for ever, which ends the song as well.
         ended = true;
       }

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -77,6 +78,12 @@ class TerminalFrontEnd : public ::testing::Test {
 
   void expectRestored() {
     EXPECT_NE(output_.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+    // xterm's Meta and Alt keys send Escape while the program runs, and its own setting, saved
+    // before, is put back.
+    size_t saved = output_.find("\x1b[?1036;1039s"), set = output_.find("\x1b[?1036;1039h");
+    EXPECT_LT(saved, set);
+    EXPECT_NE(set, std::string::npos) << "meta sends escape";
+    EXPECT_GT(output_.rfind("\x1b[?1036;1039r"), set) << "meta setting put back";
     EXPECT_NE(output_.find("\x1b[?1000l"), std::string::npos) << "mouse reports off";
     EXPECT_GT(output_.rfind("\x1b[?25h"), output_.find("\x1b[?1049h")) << "cursor shown again";
     termios after;
@@ -143,6 +150,43 @@ TEST_F(TerminalFrontEnd, RestoresOnCrash) {
   int status = finish();
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, RestoresWhileStoppedAndEntersAgainOnContinue) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  kill(pid_, SIGTSTP);
+  ASSERT_TRUE(readUntil("\x1b[?1049l"));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  expectRestored();
+  output_.clear();
+  kill(pid_, SIGCONT);
+  ASSERT_TRUE(readUntil("\x1b[?1036;1039h")) << "meta sends escape again";
+  type("q");
+  finish();
+  expectRestored();
+}
+
+// Nothing plays, so the probe's waits have no time limit: what another thread posts and a resized
+// terminal must each end one.
+TEST_F(TerminalFrontEnd, AnotherThreadAndAResizeEndTheWait) {
+  start(80, 24);
+  ASSERT_TRUE(readUntil("this one has 80 x 24"));
+  winsize ws{};
+  ws.ws_col = 132;
+  ws.ws_row = 34;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  kill(pid_, SIGWINCH);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94")) << "the picture once the terminal is large enough";
+  type("w");
+  ASSERT_TRUE(readUntil("\xe2\x98\xbb")) << "the probe's thread is waiting for the signal";
+  kill(pid_, SIGUSR1);
+  ASSERT_TRUE(readUntil("\xe2\x98\xba")) << "the face drawn for the event that thread posted";
+  type("q");
+  finish();
   expectRestored();
 }
 
