@@ -332,19 +332,22 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
   const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
   Progress progress(soloChannel < 0 ? o.module : o.module + " channel " + std::to_string(soloChannel + 1),
                     o.rate);
-  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less.
+  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less. The
+  // piece is no larger than the render and left uncleared: the mixer writes every byte of it
+  // before it is written out, and clearing 256 KB would cost a short render more than its mixing.
   constexpr uint32_t kPiece = 65536;
-  std::vector<uint8_t> piece(kPiece * frameBytes);
+  const uint32_t pieceFrames = static_cast<uint32_t>(std::min<uint64_t>(kPiece, std::max<uint64_t>(cap, 1)));
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceFrames * frameBytes]);
   uint64_t written = 0;
   int rc = 0;
   bool ok = true;
   while (written < cap && ok) {
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kPiece, cap - written));
-    rc = renderFrames(piece.data(), n, renderFill);
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pieceFrames, cap - written));
+    rc = renderFrames(piece.get(), n, renderFill);
     if (rc != 0) break;
     if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
       n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));
-    ok = sink->write(piece.data(), n);
+    ok = sink->write(piece.get(), n);
     written += n;
     if (gEndFrame >= 0 && written >= static_cast<uint64_t>(gEndFrame)) break;
     progress.update(written);
@@ -419,11 +422,11 @@ int runRenderCommand(int argc, char** argv) {
   }
   if (!commandHeapReady()) return 1;
   if (commandLoad(o.module) != 0) return 1;
+  // Builds the table for the rate as well.
   if (pitchTableInit(static_cast<uint16_t>(o.rate)) != 0) {
     std::fprintf(stderr, "Not enough memory\n");
     return 1;
   }
-  buildPitchTable(static_cast<uint16_t>(o.rate));
   selectOutputStage(o.stereo, o.bits16);
   if (o.boost >= 0) setBoost(o.boost);
   TemporaryFileGuard guard;
