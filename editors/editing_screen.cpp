@@ -6,6 +6,7 @@
 #include "config/options.h"
 #include "editors/block.h"
 #include "editors/editor_keys.h"
+#include "editors/editor_mouse.h"
 #include "editors/midi_notes.h"
 #include "editors/pattern_editor.h"
 #include "editors/sequence_editor.h"
@@ -109,9 +110,11 @@ class EditingScreen {
       case evMouseMove: return true;
       case evMouseDown:
       case evMouseDoubleClick:
-        if (!bar_ || !bar_->aimAtTitle(e)) return true;
-        return giveBack(e);
+        if (bar_ && bar_->aimAtTitle(e)) return giveBack(e);
+        if (e.target == -1) editorMouseEvent(s_, e, drag_);
+        return true;
       default:
+        if (e.kind < evKey && e.target == -1 && editorMouseEvent(s_, e, drag_)) return true;
         // A click's other events, unless another context named them, belong to nobody here;
         // anything else (a menu command, a quit request) is for the main loop.
         if (e.kind < evKey && e.target == -1) return true;
@@ -142,7 +145,9 @@ class EditingScreen {
 
   EditorState& s_;
   const CMenuBar* bar_;
-  CEventContext context_;
+  // The wheel is asked for here only: every other screen keeps the mouse it always had.
+  CEventContext context_{CEventContext::kWheel};
+  EditorDrag drag_;
   MidiNoteInput midi_;
   std::vector<uint16_t> saved_;
   int cursorStart_ = 6, cursorEnd_ = 7;
