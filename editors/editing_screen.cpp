@@ -7,6 +7,7 @@
 #include "editors/block.h"
 #include "editors/editor_keys.h"
 #include "editors/editor_mouse.h"
+#include "editors/editor_play.h"
 #include "editors/midi_notes.h"
 #include "editors/pattern_editor.h"
 #include "editors/sequence_editor.h"
@@ -16,6 +17,7 @@
 #include "editors/undo_keys.h"
 #include "engine/model/undo_journal.h"
 #include "engine/player.h"
+#include "platform/front_end.h"
 #include "ui/event.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -66,6 +68,14 @@ class EditingScreen {
     enter();
     for (;;) {
       drawEditingScreen(s_);
+      if (s_.playing != EditorPlay::none) {
+        // While the play keys play, every frame looks whether a played row has ended.
+        checkEditorPlay(s_);
+        if (!context_.eventPending()) {
+          platform::waitForInput();
+          continue;
+        }
+      }
       Event e;
       context_.getEvent(e);
       if (!handle(e)) break;
@@ -91,6 +101,7 @@ class EditingScreen {
   }
 
   void leave() {
+    stopEditorPlay(s_);
     if (s_.previewing) stopInstrument();
     s_.previewing = false;
     drawEditingScreen(s_);
@@ -170,6 +181,9 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
     s.statusNote = undoKey(s, key);
     return true;
   }
+  if (editorPlayKey(s, key)) return true;
+  // Recording plays the song itself, from the cursor.
+  if (key == kF6) stopEditorPlay(s);
   switch (key) {
     case kF1: switchEditor(s, kTrackEditor); return true;
     case kF2: switchEditor(s, kSequenceEditor); return true;

@@ -90,7 +90,9 @@ int nextExistingEntry(int from) {
 // Returns false when there is no pattern to play: the voices fall silent and the player waits
 // (every later row tick looks again, so an edit that adds a pattern brings the song back).
 bool enterNextPattern() {
-  int sp = nextExistingEntry(player.sequencePosition);
+  // A pattern scope enters its own entry again, however the pattern ended (a jump included).
+  const bool repeat = player.scope == PlayScope::pattern && entryExists(player.scopeEntry);
+  int sp = repeat ? player.scopeEntry : nextExistingEntry(player.sequencePosition);
   if (sp < 0) {
     silenceVoices();
     player.currentRow = kRowPatternChange;
@@ -158,6 +160,8 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 }
 
 void restartSong() {
+  player.scope = PlayScope::song;
+  player.scopeOver = false;
   player.sequencePosition = 0;
   player.currentRow = kRowBeforeStart;
   if (!entryExists(0)) {
@@ -203,6 +207,7 @@ void restartSong() {
 }
 
 void playerTick() {
+  if (player.scopeOver) return;
   const int channels = std::min<int>(song.channelCount, MAX_CHANNELS);
   if (++player.tick < player.speed) {
     for (int c = 0; c < channels; ++c)
@@ -213,6 +218,15 @@ void playerTick() {
   if (player.patternDelay > 0) {
     --player.patternDelay;
     return;
+  }
+  if (player.scope == PlayScope::row) {
+    // The row has had all its ticks: what it started stops with it.
+    if (player.scopeRowRead) {
+      player.scopeOver = true;
+      silenceVoices();
+      return;
+    }
+    player.scopeRowRead = true;
   }
   player.currentRow = uint8_t(player.currentRow + 1);
   if (player.currentRow >= kRowsPerTrack && !enterNextPattern()) return;
@@ -245,6 +259,19 @@ void setPlayPosition(int entry, int row) {
   player.breakRow = 0;
   resetLoops();
   setVoiceTracks(player.currentPattern);
+}
+
+void setPlayScope(PlayScope scope, int entry) {
+  AudioLock lock;
+  player.scope = scope;
+  player.scopeEntry = uint8_t(std::clamp(entry, 0, 255));
+  player.scopeRowRead = false;
+  player.scopeOver = false;
+}
+
+bool playScopeOver() {
+  AudioLock lock;
+  return player.scopeOver;
 }
 
 void skipToNextPattern() {

@@ -6,3 +6,4 @@ korvan_test(editing_screen_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_screen
 korvan_test(realtime_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/realtime_test.cpp LIBS korvan_editors)
 korvan_test(editor_keys_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_keys_test.cpp LIBS korvan_editors)
 korvan_test(editor_mouse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_mouse_test.cpp LIBS korvan_editors)
+korvan_test(editor_play_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_play_test.cpp LIBS korvan_editors)
