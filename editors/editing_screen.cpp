@@ -118,6 +118,7 @@ class EditingScreen {
     switch (e.kind) {
       case evKey: return key(e);
       case evMidiNote: editorMidiNote(s_, e.x); return true;
+      case evMidiNoteOff: return true;  // left over from recording
       case evMouseMove: return true;
       case evMouseDown:
       case evMouseDoubleClick:

@@ -309,21 +309,29 @@ uint32_t recordTicksBack(uint32_t framesPlayedInBuffer) {
   return roundedQuotient(uint32_t(latency), player.samplesPerTick);
 }
 
-void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
-                      int32_t parameter) {
-  if (channel < 0 || channel >= song.channelCount || player.speed == 0) return;
+bool cellTicksBack(uint32_t ticksBack, int& pattern, int& row, int& tick) {
+  if (player.speed == 0) return false;
   const int64_t now = int64_t(player.playingRow) * player.speed + player.tick;
-  int pattern = player.currentPattern;
+  pattern = player.currentPattern;
   int64_t t = now - int64_t(ticksBack);
   if (t < 0) {
     // Still the last rows of the previous sequence entry.
-    if (player.sequencePosition == 0 || player.sequencePosition > song.sequenceLength) return;
+    if (player.sequencePosition == 0 || player.sequencePosition > song.sequenceLength) return false;
     pattern = song.sequence[player.sequencePosition - 1];
     t += int64_t(player.speed) * kRowsPerTrack;
-    if (t < 0) return;
+    if (t < 0) return false;
   }
-  if (pattern >= song.patternCount) return;
-  const int row = int(t / player.speed), d = int(t % player.speed);
+  if (pattern >= song.patternCount) return false;
+  row = int(t / player.speed);
+  tick = int(t % player.speed);
+  return true;
+}
+
+void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
+                      int32_t parameter) {
+  if (channel < 0 || channel >= song.channelCount) return;
+  int pattern, row, d;
+  if (!cellTicksBack(ticksBack, pattern, row, d)) return;
   if (effect == kFxExtended) parameter = kExtNoteDelay * 256 + d;  // a note delay by the ticks the listener was off
   setCell(patternTrack(pattern, channel), row, note, instrument, volume, effect, parameter);
 }

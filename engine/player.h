@@ -140,6 +140,12 @@ void setChannelMute(int channel, bool audible);
 void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter);
 void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
                       int32_t parameter);
+// The pattern, row and tick `ticksBack` ticks before the one being computed; false when that lies
+// before the song or in no pattern. Audio lock held.
+bool cellTicksBack(uint32_t ticksBack, int& pattern, int& row, int& tick);
+// The pattern and row the listener hears now: the cell setCellAtPlayPosition would write. Takes
+// the audio lock; false when there is none.
+bool heardCell(int& pattern, int& row);
 // Ticks between the tick being computed and the one being heard, for the given number of frames
 // already played from the buffer the driver plays now.
 uint32_t recordTicksBack(uint32_t framesPlayedInBuffer);

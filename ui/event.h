@@ -33,6 +33,7 @@ enum EventKind : uint16_t {
   evKey = 50,
   evHotKey = 51,
   evMidiNote = 1000,       // target 0, x = note - 12, y = velocity, buttons = 0x90
+  evMidiNoteOff = 1001,    // target 0, x = note - 12, buttons = 0x80 (only while recording asks)
 };
 
 enum RunResult : int {

@@ -7,3 +7,4 @@ korvan_test(realtime_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/realtime_test.cpp LI
 korvan_test(editor_keys_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_keys_test.cpp LIBS korvan_editors)
 korvan_test(editor_mouse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_mouse_test.cpp LIBS korvan_editors)
 korvan_test(editor_play_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_play_test.cpp LIBS korvan_editors)
+korvan_test(midi_notes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/midi_notes_test.cpp LIBS korvan_editors)
