@@ -1,7 +1,6 @@
 # korvset: the setup program, its menu and presets in korvan_setup, the program a small main.
 list(APPEND KORVAN_SOURCES setup_program.cpp)
-set_source_files_properties(setup_program.cpp PROPERTIES COMPILE_DEFINITIONS "KORVAN_VERSION=\"${PROJECT_VERSION}\"")
-list(APPEND KORVAN_LIBS korvan_config korvan_ui)
+list(APPEND KORVAN_LIBS korvan_config korvan_ui korvan_version)
 add_executable(korvset main.cpp)
 target_link_libraries(korvset PRIVATE korvan_setup)
 add_dependencies(korvset korvan_drivers)

@@ -7,6 +7,7 @@
 #include "config/options.h"
 #include "config/sound_dialog.h"
 #include "config/video_dialog.h"
+#include "korvan_version.h"
 #include "platform/front_end.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
@@ -140,7 +141,7 @@ int commandLineExit(int argc, char** argv) {
     return 0;
   }
   if (argc == 2 && first == "--version") {
-    std::printf("korvset %s\n", KORVAN_VERSION);
+    std::printf("korvset %s\n%s\n", KORVAN_VERSION, KORVAN_BUILT_FROM);
     return 0;
   }
   for (int i = 1; i < argc; ++i) {

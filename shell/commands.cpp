@@ -15,42 +15,7 @@
 #include "shell/command_support.h"
 #include "shell/song_info.h"
 
-#ifndef KORVAN_VERSION
-#define KORVAN_VERSION "0.0.0"
-#endif
-
-std::string openErrorText(int code, const std::string& path) {
-  char text[64];
-  switch (code) {
-    case 0: return "";
-    case kSongFileError: return "Can't open " + path;
-    case kReadDamaged: return "File is corrupt";
-    case kReadNoMemory: return "Not enough memory";
-    case kReadForeign:
-    case kReadNotModule:
-    case kS3mTooManyChannels:
-      if (!moduleRefusalText().empty()) return moduleRefusalText();
-      break;
-    default: break;
-  }
-  std::snprintf(text, sizeof text, "Error %d", code);
-  return text;
-}
-
-std::string saveErrorText(int code, const std::string& path) {
-  switch (code) {
-    case 0: return "";
-    case kSaveUnsupportedFormat: return "." + songFileExtension(path) + " module format can not be saved!";
-    case kSaveNoExtension: return "No module format in the name " + path + " (use .KVS or .S3M)";
-    default: return cantSaveText(path);
-  }
-}
-
-std::string cantSaveText(const std::string& path) {
-  // The system's reason, as the failing file call left it.
-  int err = platform::lastFileError();
-  return "Can't save " + path + ": " + (err ? std::strerror(err) : "write error");
-}
+#include "korvan_version.h"
 
 namespace {
 
@@ -180,6 +145,6 @@ int runHelpCommand(int, char**) {
 }
 
 int runVersionCommand(int, char**) {
-  std::printf("korvan %s\n", KORVAN_VERSION);
+  std::printf("korvan %s\n%s\n", KORVAN_VERSION, KORVAN_BUILT_FROM);
   return 0;
 }
