@@ -3,69 +3,34 @@
 #include "editors/editor_play.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <string>
 
-#include "editor_fixture.h"
 #include "editors/editing_screen.h"
 #include "editors/editor_keys.h"
-#include "editors/status_panel.h"
-#include "engine/driver_file.h"
-#include "engine/mixer.h"
-#include "engine/player.h"
-#include "engine/sound_driver.h"
-#include "platform/audio.h"
+#include "sound_fixture.h"
 
 using namespace uitest;
 using namespace editkey;
 
 namespace {
 
-class EditorPlayTest : public EditorTest {
+class EditorPlayTest : public SoundEditorTest {
  protected:
   void SetUp() override {
-    EditorTest::SetUp();
-    ASSERT_EQ(pitchTableInit(22050), kSongOk);
-    char dir[] = "/tmp/korvan-editor-play-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    platform::setAudioClock(&clock_);
-    const std::string path = dir_ + "/silent.drv";
-    std::vector<uint8_t> image = driverfile::soundDriverImage(3, "silent", "Test");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
-    ASSERT_EQ(setOutputFormat(true, true), 0);
+    SoundEditorTest::SetUp();
     makeSong(2);
     ASSERT_EQ(insertSequenceEntry(song.sequenceLength), kSongOk);
     restartSong();
   }
   void TearDown() override {
     stopEditorPlay(state);
-    unloadSoundDriver();
-    platform::setAudioClock(nullptr);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    pitchTableFree();
-    EditorTest::TearDown();
-  }
-  // Lets the output run for about `rows` rows.
-  void playRows(int rows) {
-    uint32_t frames;
-    {
-      AudioLock lock;
-      frames = uint32_t(player.samplesPerTick) * player.speed;
-    }
-    clock_.advance(uint64_t(frames) * rows);
-    clock_.waitIdle();
+    SoundEditorTest::TearDown();
   }
   static uint8_t playingEntry() {
     AudioLock lock;
     return player.playingEntry;
   }
-  std::string dir_;
-  platform::ManualAudioClock clock_;
 };
 
 TEST_F(EditorPlayTest, PatternLoopsSongGoesOnAndTheCursorStays) {

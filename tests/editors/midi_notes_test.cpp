@@ -4,19 +4,11 @@
 #include "editors/midi_notes.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <string>
+#include <vector>
 
-#include "editor_fixture.h"
-#include "engine/driver_file.h"
-#include "engine/mixer.h"
-#include "engine/player.h"
-#include "engine/sound_driver.h"
 #include "platform/async_events.h"
-#include "platform/audio.h"
+#include "sound_fixture.h"
 #include "ui/event.h"
 
 namespace {
@@ -55,20 +47,10 @@ TEST(MidiNoteHandler, NoteOffsBecomeEventsOnlyWhileAskedFor) {
   }
 }
 
-class MidiRecordTest : public EditorTest {
+class MidiRecordTest : public SoundEditorTest {
  protected:
   void SetUp() override {
-    EditorTest::SetUp();
-    ASSERT_EQ(pitchTableInit(22050), kSongOk);
-    char dir[] = "/tmp/korvan-midi-record-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    platform::setAudioClock(&clock_);
-    const std::string path = dir_ + "/silent.drv";
-    std::vector<uint8_t> image = driverfile::soundDriverImage(3, "silent", "Test");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
-    ASSERT_EQ(setOutputFormat(true, true), 0);
+    SoundEditorTest::SetUp();
     makeSong(4);
     for (int c = 1; c < 4; ++c) {  // a track of its own for each channel
       ASSERT_EQ(createTrack(), kSongOk);
@@ -78,23 +60,6 @@ class MidiRecordTest : public EditorTest {
     restartSong();
     ASSERT_EQ(setPlayback(true), 0);
     state.realtime = true;
-  }
-  void TearDown() override {
-    setPlayback(false);
-    unloadSoundDriver();
-    platform::setAudioClock(nullptr);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    pitchTableFree();
-    EditorTest::TearDown();
-  }
-  void playRows(int rows) {
-    uint32_t frames;
-    {
-      AudioLock lock;
-      frames = uint32_t(player.samplesPerTick) * player.speed;
-    }
-    clock_.advance(uint64_t(frames) * rows);
-    clock_.waitIdle();
   }
   // The MIDI note n as the play screen gives it: the note shift from its octave, its note key.
   void on(int n) {
@@ -108,8 +73,6 @@ class MidiRecordTest : public EditorTest {
       if (getCell(patternTrack(0, channel), r).note == note) rows.push_back(r);
     return rows;
   }
-  std::string dir_;
-  platform::ManualAudioClock clock_;
   MidiRecorder recorder;
 };
 
