@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int kListFirstLine = 23, kListLines = 8;
-constexpr int kSequenceX1 = 2, kSequenceX2 = 13, kPatternX1 = 18, kPatternX2 = 28;
 constexpr int kLastRow = kRowsPerTrack - 1;
 constexpr int kPageRows = 8;  // as PgUp and PgDn
 
@@ -116,12 +114,12 @@ EditorSpot editorSpotAt(const EditorState& s, int x, int y) {
   }
   if (y < kListFirstLine || y >= kListFirstLine + kListLines) return spot;
   const int line = y - kListFirstLine;
-  if (x >= kSequenceX1 && x <= kSequenceX2) {
+  if (x >= kSequenceListX1 && x <= kSequenceListX2) {
     const int entry = s.sequencePos - 3 + line;  // the cursor entry is the list's fourth line
     if (entry < 0 || entry >= song.sequenceLength) return spot;
     spot.area = EditorSpot::sequenceList;
     spot.entry = entry;
-  } else if (x >= kPatternX1 && x <= kPatternX2) {
+  } else if (x >= kPatternListX1 && x <= kPatternListX2) {
     const bool own = s.activeEditor == kPatternEditor;
     if (line >= (own ? song.channelCount - s.patternTop : visibleTrackWindows())) return spot;
     spot.area = EditorSpot::patternList;

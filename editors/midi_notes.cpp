@@ -76,8 +76,9 @@ void MidiRecorder::noteOn(EditorState& s, int note, uint16_t key) {
   handleTrackKey(s, key);
   Held& h = held_[size_t(note)];
   h.offset = int8_t(offset);
+  h.channel = s.channel;
   if (!heardCell(h.pattern, h.row)) h.pattern = h.row = -1;
-  lastNote_[size_t(offset)] = note;
+  lastNote_[size_t(s.channel) % MAX_CHANNELS] = note;
   s.window = window;
   refreshCursor(s);
 }
@@ -86,14 +87,13 @@ void MidiRecorder::noteOff(EditorState& s, int note) {
   if (note < 0 || note > kHighestNote) return;
   Held& h = held_[size_t(note)];
   if (h.offset < 0) return;
-  const int offset = h.offset;
   h.offset = -1;
-  if (!config::options.MidiNoteOffEndsNote || lastNote_[size_t(offset)] != note) return;
-  lastNote_[size_t(offset)] = -1;
+  int& last = lastNote_[size_t(h.channel) % MAX_CHANNELS];
+  if (!config::options.MidiNoteOffEndsNote || last != note) return;
+  last = -1;
   int pattern, row;
   if (!heardCell(pattern, row) || (pattern == h.pattern && row == h.row)) return;
-  if (s.window + offset >= visibleTrackWindows()) return;
   // With note delays the key-off gets the ticks the listener was off, as the note did.
   const bool delays = config::options.RealtimeRecordMode == config::kRecordNoteDelays;
-  setCellAtPlayPosition(windowChannelMap[s.window + offset], kNoteKeyOff, -1, -1, delays ? kFxExtended : -1, -1);
+  setCellAtPlayPosition(h.channel, kNoteKeyOff, -1, -1, delays ? kFxExtended : -1, -1);
 }

@@ -42,9 +42,14 @@ class MidiRecorder {
 
  private:
   struct Held {
-    int8_t offset = -1;
+    int8_t offset = -1;          // from the cursor's window; -1: not held
+    int channel = 0;             // where it went, even when the cursor has moved since
     int pattern = -1, row = -1;  // the cell it was heard in
   };
   std::array<Held, kHighestNote + 1> held_{};
-  std::array<int, 8> lastNote_{-1, -1, -1, -1, -1, -1, -1, -1};  // per window offset
+  std::array<int, MAX_CHANNELS> lastNote_ = [] {  // the note each channel got last, -1 none
+    std::array<int, MAX_CHANNELS> a{};
+    a.fill(-1);
+    return a;
+  }();
 };

@@ -131,6 +131,15 @@ TEST_F(MidiRecordTest, AReleaseEndsTheNoteItStarted) {
   EXPECT_EQ(rowsWith(0, kNoteKeyOff).size(), 2u);
   recorder.noteOff(state, 41);  // a second release of the same key does nothing
   EXPECT_EQ(rowsWith(0, kNoteKeyOff).size(), 2u);
+  // The key-off goes where the note went, though the cursor went on to another window.
+  playRows(2);
+  on(43);
+  state.window = 2;
+  refreshCursor(state);
+  playRows(2);
+  recorder.noteOff(state, 43);
+  EXPECT_EQ(rowsWith(0, kNoteKeyOff).size(), 3u);
+  EXPECT_TRUE(rowsWith(2, kNoteKeyOff).empty());
 }
 
 TEST_F(MidiRecordTest, NeitherSettingLeavesNotesToTheKeys) {
