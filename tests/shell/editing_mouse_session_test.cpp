@@ -22,11 +22,7 @@ class EditingMouseSession : public TerminalSession {
     report(0, x, y, 'm');
   }
   std::string cursor() { return format("#{cursor_x},#{cursor_y}"); }
-  bool waitForCursor(const std::string& at) {
-    for (int i = 0; i < 3000; ++i)
-      if (cursor() == at + "\n") return true;
-    return false;
-  }
+  bool waitForCursor(const std::string& at) { return waitForFormat("#{cursor_x},#{cursor_y}", at); }
 };
 
 TEST_F(EditingMouseSession, ClicksDragsTheWheelAndThePlayKeys) {
