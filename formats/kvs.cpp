@@ -250,7 +250,9 @@ int readSongChunk(ByteView song, KvsLoad& load, ModuleImage& image) {
   }
   image.instruments.assign(load.slots.begin(), load.slots.begin() + highest);
   image.usedInstruments = uint16_t(load.usedInstruments);
-  return kReadOk;
+  // korvan never writes a song without a pattern, a track and a sequence entry: a file that
+  // lacks one is damaged.
+  return image.checkLimits();
 }
 
 // --- Writing ---------------------------------------------------------------------------------

@@ -32,6 +32,11 @@ ImageInstrument ImageInstrument::untouched() {
 }
 
 void ImageInstrument::validateHeader() {
+  // A start below -1 is a count beyond 2 GB turned negative: past any sample, so no loop.
+  if (loopStart < -1) {
+    loopStart = -1;
+    loopEnd = length;
+  }
   if (loopEnd > length) loopEnd = length;
   if (loopStart >= 0 && loopEnd < uint32_t(loopStart)) {
     loopStart = -1;
@@ -39,7 +44,8 @@ void ImageInstrument::validateHeader() {
   }
   if (volume > 64) volume = 64;
   if (c2Rate == 0) c2Rate = kDefaultC2Rate;
-  if (bits == 0) bits = 8;
+  // The song holds 8-bit points only; the readers convert wider samples themselves.
+  bits = 8;
 }
 
 void ModuleImage::validateInstruments() {
