@@ -163,10 +163,16 @@ int splitLongPatterns(const std::vector<LongPattern>& patterns, const std::vecto
   image.makeDistinctTracks();
   for (size_t i = 0; i < patterns.size(); ++i) {
     const LongPattern& lp = patterns[i];
-    for (uint32_t row = 0; row < lp.rows; ++row)
-      for (int c = 0; c < channels; ++c)
-        image.distinctTrack(first[i] + int(row / kRowsPerTrack), c)[row % kRowsPerTrack] =
-            lp.cells[size_t(row) * channels + c];
+    // Piece k takes rows 64k to 64k + 63, each channel's cells a stride of `channels` apart.
+    for (int k = 0; k < pieces[i]; ++k) {
+      const uint32_t from = uint32_t(k) * kRowsPerTrack;
+      const uint32_t rows = std::min<uint32_t>(kRowsPerTrack, lp.rows - std::min(lp.rows, from));
+      for (int c = 0; c < channels; ++c) {
+        ImageTrack& track = image.distinctTrack(first[i] + k, c);
+        const TrackCell* cell = lp.cells.data() + size_t(from) * channels + c;
+        for (uint32_t r = 0; r < rows; ++r, cell += channels) track[r] = *cell;
+      }
+    }
     if (lp.rows % kRowsPerTrack != 0)
       addPatternBreak(image, first[i] + pieces[i] - 1, int((lp.rows - 1) % kRowsPerTrack));
   }
