@@ -207,7 +207,7 @@ void loadMedPiece(ByteView file, uint32_t at, uint32_t entry, uint32_t count, ui
   const uint32_t scale = 1u << (count > 1 ? piece : 0);
   ByteView data = file.sub(uint64_t(at) + sample_header::kData + offset, pieceLength);
   in.data.resize(data.size());
-  std::memcpy(in.data.data(), data.data(), data.size());
+  if (data.size() != 0) std::memcpy(in.data.data(), data.data(), data.size());
   in.length = uint32_t(data.size());
   const uint32_t repeat = file.be16(entry + sample_entry::kRepeat);
   const uint32_t repeatLength = file.be16(entry + sample_entry::kRepeatLength);
