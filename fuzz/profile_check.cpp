@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/save_file.h"
 #include "ui/classlib/profile.h"
 
 namespace fuzzcheck {
@@ -12,6 +13,7 @@ std::string profileFault(const uint8_t* data, size_t size, const std::string& pa
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   {
     CProfile profile(path.c_str());
+    profile.setWriter(platform::saveWholeFile);
     profile.getLong("Sound", "Boost", 64);
     profile.getBool("Video", "UseMouse", 1);
     profile.getString(nullptr, "x", "");
