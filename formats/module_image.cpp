@@ -167,6 +167,7 @@ int splitLongPatterns(const std::vector<LongPattern>& patterns, const std::vecto
     for (int k = 0; k < pieces[i]; ++k) {
       const uint32_t from = uint32_t(k) * kRowsPerTrack;
       const uint32_t rows = std::min<uint32_t>(kRowsPerTrack, lp.rows - std::min(lp.rows, from));
+      if (rows == 0) continue;  // a pattern of no rows still takes one blank piece
       for (int c = 0; c < channels; ++c) {
         ImageTrack& track = image.distinctTrack(first[i] + k, c);
         const TrackCell* cell = lp.cells.data() + size_t(from) * channels + c;
