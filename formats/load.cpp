@@ -98,7 +98,8 @@ int readFileBytes(platform::FileHandle file, std::vector<uint8_t>& bytes) {
   if (platform::fileSeek(file, 0, platform::SeekFrom::end, size) != 0) return kReadDamaged;
   if (size > kMaxFileBytes) return kReadNoMemory;
   if (platform::fileSeek(file, 0, platform::SeekFrom::start, pos) != 0) return kReadDamaged;
-  bytes.assign(size, 0);
+  bytes.clear();
+  bytes.resize(size);
   uint32_t got = 0;
   if (size != 0 && (platform::fileRead(file, bytes.data(), size, got) != 0 || got != size))
     return kReadDamaged;

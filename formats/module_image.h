@@ -30,7 +30,7 @@ struct ImageInstrument {
 
   // A slot the file leaves alone: as the song's slots are after clearSong.
   static ImageInstrument untouched();
-  // Loop points brought inside the sample, volume and rate into range.
+  // Loop points brought inside the sample, volume and rate into range, the bits to 8.
   void validateHeader();
 };
 

@@ -232,7 +232,9 @@ int parseS3m(ByteView f, ModuleImage& image) {
   if (load.patternCount > kMaxPatterns || load.patternCount * image.channelCount + 1 > kMaxTracks)
     return kReadDamaged;
   if (int rc = readOrders(f, load, image)) return rc;
-  image.patternCount = static_cast<uint16_t>(load.patternCount);
+  if (image.sequence.empty()) image.sequence.push_back(0);  // a song plays at least one entry
+  // A file without stored patterns still gets one blank pattern to play and edit.
+  image.patternCount = static_cast<uint16_t>(load.patternCount == 0 ? 1 : load.patternCount);
   image.makeDistinctTracks();
 
   if (int rc = readInstruments(f, load, image)) return rc;
@@ -247,7 +249,7 @@ int parseS3m(ByteView f, ModuleImage& image) {
     ++image.usedInstruments;
     readSampleData(f, load.samples[i], ins);
   }
-  return kReadOk;
+  return image.checkLimits();
 }
 
 }  // namespace formats

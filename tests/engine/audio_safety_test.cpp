@@ -19,7 +19,7 @@
 #include "platform/audio.h"
 #include "song_builder.h"
 #include "tests/engine/audio_watch.h"
-#include "tests/engine/song_invariants.h"
+#include "engine/model/song_invariants.h"
 
 namespace fs = std::filesystem;
 
