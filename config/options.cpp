@@ -1,9 +1,12 @@
 #include "config/options.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 
 #include "config/config_file.h"
+#include "config/driver_files.h"
+#include "platform/file.h"
 #include "ui/classlib/profile.h"
 
 namespace config {
@@ -15,6 +18,41 @@ namespace {
 // Where the options of this run come from and go to.
 ConfigFileLocation gLocation;
 bool gLocated = false;
+
+// What the last load could not use.
+std::string gReadProblem;
+std::vector<OptionsNote> gRangeNotes;
+
+// Why the file `path` that exists could not be read (`error` as CProfile gives it), in the
+// system's words.
+std::string readProblem(const std::string& path, int error) {
+  if (error == kProfileNotEnoughMemory) return "larger than a configuration can be";
+  if (platform::isDirectory(path)) return std::strerror(EISDIR);
+  platform::clearFileError();
+  platform::FileHandle handle;
+  if (platform::fileOpen(path, platform::OpenMode::read, handle) == 0) platform::fileClose(handle);
+  const int err = platform::lastFileError();
+  return err ? std::strerror(err) : "error " + std::to_string(error);
+}
+
+// True for a number too long for 32 bits: getLong gives the default for it as for no number,
+// but it is a value out of range, not a mistyped one.
+bool oversizedNumber(const char* text) {
+  if (*text == '-' || *text == '+') ++text;
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// Driver lists come with the file korvan ships; a file that lost them offers the driver files
+// korvan keeps, and is given them back by the next save.
+void restoreDriverLists(CProfile& profile) {
+  for (const char* section : {"SoundDrivers", "MidiDrivers"}) {
+    if (profile.selectSection(section)) continue;
+    for (const std::string& name : installedDriverFiles(section)) profile.setString(section, name.c_str(), nullptr);
+  }
+}
 
 const ConfigFileLocation& optionsLocation() {
   if (!gLocated) {
@@ -137,16 +175,24 @@ Options defaultOptions(OptionsProgram program) {
 namespace {
 
 // Reads one key of the table from the profile into `into`, by the rules loadOptions gives.
-void readKey(const CProfile& profile, const Key& key, const Options& defaults, Options& into) {
+// Reads one key into `into`; a number out of its range is replaced and, with `notes`, named there.
+void readKey(const CProfile& profile, const Key& key, const Options& defaults, Options& into,
+             std::vector<OptionsNote>* notes = nullptr) {
   switch (key.kind) {
     case Kind::number: {
       const int def = defaults.*key.number;
       int32_t n = profile.getLong(key.section, key.key, def);
-      if (n < key.min || n > key.max) {
-        if (key.range == Range::clamp)
+      const std::string written = profile.getString(key.section, key.key, "");
+      const bool oversized = n == def && oversizedNumber(written.c_str()) &&
+                             profile.getLong(key.section, key.key, def + 1) == def + 1;
+      if (n < key.min || n > key.max || oversized) {
+        if (key.range == Range::clamp && !oversized)
           n = n < key.min ? key.min : key.max;
+        else if (key.range == Range::clamp)
+          n = written[0] == '-' ? key.min : key.max;
         else
           n = def;
+        if (notes) notes->push_back({key.key, written, n});
       }
       into.*key.number = static_cast<int>(n);
       break;
@@ -195,8 +241,13 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
   Options loaded = defaults;
   // Nothing anywhere reads as a missing file.
   CProfile profile(file.empty() ? kOptionsFile : file.c_str());
+  gReadProblem.clear();
+  gRangeNotes.clear();
+  if (profile.openError() != 0 && profile.openError() != kProfileFileNotFound)
+    gReadProblem = "Can't read " + (file.empty() ? std::string(kOptionsFile) : file) + ": " +
+                   readProblem(file.empty() ? kOptionsFile : file, profile.openError()) + ", using the defaults";
   for (const Key& key : keys())
-    if (handled(key, program)) readKey(profile, key, defaults, loaded);
+    if (handled(key, program)) readKey(profile, key, defaults, loaded, &gRangeNotes);
   loaded.BufferFrames = bufferFramesChoice(loaded.BufferFrames);
   into = loaded;
   return profile.openError();
@@ -253,6 +304,7 @@ int saveKeys(const Options& from, OptionsProgram program, const char* path, cons
     return profile.openError();
   }
   writeKeys(profile, from, program, baseline);
+  restoreDriverLists(profile);
   int error = saveConfigProfile(profile, where);
   // Saved there from now on: the next load finds it in its place.
   if (!error && elsewhere && !path) {
@@ -291,13 +343,20 @@ std::string optionsSavePath() { return optionsLocation().savePath; }
 std::vector<std::string> driverList(const char* section, const char* path) {
   std::vector<std::string> names;
   std::string file = path ? std::string(path) : optionsLocation().readPath;
-  if (file.empty()) return names;
+  if (file.empty()) return installedDriverFiles(section);
   CProfile profile(file.c_str());
-  if (profile.selectSection(section)) {
-    std::string name;
-    while (profile.nextKey(name)) names.push_back(name);
-  }
+  if (!profile.selectSection(section)) return installedDriverFiles(section);
+  std::string name;
+  while (profile.nextKey(name)) names.push_back(name);
   return names;
+}
+
+std::string optionsReadProblem() { return gReadProblem; }
+
+const std::vector<OptionsNote>& optionsRangeNotes() { return gRangeNotes; }
+
+std::string OptionsNote::text() const {
+  return std::string(key) + "=" + written + " is out of range, using " + std::to_string(used);
 }
 
 }  // namespace config

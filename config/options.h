@@ -128,7 +128,20 @@ std::string optionsReadPath();
 std::string optionsSavePath();
 
 // The driver files listed in [SoundDrivers] or [MidiDrivers], in file order; from the file the
-// options come from when no path is given.
+// options come from when no path is given. Without the section (no file, a file cut short) the
+// driver files korvan keeps with its data, which the next save writes into the file.
 std::vector<std::string> driverList(const char* section, const char* path = nullptr);
+
+// What the last load could not use, for the console at start: the file when it exists but cannot
+// be read ("Can't read KORVAN.INI: Is a directory, using the defaults"; empty when it was read or
+// is missing), and each number outside its range with the value used instead.
+std::string optionsReadProblem();
+struct OptionsNote {
+  const char* key;
+  std::string written;  // as the file holds it
+  int used;
+  std::string text() const;  // "Samplerate=999999 is out of range, using 65535"
+};
+const std::vector<OptionsNote>& optionsRangeNotes();
 
 }  // namespace config

@@ -1,6 +1,7 @@
 #include "engine/player.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/model/effect_numbers.h"
 #include "engine/mixer.h"
@@ -141,14 +142,21 @@ void buildPitchTable(uint16_t rate) {
   updateSamplesPerTick();
   if (pitchTable == 0) return;
   auto* entry = reinterpret_cast<uint32_t*>(flatPointer(pitchTable));
+  // The first octave is made in a local array, which the compiler knows no store of the others
+  // can touch: the seven octaves above it then become vector code (their 10,752 entries one by
+  // one were most of what a short render costs).
+  uint32_t first[1536];
   uint64_t o = uint64_t(1) << 30;
   for (int k = 0; k < 1536; ++k) {
-    entry[k] = uint32_t(o / (16u * rate)) * 4;
+    first[k] = uint32_t(o / (16u * rate)) * 4;
     o = o * 1074226478u >> 30;  // × 2^(1/1536), truncated
   }
-  for (int m = 1; m <= 7; ++m)
-    for (int k = 0; k < 1536; ++k)
-      entry[k + 1536 * m] = uint32_t(std::min<uint64_t>(uint64_t(entry[k]) << m, UINT32_MAX));
+  std::memcpy(entry, first, sizeof first);
+  // Each octave up doubles, at most UINT32_MAX.
+  for (int m = 1; m <= 7; ++m) {
+    uint32_t* octave = entry + 1536 * m;
+    for (int k = 0; k < 1536; ++k) octave[k] = (first[k] >> (32 - m)) != 0 ? UINT32_MAX : first[k] << m;
+  }
   gPitch = entry;
 }
 

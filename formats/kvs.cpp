@@ -351,6 +351,7 @@ int parseKvs(ByteView file, ModuleImage& image) {
 
 int writeKvs(const std::string& path) {
   std::string temporary = temporaryPathFor(path);
+  if (temporary.empty()) return kSongFileError;
   bool ok;
   {
     ChunkWriter w(temporary, true);

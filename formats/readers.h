@@ -29,7 +29,8 @@ int parseS3m(ByteView file, ModuleImage& image);
 int writeKvs(const std::string& path);
 int writeS3m(const std::string& path);
 
-// Saving through a temporary file: the writers write `temporaryPathFor(path)` and then
-// `commitTemporary` renames it over `path` when `ok`, or deletes it. 0 or kSongFileError.
+// Saving through a temporary file (platform/save_file.h): the writers write
+// `temporaryPathFor(path)` ("" when none could be made) and then `commitTemporary` renames it
+// over the file `path` stands for when `ok`, or deletes it. 0 or kSongFileError.
 std::string temporaryPathFor(const std::string& path);
 int commitTemporary(const std::string& temporary, const std::string& path, bool ok);

@@ -375,7 +375,8 @@ int writeS3m(const std::string& path) {
   const int instrumentCount = instrumentsToWrite();
   std::string temporary = temporaryPathFor(path);
   platform::FileHandle h;
-  if (platform::fileCreate(temporary, h) != 0) return kSongFileError;
+  if (temporary.empty()) return kSongFileError;
+  if (platform::fileCreate(temporary, h) != 0) return commitTemporary(temporary, path, false);
   S3mOut out(h);
   writeHeader(out, instrumentCount);
   const uint32_t instrumentPointers = out.position();

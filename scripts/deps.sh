@@ -3,7 +3,7 @@
 # installed; sudo is used when not running as root.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libsdl2-dev librtmidi-dev libasound2-dev zlib1g-dev libtermkey-dev console-setup-linux
   libsndfile1-dev
   googletest libgtest-dev

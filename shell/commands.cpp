@@ -10,6 +10,7 @@
 #include "engine/model/song.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "platform/save_file.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "shell/command_support.h"
@@ -19,34 +20,27 @@
 
 namespace {
 
-// The guarded path, for the signal handler (which may only call async-signal-safe functions).
-char gGuardedPath[4096];
 struct sigaction gOldInterrupt, gOldTerminate;
 
-void removeGuardedFile(int signal) {
-  if (gGuardedPath[0]) ::unlink(gGuardedPath);
+void removeTemporaries(int signal) {
+  platform::deletePendingTemporaries();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
 
 }  // namespace
 
-TemporaryFileGuard::TemporaryFileGuard(const std::string& temporary, const std::string& target) {
-  gGuardedPath[0] = 0;
-  if (temporary.empty() || temporary == target || temporary.size() >= sizeof gGuardedPath) return;
-  std::memcpy(gGuardedPath, temporary.c_str(), temporary.size() + 1);
+TemporaryFileGuard::TemporaryFileGuard() {
   struct sigaction action {};
-  action.sa_handler = removeGuardedFile;
+  action.sa_handler = removeTemporaries;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &gOldInterrupt);
   sigaction(SIGTERM, &action, &gOldTerminate);
 }
 
 TemporaryFileGuard::~TemporaryFileGuard() {
-  if (!gGuardedPath[0]) return;
   sigaction(SIGINT, &gOldInterrupt, nullptr);
   sigaction(SIGTERM, &gOldTerminate, nullptr);
-  gGuardedPath[0] = 0;
 }
 
 bool trackerArgumentsValid(int argc, char** argv) {
@@ -107,7 +101,7 @@ int runConvertCommand(int argc, char** argv) {
     return 1;
   }
   if (commandLoad(in) != 0) return 1;
-  TemporaryFileGuard guard(temporaryPathFor(out), out);
+  TemporaryFileGuard guard;
   platform::clearFileError();
   int rc = saveModuleFile(out);
   clearSong();

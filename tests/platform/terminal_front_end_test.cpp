@@ -46,7 +46,16 @@ class TerminalFrontEnd : public ::testing::Test {
     char* args[] = {program.data(), file.data(), nullptr};
     std::string term = "TERM=xterm";
     char* env[] = {term.data(), nullptr};
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, args, env), 0);
+    // A process group of its own, whose parent (this test) lies in another group of the same
+    // session: such a group is never orphaned, so SIGTSTP stops the probe even when the test
+    // itself runs in an orphaned group (a background job whose shell has gone), where the kernel
+    // would discard it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, &attributes, args, env), 0);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
 
