@@ -189,7 +189,7 @@ class S3mRoundTripTest : public FormatTest {};
 
 TEST_F(S3mRoundTripTest, RandomSongsComeBackAsTheyWereAndSoundAsTheirKvs) {
   constexpr int kRuns = 200;
-  constexpr uint32_t kRate = 22050;
+  constexpr uint32_t kRate = 11025;
   std::mt19937 rng(20270103);
   double worstCorrelation = 1, worstDecibels = 0;
   for (int run = 0; run < kRuns; ++run) {
