@@ -129,9 +129,13 @@ int readModuleFile(platform::FileHandle file) {
 int loadModuleFile(const std::string& path) {
   ModuleImage image;
   int rc = readModuleImage(path, image);
-  // Open gives up the song it had only here, once the new one has been read and parsed whole.
+  if (rc == kReadOk) rc = image.fitsSong();
+  // The song in memory is given up only for one that was read whole and that the memory can
+  // hold in its place: a damaged file or one too large for the memory leaves it as it was.
+  if (rc == kReadOk && !formats::songCanMakeRoomFor(image)) rc = kReadNoMemory;
+  if (rc != kReadOk) return rc;
   clearSong();
-  if (rc == kReadOk) rc = formats::storeImage(image);
+  rc = formats::storeImage(image);
   if (rc != kReadOk) {
     clearSong();
     return rc;

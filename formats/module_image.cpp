@@ -84,6 +84,15 @@ void copyText(char* dest, size_t capacity, const std::string& text) {
 }
 }  // namespace
 
+std::vector<uint32_t> ModuleImage::flatBlockSizes() const {
+  std::vector<uint32_t> sizes(tracks.size(), kTrackBytes);
+  for (const ImageInstrument& in : instruments)
+    if (in.length != 0) sizes.push_back(in.length);
+  return sizes;
+}
+
+bool songCanMakeRoomFor(const ModuleImage& image) { return flatWouldHold(songBlocks(), image.flatBlockSizes()); }
+
 int storeImage(const ModuleImage& image) {
   if (image.fitsSong() != kReadOk) return kReadDamaged;
   if (setChannelCount(image.channelCount) != kSongOk) return kReadDamaged;
