@@ -342,10 +342,13 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
                     o.rate);
   // Mixed and written 128 KB at a time (16-bit stereo): fewer, larger writes cost the system
   // less, and a ring of four such pieces stays in the cache. The writer thread writes pieces
-  // while the next are mixed.
+  // while the next are mixed. A piece is no larger than the render and left uncleared: the mixer
+  // writes every byte of it before it is written out, and clearing the ring would cost a short
+  // render more than its mixing.
   constexpr uint32_t kPiece = 32768;
-  platform::WriteBehind writer(kPiece * frameBytes, [&sink, frameBytes](const uint8_t* frames,
-                                                                        uint32_t bytes) {
+  const uint32_t pieceFrames = static_cast<uint32_t>(std::min<uint64_t>(kPiece, std::max<uint64_t>(cap, 1)));
+  platform::WriteBehind writer(pieceFrames * frameBytes, [&sink, frameBytes](const uint8_t* frames,
+                                                                             uint32_t bytes) {
     return sink->write(frames, bytes / frameBytes);
   });
   uint64_t written = 0;
@@ -353,7 +356,7 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
   while (written < cap) {
     uint8_t* piece = writer.buffer();
     if (!piece) break;
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kPiece, cap - written));
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pieceFrames, cap - written));
     rc = renderFrames(piece, n, renderFill);
     if (rc != 0) break;
     if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
@@ -434,11 +437,11 @@ int runRenderCommand(int argc, char** argv) {
   }
   if (!commandHeapReady()) return 1;
   if (commandLoad(o.module) != 0) return 1;
+  // Builds the table for the rate as well.
   if (pitchTableInit(static_cast<uint16_t>(o.rate)) != 0) {
     std::fprintf(stderr, "Not enough memory\n");
     return 1;
   }
-  buildPitchTable(static_cast<uint16_t>(o.rate));
   selectOutputStage(o.stereo, o.bits16);
   if (o.boost >= 0) setBoost(o.boost);
   TemporaryFileGuard guard;

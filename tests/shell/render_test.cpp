@@ -259,15 +259,29 @@ TEST_F(RenderTest, StemsHoldOneChannelEach) {
     EXPECT_EQ(stems.back().size(), load("mix.wav").size()) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(path("stems/channel04.wav")));
-  auto silent = [](const Bytes& b) {  // 16-bit mono points all alike
-    for (size_t k = 46; k + 1 < b.size(); k += 2)
-      if (b[k] != b[44] || b[k + 1] != b[45]) return false;
-    return true;
+  auto silent = [](const Bytes& b) {  // 16-bit points all 0, as a signed WAVE's silence is
+    return std::all_of(b.begin() + 44, b.end(), [](uint8_t x) { return x == 0; });
   };
   EXPECT_FALSE(silent(stems[0]));
   EXPECT_TRUE(silent(stems[1]));
   EXPECT_FALSE(silent(stems[2]));
   EXPECT_FALSE(stems[0] == stems[2]);
+}
+
+// A song with nothing to play renders the silence of each WAVE format: signed 16-bit 0, unsigned
+// 8-bit 128.
+TEST_F(RenderTest, SilenceIsTheSilenceOfTheFormat) {
+  buildSong(1);
+  setCell(patternTrack(0, 0), 0, 0, 0, 0, 0, 0);  // the one note gone
+  ASSERT_EQ(writeKvs(path("quiet.kvs")), 0);
+  for (auto [format, silence] : {std::pair{"16s", 0}, std::pair{"16m", 0}, std::pair{"8s", 128}, std::pair{"8m", 128}}) {
+    ASSERT_EQ(renderMode({"korvan", "--render", path("quiet.wav"), "--format", format, "--seconds", "0.1",
+                          path("quiet.kvs")}),
+              0);
+    const Bytes wav = load("quiet.wav");
+    ASSERT_GT(wav.size(), 44u + 4000) << format;
+    EXPECT_TRUE(std::all_of(wav.begin() + 44, wav.end(), [&](uint8_t b) { return b == silence; })) << format;
+  }
 }
 
 // SIGTERM or SIGINT in the middle of a render ends korvan as the signal does and removes the
