@@ -127,6 +127,33 @@ class SaveFaultTest : public Headless {
     Headless::TearDown();
   }
 
+  // `dir` made and a tmpfs of `size` ("size=56k") mounted on it, which the test's tear-down
+  // takes away again; false (and a line saying what is left out) when none can be mounted.
+  bool mountSmallDisk(const fs::path& dir, const char* size) {
+    fs::create_directory(dir);
+    if (!ownMountNamespace() || ::mount("small", dir.c_str(), "tmpfs", 0, size) != 0) {
+      std::printf("no tmpfs can be mounted here: the render on a full disk is left out\n");
+      return false;
+    }
+    full_ = dir;
+    mounted_ = true;
+    return true;
+  }
+  void unmountSmallDisk() {
+    ::umount2(full_.c_str(), MNT_DETACH);
+    mounted_ = false;
+  }
+  // korvan --render with `args`; its exit code, with what it said in `said`.
+  static int render(std::vector<std::string> args, std::string& said) {
+    args.insert(args.begin(), {"korvan", "--render"});
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int rc = runRenderCommand(int(argv.size()), argv.data());
+    said = testing::internal::GetCapturedStderr();
+    return rc;
+  }
+
   // The directory for a fault, with `file` in it holding `old` (not for a vanished directory).
   bool prepare(Fault fault, const std::string& file, const std::string& old, fs::path& dir) {
     dir = root_ / faultName(fault);
@@ -314,22 +341,13 @@ TEST_F(SaveFaultTest, ARenderThatFailsLeavesNothing) {
   for (const auto& [extension, size] : cases) {
     SCOPED_TRACE(extension);
     const fs::path dir = root_ / "stems";
-    fs::create_directory(dir);
-    if (!ownMountNamespace() || ::mount("stems", dir.c_str(), "tmpfs", 0, size) != 0) {
-      std::printf("no tmpfs can be mounted here: the render on a full disk is left out\n");
-      return;
-    }
-    full_ = dir;
-    mounted_ = true;
+    if (!mountSmallDisk(dir, size)) return;
     const std::string oldStem = "a stem from before";
     std::ofstream(dir / (std::string("channel04.") + extension)) << oldStem;
-    std::string args[] = {"korvan", "--render", (dir / (std::string("mix.") + extension)).string(),
-                          "--seconds", "0.5", "--stems", dir.string(), module};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStderr();
-    const int rc = runRenderCommand(int(argv.size()), argv.data());
-    const std::string said = testing::internal::GetCapturedStderr();
+    std::string said;
+    const int rc = render({(dir / (std::string("mix.") + extension)).string(), "--seconds", "0.5", "--stems",
+                           dir.string(), module},
+                          said);
     makeSong();
     EXPECT_EQ(rc, 1);
     EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
@@ -337,8 +355,7 @@ TEST_F(SaveFaultTest, ARenderThatFailsLeavesNothing) {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{std::string("channel04.") + extension});
     EXPECT_TRUE(readAll(dir / (std::string("channel04.") + extension)) == oldStem);
-    ::umount2(dir.c_str(), MNT_DETACH);
-    mounted_ = false;
+    unmountSmallDisk();
   }
 }
 
@@ -357,31 +374,20 @@ TEST_F(SaveFaultTest, ARenderThatFillsTheDiskStopsThere) {
     return n;
   };
   const std::size_t before = threads();
-  // The WAVE file fills a megabyte in four pieces; the FLAC file, of a tone that packs well, in
+  // The WAVE file fills a megabyte in eight pieces; the FLAC file, of a tone that packs well, in
   // some minutes of song, so that its disk is smaller.
   const std::pair<const char*, const char*> cases[] = {{"mix.wav", "size=1m"}, {"mix.flac", "size=32k"}};
   for (const auto& [name, size] : cases) {
     SCOPED_TRACE(name);
     const fs::path dir = root_ / "small";
-    fs::create_directory(dir);
-    if (!ownMountNamespace() || ::mount("small", dir.c_str(), "tmpfs", 0, size) != 0) {
-      std::printf("no tmpfs can be mounted here: the render on a full disk is left out\n");
-      return;
-    }
-    full_ = dir;
-    mounted_ = true;
-    std::string args[] = {"korvan", "--render", (dir / name).string(), "--seconds", "86400", module};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    testing::internal::CaptureStderr();
-    const int rc = runRenderCommand(int(argv.size()), argv.data());
-    const std::string said = testing::internal::GetCapturedStderr();
+    if (!mountSmallDisk(dir, size)) return;
+    std::string said;
+    const int rc = render({(dir / name).string(), "--seconds", "86400", module}, said);
     EXPECT_EQ(rc, 1);
     EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(dir));
     EXPECT_EQ(threads(), before);
-    ::umount2(dir.c_str(), MNT_DETACH);
-    mounted_ = false;
+    unmountSmallDisk();
   }
   makeSong();
 }
