@@ -190,10 +190,14 @@ class WaveSink : public RenderSink {
   bool write(const uint8_t* frames, uint32_t count) override {
     const uint32_t bytes = count * frameBytes();
     put(frames, bytes);
-    // The file is synced before it replaces the old one: its pages go to the disk while the
-    // rest is mixed, so that the sync waits only for the last of them.
-    if (ok_ && synced_) platform::fileStartWriteback(handle_, offset_, bytes);
+    // The file is synced before it replaces the old one: its pages go to the disk a megabyte at
+    // a time while the rest is mixed (a request per piece measured slower than none), so that
+    // the sync waits only for the last of them.
     offset_ += bytes;
+    if (ok_ && synced_ && offset_ - writtenBack_ >= kWritebackBytes) {
+      platform::fileStartWriteback(handle_, writtenBack_, offset_ - writtenBack_);
+      writtenBack_ = offset_;
+    }
     return ok_;
   }
   bool finish(uint64_t frames) override {
@@ -237,7 +241,9 @@ class WaveSink : public RenderSink {
   }
 
   platform::FileHandle handle_;
+  static constexpr int64_t kWritebackBytes = 1 << 20;
   int64_t offset_ = kHeaderBytes;  // where the next frames go
+  int64_t writtenBack_ = 0;        // the bytes from the start sent on to the disk
   bool owned_, stream_, synced_;
   const RenderOptions& o_;
   bool ok_ = false;
