@@ -5,6 +5,9 @@
 #include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 #include <cstring>
 
@@ -105,11 +108,19 @@ using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, int);
 #if defined(__x86_64__)
 bool gVectorsOff = false;
 
+// The C library has read the processor's features before the program starts; asking it costs a
+// few loads. The compiler's own test would ask the processor again at start-up, about twenty
+// CPUID instructions, each a trap to the hypervisor in a virtual machine (tens of microseconds
+// of a render that lasts a few milliseconds).
 bool hasAvx2() {
+#if __has_include(<sys/platform/x86.h>)
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
   }();
+#endif
   return avx2 && !gVectorsOff;
 }
 
@@ -245,9 +256,12 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       run = 1;
       reachesEnd = true;
     } else if (step != 0) {
-      const uint64_t k = (endFixed - position + step - 1) / step;
-      if (k <= frames) {
-        run = uint32_t(k);
+      // The end lies within these frames exactly when its distance is at most their steps; only
+      // then is the division made (a 64-bit division takes as long as a block or two, and most
+      // runs end at the tick's end, not the sample's).
+      const uint64_t distance = endFixed - position;
+      if (distance <= uint64_t(frames) * step) {
+        run = uint32_t((distance + step - 1) / step);
         reachesEnd = true;
       }
     }
