@@ -73,13 +73,15 @@ inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t
   position = at << 16 | fraction >> 16;
 }
 
-// Frames until (and including) the frame after which the position has reached the end.
-inline uint32_t framesToEnd(const MixVoice& v) {
-  uint64_t endFixed = uint64_t(v.end) << 16;
+// Frames until (and including) the frame after which the position has reached the end, when
+// that is at most `limit` (below UINT32_MAX) frames away; limit + 1 when the end lies further.
+// The division is made only when the end is that near (see mixVoiceBlocks).
+inline uint32_t framesToEnd(const MixVoice& v, uint32_t limit) {
+  const uint64_t endFixed = uint64_t(v.end) << 16;
   if (v.position >= endFixed) return 1;
-  if (v.step == 0) return UINT32_MAX;
-  uint64_t k = (endFixed - v.position + v.step - 1) / v.step;
-  return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
+  const uint64_t distance = endFixed - v.position;
+  if (distance > uint64_t(limit) * v.step) return limit + 1;
+  return uint32_t((distance + v.step - 1) / v.step);
 }
 
 // At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
@@ -325,7 +327,7 @@ void mixVoice(int channel, uint32_t frames) {
   const uint8_t* base = flatPointer(v.soundStart);
   uint32_t done = 0;
   while (done < frames && v.active) {
-    uint32_t k = framesToEnd(v);
+    uint32_t k = framesToEnd(v, frames - done);
     uint32_t run = std::min(k, frames - done);
     if (silent)
       v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
