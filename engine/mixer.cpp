@@ -195,7 +195,9 @@ __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shap
 // or v + 1 when negative (b − 255 for b from 128: −128 sounds as −127, −1 as 0); s × L ÷ 64
 // truncated toward zero is the sign of s times ⌊2|s| × 512L ÷ 65,536⌋, 512L at most 32,768 (an
 // unsigned 16-bit factor). |s| is v itself, or its complement when negative; v has the sign of s
-// wherever s is not 0, and where s is 0 the product is 0 anyway.
+// wherever s is not 0, and where s is 0 the product is 0 anyway. A voice on one side only is at a
+// level below 64 there (64 is the Whole case): the factor 1,024L then fits 16 bits, and
+// ⌊|s| × 1,024L ÷ 65,536⌋ is the same quotient without doubling |s| first.
 __attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) {
   __m256i* p = reinterpret_cast<__m256i*>(sums);
   _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), share));
@@ -212,9 +214,14 @@ __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* ri
     return;
   }
   const __m256i magnitude = _mm256_xor_si256(v, _mm256_srai_epi16(v, 15));
-  const __m256i twice = _mm256_add_epi16(magnitude, magnitude);
-  if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, leftFactor), v));
-  if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, rightFactor), v));
+  const __m256i scaled = Sides == 3 ? _mm256_add_epi16(magnitude, magnitude) : magnitude;
+  if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(scaled, leftFactor), v));
+  if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(scaled, rightFactor), v));
+}
+// The factor for level L: 512L with both sides, 1,024L with one (see addShares).
+template <int Sides>
+__attribute__((target("avx2"))) inline __m256i levelFactor(uint8_t level) {
+  return _mm256_set1_epi16(int16_t(uint16_t(level << (Sides == 3 ? 9 : 10))));
 }
 
 // A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
@@ -238,8 +245,8 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     kept.step = v.step;
   }
   const BlockShape shape = kept.shape;
-  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
-  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
+  const __m256i leftFactor = levelFactor<Sides>(v.leftLevel);
+  const __m256i rightFactor = levelFactor<Sides>(v.rightLevel);
   const uint64_t blockStep = 16 * uint64_t(step);
   const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
