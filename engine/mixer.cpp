@@ -195,8 +195,8 @@ __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shap
 // or v + 1 when negative (b − 255 for b from 128: −128 sounds as −127, −1 as 0); s × L ÷ 64
 // truncated toward zero is the sign of s times ⌊2|s| × 512L ÷ 65,536⌋, 512L at most 32,768 (an
 // unsigned 16-bit factor). |s| is v itself, or its complement when negative; v has the sign of s
-// wherever s is not 0, and where s is 0 the product is 0 anyway. A voice on one side only is at a
-// level below 64 there (64 is the Whole case): the factor 1,024L then fits 16 bits, and
+// wherever s is not 0, and where s is 0 the product is 0 anyway. Where no level is 64 (Wide
+// false; a voice on one side only at 64 is the Whole case) the factor 1,024L fits 16 bits, and
 // ⌊|s| × 1,024L ÷ 65,536⌋ is the same quotient without doubling |s| first.
 __attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) {
   __m256i* p = reinterpret_cast<__m256i*>(sums);
@@ -205,7 +205,8 @@ __attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) 
 
 // Sides: 1 left only, 2 right only, 3 both (a side at level 0 adds nothing).
 // Whole: the one side mixed is at level 64, where the share is s itself.
-template <int Sides, bool Whole>
+// Wide: both sides mixed and one of them at level 64.
+template <int Sides, bool Whole, bool Wide>
 __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* right, __m256i v, __m256i leftFactor,
                                                       __m256i rightFactor) {
   if constexpr (Whole) {
@@ -214,14 +215,14 @@ __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* ri
     return;
   }
   const __m256i magnitude = _mm256_xor_si256(v, _mm256_srai_epi16(v, 15));
-  const __m256i scaled = Sides == 3 ? _mm256_add_epi16(magnitude, magnitude) : magnitude;
+  const __m256i scaled = Wide ? _mm256_add_epi16(magnitude, magnitude) : magnitude;
   if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(scaled, leftFactor), v));
   if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(scaled, rightFactor), v));
 }
-// The factor for level L: 512L with both sides, 1,024L with one (see addShares).
-template <int Sides>
+// The factor for level L: 512L where a level may be 64, else 1,024L (see addShares).
+template <bool Wide>
 __attribute__((target("avx2"))) inline __m256i levelFactor(uint8_t level) {
-  return _mm256_set1_epi16(int16_t(uint16_t(level << (Sides == 3 ? 9 : 10))));
+  return _mm256_set1_epi16(int16_t(uint16_t(level << (Wide ? 9 : 10))));
 }
 
 // A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
@@ -233,7 +234,7 @@ struct KeptShape {
 };
 KeptShape gShapes[MAX_CHANNELS];
 
-template <int Windows, int Sides, bool Whole>
+template <int Windows, int Sides, bool Whole, bool Wide = false>
 __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, int channel) {
   static_assert(Windows == 2 || Windows == 4);
   MixVoice& v = mixVoices[channel];
@@ -245,8 +246,8 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     kept.step = v.step;
   }
   const BlockShape shape = kept.shape;
-  const __m256i leftFactor = levelFactor<Sides>(v.leftLevel);
-  const __m256i rightFactor = levelFactor<Sides>(v.rightLevel);
+  const __m256i leftFactor = levelFactor<Wide>(v.leftLevel);
+  const __m256i rightFactor = levelFactor<Wide>(v.rightLevel);
   const uint64_t blockStep = 16 * uint64_t(step);
   const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -279,16 +280,16 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
     __m256i fraction = flippedFraction(position);
     for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction), leftFactor,
-                              rightFactor);
+      addShares<Sides, Whole, Wide>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction),
+                                    leftFactor, rightFactor);
       position += blockStep;
       fraction = _mm256_add_epi16(fraction, blockFraction);
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides, Whole>(left, right,
-                              _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
-                              leftFactor, rightFactor);
+      addShares<Sides, Whole, Wide>(left, right,
+                                    _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
+                                    leftFactor, rightFactor);
       position += uint64_t(run) * step;
       left += run;
       right += run;
@@ -309,7 +310,8 @@ template <int Windows>
 VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
   if (leftLevel == 0) return rightLevel == 64 ? mixVoiceBlocks<Windows, 2, true> : mixVoiceBlocks<Windows, 2, false>;
   if (rightLevel == 0) return leftLevel == 64 ? mixVoiceBlocks<Windows, 1, true> : mixVoiceBlocks<Windows, 1, false>;
-  return mixVoiceBlocks<Windows, 3, false>;
+  const bool wide = leftLevel == 64 || rightLevel == 64;
+  return wide ? mixVoiceBlocks<Windows, 3, false, true> : mixVoiceBlocks<Windows, 3, false>;
 }
 
 VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {

@@ -217,7 +217,8 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
                {305835, 3, 700},  {327679, 3, 700},  {305835, -1, 0},    {200000, 650, 699}};
   for (int way = 0; way < 2 * int(std::size(cases)); ++way)
     for (uint64_t fraction : {0, 0xFFFF})
-    for (auto [left, right] : {std::pair{0, 64}, {1, 63}, {33, 31}, {63, 1}, {64, 0}, {0, 1}, {0, 63}, {33, 0}, {63, 0}}) {
+    for (auto [left, right] : {std::pair{0, 64}, {1, 63}, {33, 31}, {63, 1}, {64, 0}, {0, 1}, {0, 63}, {33, 0},
+                               {63, 0}, {64, 33}, {1, 64}}) {
       for (bool reference : {true, false}) {
         const auto& c = cases[way % std::size(cases)];
         const bool vectors = way < int(std::size(cases));
