@@ -89,6 +89,9 @@ struct Key {
   Range range = Range::orDefault;
   std::size_t maxLength = 0;  // 0: as long as a profile line allows
   bool trackerOnly = false;
+  // A key the classic file does not have: written only once it differs from its default or
+  // stands in the file already, so that a file of the classic keys stays as it was.
+  bool added = false;
 };
 
 Key number(const char* section, const char* key, int Options::*field, int min, int max,
@@ -112,6 +115,11 @@ Key text(const char* section, const char* key, std::string Options::*field, std:
   Key k{section, key, Kind::text};
   k.text = field;
   k.maxLength = maxLength;
+  return k;
+}
+
+Key added(Key k) {
+  k.added = true;
   return k;
 }
 
@@ -148,6 +156,7 @@ const std::vector<Key>& keys() {
       text("Edit", "NoteInputString", &Options::NoteInputString, kNoteInputStringMax),
       text("Edit", "EffectTagString", &Options::EffectTagString, kEffectTagStringMax),
       text("Edit", "ExtendedFxString", &Options::ExtendedFxString, kExtendedFxStringMax),
+      added(boolean("Edit", "MidiChords", &Options::MidiChords)),
       boolean("Playback", "show Volume", &Options::ShowVolume),
       boolean("Playback", "show Scope", &Options::ShowScope),
       boolean("Playback", "show Tempo", &Options::ShowTempo, true),
@@ -255,6 +264,15 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
 
 namespace {
 
+bool leftOut(const Key& key, CProfile& profile, const Options& from, const Options& defaults) {
+  if (!key.added) return false;
+  if (key.kind == Kind::text && from.*key.text != defaults.*key.text) return false;
+  if (key.kind == Kind::boolean && from.*key.boolean != defaults.*key.boolean) return false;
+  if (key.kind == Kind::number && from.*key.number != defaults.*key.number) return false;
+  static const char kAbsent[] = "\x01";
+  return std::strcmp(profile.getString(key.section, key.key, kAbsent), kAbsent) == 0;
+}
+
 // Sets the keys of the table in the profile: every one, or with a baseline those this run
 // changed, and those whose value in the file already is this run's (written again in the
 // program's own spelling, so that a file that lacked a key holds it afterwards). A key this run
@@ -263,7 +281,7 @@ void writeKeys(CProfile& profile, const Options& from, OptionsProgram program, c
   Options onDisk = defaultOptions(program);
   const Options defaults = onDisk;
   for (const Key& key : keys()) {
-    if (!handled(key, program)) continue;
+    if (!handled(key, program) || leftOut(key, profile, from, defaults)) continue;
     if (baseline && sameValue(key, from, *baseline)) {
       readKey(profile, key, defaults, onDisk);
       if (!sameValue(key, from, onDisk)) continue;

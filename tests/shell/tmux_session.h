@@ -57,9 +57,10 @@ class TerminalSession : public ::testing::Test {
     tmux({"display-message", "-p", "-t", session_, f}, out);
     return out;
   }
-  // Waits until the pane shows `text` (or stops showing it); false after many looks.
+  // Waits until the pane shows `text` (or stops showing it); false after many looks (enough for a
+  // sanitizer build on a loaded machine to start).
   bool waitFor(const std::string& text, bool shown = true) {
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 10000; ++i)
       if ((screen().find(text) != std::string::npos) == shown) return true;
     return false;
   }
@@ -87,11 +88,13 @@ class TerminalSession : public ::testing::Test {
     std::string out;
     ASSERT_EQ(tmux(cmd, out), 0) << out;
   }
-  bool waitForExit() {
-    for (int i = 0; i < 3000; ++i)
-      if (format("#{pane_dead}") == "1\n") return true;
+  // Waits until the tmux format `f` gives `value` (as many looks as waitFor).
+  bool waitForFormat(const std::string& f, const std::string& value) {
+    for (int i = 0; i < 10000; ++i)
+      if (format(f) == value + "\n") return true;
     return false;
   }
+  bool waitForExit() { return waitForFormat("#{pane_dead}", "1"); }
   std::string exitStatus() {
     std::ifstream status(dir_ + "/status");
     std::string code;
