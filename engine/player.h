@@ -112,7 +112,9 @@ extern Voice voices[MAX_CHANNELS];
 // The waveform tables of vibrato and tremolo: 0 sine, 1 ramp, 2 square, 3 random.
 extern const int8_t waveTables[4][64];
 
-// Resets the player to the song start (playback must be stopped or the audio lock held).
+// Resets the player to the song start, every voice and mixer voice as at a fresh start (only the
+// mutes stay), so a song sounds the same whatever played before (playback must be stopped or the
+// audio lock held).
 void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.
 void playerTick();
