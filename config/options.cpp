@@ -50,6 +50,9 @@ struct Key {
   Range range = Range::orDefault;
   std::size_t maxLength = 0;  // 0: as long as a profile line allows
   bool trackerOnly = false;
+  // A key the classic file does not have: written only once it differs from its default or
+  // stands in the file already, so that a file of the classic keys stays as it was.
+  bool added = false;
 };
 
 Key number(const char* section, const char* key, int Options::*field, int min, int max,
@@ -73,6 +76,11 @@ Key text(const char* section, const char* key, std::string Options::*field, std:
   Key k{section, key, Kind::text};
   k.text = field;
   k.maxLength = maxLength;
+  return k;
+}
+
+Key added(Key k) {
+  k.added = true;
   return k;
 }
 
@@ -108,6 +116,7 @@ const std::vector<Key>& keys() {
       text("Edit", "NoteInputString", &Options::NoteInputString, kNoteInputStringMax),
       text("Edit", "EffectTagString", &Options::EffectTagString, kEffectTagStringMax),
       text("Edit", "ExtendedFxString", &Options::ExtendedFxString, kExtendedFxStringMax),
+      added(text("Edit", "NoteKeysBy", &Options::NoteKeysBy)),
       boolean("Playback", "show Volume", &Options::ShowVolume),
       boolean("Playback", "show Scope", &Options::ShowScope),
       boolean("Playback", "show Tempo", &Options::ShowTempo, true),
@@ -180,10 +189,17 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
 
 namespace {
 
+bool leftOut(const Key& key, CProfile& profile, const Options& from, const Options& defaults) {
+  if (!key.added || key.kind != Kind::text || from.*key.text != defaults.*key.text) return false;
+  static const char kAbsent[] = "\x01";
+  return std::strcmp(profile.getString(key.section, key.key, kAbsent), kAbsent) == 0;
+}
+
 // Sets every key of the table in the profile.
 void writeKeys(CProfile& profile, const Options& from, OptionsProgram program) {
+  const Options defaults = defaultOptions(program);
   for (const Key& key : keys()) {
-    if (!handled(key, program)) continue;
+    if (!handled(key, program) || leftOut(key, profile, from, defaults)) continue;
     switch (key.kind) {
       case Kind::number: profile.setLong(key.section, key.key, from.*key.number); break;
       case Kind::boolean: profile.setBool(key.section, key.key, (from.*key.boolean) ? 1 : 0); break;

@@ -8,6 +8,7 @@
 #include "editors/value_list.h"
 #include "engine/player.h"
 #include "instruments/instrument_list.h"
+#include "platform/keyboard.h"
 
 using namespace editkey;
 
@@ -45,6 +46,7 @@ int feedMode() { return settings().AutoFeedMode; }
 
 int noteKeyIndex(int key) {
   if (key <= ' ' || key > 0xFF) return -1;
+  key = platform::noteKeyByPosition(uint16_t(key));
   const std::string& keys = settings().NoteInputString;
   size_t p = keys.find(char(key));
   return p == std::string::npos ? -1 : int(p);

@@ -17,6 +17,7 @@ std::unique_ptr<FrontEndDriver> gDriver;
 FrontEndKind gKind = FrontEndKind::headless;
 uint64_t gLastPresent = 0;
 IdleHandler gIdle = nullptr;
+std::string gTitle;
 void* gIdleUser = nullptr;
 
 // A frame of a 60 Hz display, rounded up so that the screen is never presented more often.
@@ -33,6 +34,7 @@ int frontEndOpen(FrontEndChoice choice, const char* title, std::string& error) {
     gDriver = openWindowFrontEnd(title, windowError);
     if (gDriver) {
       gKind = FrontEndKind::window;
+      if (!gTitle.empty()) gDriver->setTitle(gTitle);
       return 0;
     }
     if (choice == FrontEndChoice::window) {
@@ -43,6 +45,7 @@ int frontEndOpen(FrontEndChoice choice, const char* title, std::string& error) {
   gDriver = openTerminalFrontEnd(error);
   if (gDriver) {
     gKind = FrontEndKind::terminal;
+    if (!gTitle.empty()) gDriver->setTitle(gTitle);
     return 0;
   }
   if (!windowError.empty()) error = windowError + "; " + error;
@@ -56,6 +59,18 @@ void frontEndClose() {
 }
 
 FrontEndKind frontEndKind() { return gKind; }
+
+void frontEndSetTitle(const std::string& title) {
+  if (title == gTitle) return;
+  gTitle = title;
+  if (gDriver) gDriver->setTitle(title);
+}
+
+std::string frontEndTitle() { return gTitle; }
+
+std::optional<KeyboardLayout> frontEndKeyboardLayout() {
+  return gDriver ? gDriver->keyboardLayout() : std::nullopt;
+}
 
 void presentScreen() {
   if (!gDriver) return;

@@ -33,6 +33,7 @@ namespace platform {
 namespace {
 
 const char kEnterSequence[] =
+    "\x1b[22;0t"                              // the title kept on the terminal's stack
     "\x1b[?1049h"                             // alternate screen
     "\x1b[?7l"                                // no wrap at the right edge
     "\x1b[?25l"                               // cursor hidden until the program shows it
@@ -41,7 +42,8 @@ const char kEnterSequence[] =
 const char kLeaveSequence[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h"
-    "\x1b[?1049l";
+    "\x1b[?1049l"
+    "\x1b[23;0t";
 
 // What the signal handlers need: async-signal-safe calls only (write, tcsetattr).
 volatile sig_atomic_t gActive = 0;
@@ -294,6 +296,10 @@ class TerminalFrontEnd : public FrontEndDriver {
       out += "\x1b[0m\x1b[2J";
       currentAttr_ = -1;
     }
+    if (titleDue_) {
+      out += "\x1b]2;" + title_ + "\x07";
+      titleDue_ = false;
+    }
     const uint16_t* cells = screenCells();
     int cursorX = -1, cursorY = -1;
     for (int y = 0; y < rows; ++y) {
@@ -335,6 +341,14 @@ class TerminalFrontEnd : public FrontEndDriver {
   }
 
   void suspend() override { restoreTerminal(); }
+  // Sent with the next frame, and again whenever the terminal is entered anew (the title from
+  // before is put back each time it is left).
+  void setTitle(const std::string& title) override {
+    title_.clear();
+    for (char c : title)
+      if (uint8_t(c) >= 0x20 && c != 0x7F) title_ += c;  // nothing that could end the sequence
+    titleDue_ = true;
+  }
   void resume() override {
     if (!gActive) enterTerminal();
     invalidate();
@@ -350,6 +364,7 @@ class TerminalFrontEnd : public FrontEndDriver {
 
   void invalidate() {
     full_ = true;
+    titleDue_ = !title_.empty();
     shadow_.assign(size_t(screenColumns()) * screenRows(), 0);
     cursorShown_ = false;
     cursorShape_ = -1;
@@ -441,6 +456,8 @@ class TerminalFrontEnd : public FrontEndDriver {
   TerminalColours colours_ = TerminalColours::sixteen;
   std::string foreground_[16], background_[16];
   bool full_ = true;
+  std::string title_;
+  bool titleDue_ = false;
   bool tooSmall_ = false;
   int shownCols_ = 0, shownRows_ = 0;
   std::vector<uint16_t> shadow_;

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/console_font.h"
 #include "platform/front_end_impl.h"
+#include "platform/key_layouts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/sdl_keys.h"
@@ -196,6 +197,17 @@ class WindowFrontEnd : public FrontEndDriver {
     sdl_->RenderPresent(renderer_);
   }
 
+  void setTitle(const std::string& title) override { sdl_->SetWindowTitle(window_, title.c_str()); }
+
+  // The keys where Y and Q sit on a US keyboard tell the three layouts apart.
+  std::optional<KeyboardLayout> keyboardLayout() override {
+    SDL_Keycode z = sdl_->GetKeyFromScancode(SDL_SCANCODE_Z), q = sdl_->GetKeyFromScancode(SDL_SCANCODE_Q);
+    if (z == SDLK_y) return KeyboardLayout::qwertz;
+    if (q == SDLK_a) return KeyboardLayout::azerty;
+    if (z == SDLK_z) return KeyboardLayout::qwerty;
+    return std::nullopt;
+  }
+
   void warpPointer(int cellX, int cellY) override {
     double px = picture_.x + (cellX * kGlyphWidth + kGlyphWidth / 2) * scale_;
     double py = picture_.y + (cellY * kGlyphHeight + kGlyphHeight / 2) * scale_;
@@ -345,6 +357,7 @@ class WindowFrontEnd : public FrontEndDriver {
         break;
       case SDL_KEYDOWN: {
         swallowText_ = false;
+        pendingPosition_ = 0;
         SDL_Keycode sym = e.key.keysym.sym;
         if (sym == SDLK_F11 && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
           if (!e.key.repeat) toggleFullScreen();
@@ -358,6 +371,7 @@ class WindowFrontEnd : public FrontEndDriver {
         }
         uint16_t code = biosCodeOfSdlKey(e.key.keysym, swallowText_);
         if (code) keyQueuePush(code);
+        else pendingPosition_ = positionCharacter(e.key.keysym);
         break;
       }
       case SDL_TEXTINPUT: {
@@ -365,9 +379,11 @@ class WindowFrontEnd : public FrontEndDriver {
           swallowText_ = false;
           break;
         }
+        // Only the first character is the key's own; a composed text has no one position.
         for (const char* p = e.text.text; *p;) {
           uint16_t code = biosCodeOfText(decodeUtf8(p));
-          if (code) keyQueuePush(code);
+          if (code) keyQueuePush(code, pendingPosition_);
+          pendingPosition_ = 0;
         }
         break;
       }
@@ -385,6 +401,17 @@ class WindowFrontEnd : public FrontEndDriver {
       default:
         break;
     }
+  }
+
+  // The character the key's position types on the note input string's layout, when note keys
+  // go by position; it goes with the text the key types.
+  static uint8_t positionCharacter(const SDL_Keysym& keysym) {
+    KeyboardLayout layout;
+    if (!noteKeysByPosition(layout)) return 0;
+    bool shift = keysym.mod & KMOD_SHIFT;
+    uint8_t plain = layoutCharacter(layout, keysym.scancode, false);
+    if ((keysym.mod & KMOD_CAPS) && plain >= 'a' && plain <= 'z') shift = !shift;
+    return layoutCharacter(layout, keysym.scancode, shift);
   }
 
   void toggleFullScreen() {
@@ -411,6 +438,7 @@ class WindowFrontEnd : public FrontEndDriver {
   bool fullRedraw_ = true;
   bool exposed_ = true;
   bool swallowText_ = false;
+  uint8_t pendingPosition_ = 0;  // of the key whose text input is due
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
   int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;

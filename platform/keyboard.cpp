@@ -7,6 +7,9 @@ namespace platform {
 namespace {
 
 uint16_t gQueue[kKeyQueueSize + 1];
+uint8_t gByPosition[kKeyQueueSize + 1];
+uint16_t gLastCode = 0;
+uint8_t gLastByPosition = 0;
 int gHead = 0;
 int gTail = 0;
 
@@ -14,9 +17,10 @@ int nextIndex(int i) { return (i + 1) % (kKeyQueueSize + 1); }
 
 }  // namespace
 
-bool keyQueuePush(uint16_t code) {
+bool keyQueuePush(uint16_t code, uint8_t byPosition) {
   if (keyQueueFull()) return false;
   gQueue[gTail] = code;
+  gByPosition[gTail] = byPosition;
   gTail = nextIndex(gTail);
   return true;
 }
@@ -27,11 +31,22 @@ bool keyQueueEmpty() { return gHead == gTail; }
 uint16_t keyQueuePop() {
   if (keyQueueEmpty()) return 0;
   uint16_t code = gQueue[gHead];
+  gLastCode = code;
+  gLastByPosition = gByPosition[gHead];
   gHead = nextIndex(gHead);
   return code;
 }
 
-void keyQueueClear() { gHead = gTail = 0; }
+void keyQueueClear() {
+  gHead = gTail = 0;
+  gLastCode = 0;
+  gLastByPosition = 0;
+}
+
+uint16_t noteKeyByPosition(uint16_t key) {
+  // A key posted again by the program carries no position: only the one read last does.
+  return gLastByPosition && key == gLastCode ? gLastByPosition : key;
+}
 
 uint16_t altLetterCode(char upperLetter) {
   static const char kLetters[] = "QWERTZUIOPASDFGHJKLYXCVBNM";

@@ -8,11 +8,17 @@ namespace platform {
 
 inline constexpr int kKeyQueueSize = 15;
 
-bool keyQueuePush(uint16_t code);  // false when full
+// `byPosition` is the character the key's position types on the note input string's layout, when
+// note keys are read by position (key_layouts.h); 0 otherwise.
+bool keyQueuePush(uint16_t code, uint8_t byPosition = 0);  // false when full
 bool keyQueueFull();
 bool keyQueueEmpty();
 uint16_t keyQueuePop();  // 0 when empty
 void keyQueueClear();
+// The character a note key is read as: the position's character when `key` is the key popped
+// last and came with one, `key` itself otherwise. Only the places that look keys up in the note
+// input string ask; every other reader goes by the character the key typed.
+uint16_t noteKeyByPosition(uint16_t key);
 
 // Standard BIOS codes the front ends produce (scan code x 256).
 namespace key {

@@ -30,6 +30,7 @@ constexpr int kHighestNoteIndex = kHighestNote - 1;
 // Position of a character in the note input string: note key 1..36, 0 for none.
 int noteKeyOf(uint16_t k) {
   if (k == 0 || k > 255) return 0;
+  k = platform::noteKeyByPosition(k);
   const std::string& notes = config::options.NoteInputString;
   size_t limit = notes.size() < size_t(kNoteKeys) ? notes.size() : size_t(kNoteKeys);
   for (size_t i = 0; i < limit; ++i)

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "config/config_file.h"
+#include "config/note_keys.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/model/song.h"
 #include "engine/sound_driver.h"
+#include "platform/front_end.h"
 #include "platform/memory.h"
 #include "platform/midi.h"
 #include "shell/desktop.h"
@@ -127,6 +130,18 @@ void shutdown() {
 
 void restoreOptions() { iniInit(false); }
 
+// Without a KORVAN.INI of the user's own this is the first start on this machine: the note keys
+// follow the keyboard the window's keymap or the system names, so that the bottom-left letter
+// key plays C in the terminal too. The auto save keeps the choice.
+void firstStartChoices() {
+  if (platform::frontEndKind() == platform::FrontEndKind::headless) return;
+  const config::ConfigPlace place = config::locateConfigFile(config::kOptionsFile).place;
+  if (place != config::ConfigPlace::installed && place != config::ConfigPlace::none) return;
+  auto layout = platform::frontEndKeyboardLayout();
+  if (!layout) layout = platform::systemKeyboardLayout();
+  if (config::chooseNoteInputString(config::options, layout)) config::applyNoteKeys(config::options);
+}
+
 }  // namespace
 
 void startupMessage(const char* title, const std::string& text) {
@@ -158,6 +173,7 @@ void applyOptions(const config::Options& s, bool firstTime) {
   announce("\nMisc_Init:\tset miscellaneous options...");
   setRowHighlight(s.Measure);
   setAutoSaveCheck(s.SaveOptionsOnExit);
+  config::applyNoteKeys(s);
 }
 
 void iniInit(bool firstTime) {
@@ -199,6 +215,7 @@ int runTracker(int argc, char** argv) {
     shutdown();
     return kNoScreenExitCode;
   }
+  firstStartChoices();
   drawDesktop();
   startupFreeConventional = platform::poolLargestFree();
   heapLargestFree(startupLargestExtended);
