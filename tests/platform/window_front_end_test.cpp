@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/front_end.h"
+#include "platform/key_layouts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"
@@ -193,6 +194,65 @@ TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {
   }
   unsetenv("SDL_VIDEODRIVER");
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+
+// Each key as the layout types it, with the character its position types on the note string's
+// layout (QWERTZ here) beside it while note keys go by position.
+TEST_F(WindowFrontEnd, TypingKeysCarryTheirPositionsCharacter) {
+  struct Press {
+    const char* what;
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    uint16_t mod;
+    const char* text;
+    uint16_t code;       // what the queue gives
+    uint16_t noteKey;    // what a note key lookup reads
+  } presses[] = {
+      {"US Z", SDL_SCANCODE_Z, SDLK_z, 0, "z", 'z', 'y'},
+      {"US Shift+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT, "Z", 'Z', 'Y'},
+      {"US Z with Caps Lock", SDL_SCANCODE_Z, SDLK_z, KMOD_CAPS, "Z", 'Z', 'Y'},
+      {"US Y", SDL_SCANCODE_Y, SDLK_y, 0, "y", 'y', 'z'},
+      {"German Y", SDL_SCANCODE_Z, SDLK_y, 0, "y", 'y', 'y'},
+      {"French W", SDL_SCANCODE_Z, SDLK_w, 0, "w", 'w', 'y'},
+      {"US semicolon, the German Ö", SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, 0, ";", ';', 0x94},
+      {"Alt+Z follows the character", SDL_SCANCODE_Z, SDLK_z, KMOD_LALT, "z", 0x1500, 0x1500},
+      {"Enter is no typing key", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "\r", 13, 13},
+  };
+  auto press = [](const Press& p) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = p.scancode;
+    e.key.keysym.sym = p.sym;
+    e.key.keysym.mod = p.mod;
+    SDL_PushEvent(&e);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    SDL_strlcpy(t.text.text, p.text, sizeof t.text.text);
+    SDL_PushEvent(&t);
+  };
+  setNoteKeysByPosition(true, KeyboardLayout::qwertz);
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.what);
+    press(p);
+    pollInput();
+    uint16_t code = keyQueuePop();
+    EXPECT_EQ(code, p.code);
+    EXPECT_EQ(noteKeyByPosition(code), p.noteKey);
+    EXPECT_TRUE(keyQueueEmpty());
+  }
+  // By character the window gives what the terminal gives.
+  setNoteKeysByPosition(false, KeyboardLayout::qwertz);
+  press(presses[0]);
+  pollInput();
+  EXPECT_EQ(noteKeyByPosition(keyQueuePop()), 'z');
+  // A key that was not read last has no position.
+  setNoteKeysByPosition(true, KeyboardLayout::qwertz);
+  press(presses[0]);
+  pollInput();
+  EXPECT_EQ(keyQueuePop(), 'z');
+  EXPECT_EQ(noteKeyByPosition('x'), 'x');
+  setNoteKeysByPosition(false, KeyboardLayout::qwertz);
 }
 
 }  // namespace
