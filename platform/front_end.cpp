@@ -18,6 +18,7 @@ FrontEndKind gKind = FrontEndKind::headless;
 uint64_t gLastPresent = 0;
 IdleHandler gIdle = nullptr;
 std::string gTitle;
+TitleSource gTitleSource = nullptr;
 void* gIdleUser = nullptr;
 
 // A frame of a 60 Hz display, rounded up so that the screen is never presented more often.
@@ -68,11 +69,17 @@ void frontEndSetTitle(const std::string& title) {
 
 std::string frontEndTitle() { return gTitle; }
 
+void frontEndSetTitleSource(TitleSource source) {
+  gTitleSource = source;
+  if (source) frontEndSetTitle(source());
+}
+
 std::optional<KeyboardLayout> frontEndKeyboardLayout() {
   return gDriver ? gDriver->keyboardLayout() : std::nullopt;
 }
 
 void presentScreen() {
+  if (gTitleSource) frontEndSetTitle(gTitleSource());
   if (!gDriver) return;
   gDriver->present();
   gLastPresent = monotonicMilliseconds();

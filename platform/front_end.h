@@ -31,6 +31,10 @@ void presentScreen();
 // program started is put back when the front end closes. Headless it is only remembered.
 void frontEndSetTitle(const std::string& title);
 std::string frontEndTitle();
+// A function the front end asks for the title before it presents the screen, so that the title
+// follows what it names (a song and its unsaved changes) without every change telling it.
+using TitleSource = std::string (*)();
+void frontEndSetTitleSource(TitleSource source);
 // The keyboard layout of the window's keymap; nothing in the terminal and headless.
 std::optional<KeyboardLayout> frontEndKeyboardLayout();
 

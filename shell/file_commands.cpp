@@ -299,6 +299,7 @@ void saveSongCommand() {
     return;
   }
   songModified = false;
+  showStatusNote(fileNameGlyphs("Saved " + songFileName));
 }
 
 void saveSongAsCommand() {

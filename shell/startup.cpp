@@ -207,6 +207,7 @@ int runTracker(int argc, char** argv) {
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });
   announce("\nDesktop_Init:\tDrawing desktop...");
+  platform::frontEndSetTitleSource(songTitle);
   std::string error;
   if (!openScreen(error)) {
     // Nowhere to show the desktop: say why and leave as cleanly as a Quit would.

@@ -31,7 +31,7 @@ class TerminalFrontEnd : public ::testing::Test {
     std::filesystem::remove(keysFile_);
   }
 
-  void start(int columns, int rows) {
+  void start(int columns, int rows, const std::string& title = "") {
     winsize ws{};
     ws.ws_col = uint16_t(columns);
     ws.ws_row = uint16_t(rows);
@@ -44,7 +44,8 @@ class TerminalFrontEnd : public ::testing::Test {
     std::string file = keysFile_.string();
     char* args[] = {program.data(), file.data(), nullptr};
     std::string term = "TERM=xterm";
-    char* env[] = {term.data(), nullptr};
+    std::string titleVariable = "KORVAN_PROBE_TITLE=" + title;
+    char* env[] = {term.data(), title.empty() ? nullptr : titleVariable.data(), nullptr};
     ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, args, env), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -114,6 +115,25 @@ TEST_F(TerminalFrontEnd, DrawsDecodesKeysAndRestoresOnQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(keys(), "0078\n8D00\n0F00\n1500\n000D\n");
   expectRestored();
+}
+
+// The terminal's own title is kept on its stack while the program's is shown, and comes back on
+// the way out, whether the program ends or crashes.
+TEST_F(TerminalFrontEnd, TheTitleIsShownAndPutBack) {
+  for (const char* end : {"q", "a"}) {
+    SCOPED_TRACE(end);
+    output_.clear();
+    start(132, 34, "korvan \xe2\x80\x93 song.kvs *");
+    ASSERT_TRUE(readUntil("\x1b]2;korvan \xe2\x80\x93 song.kvs *\x07"));
+    EXPECT_LT(output_.find("\x1b[22;0t"), output_.find("\x1b]2;"));
+    type(end);
+    finish();
+    ASSERT_TRUE(readUntil("\x1b[23;0t"));
+    EXPECT_GT(output_.rfind("\x1b[23;0t"), output_.rfind("\x1b[?1049l"));
+    close(master_);
+    close(slave_);
+    master_ = slave_ = -1;
+  }
 }
 
 TEST_F(TerminalFrontEnd, APasteLongerThanTheKeyQueueLosesNothing) {

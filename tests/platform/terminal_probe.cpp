@@ -24,6 +24,8 @@ int main(int argc, char** argv) {
   platform::fontSetGlyph(1, 200, block);
   platform::screenCellAt(5, 0) = uint16_t(0x0F00 | 200);  // attribute bit 3: the second set
   platform::screenCellAt(7, 0) = uint16_t(0x4E00 | 0x84);  // yellow on red: a umlaut
+  // The title a test asks for, sent with the frame.
+  if (const char* title = std::getenv("KORVAN_PROBE_TITLE")) platform::frontEndSetTitle(title);
   platform::presentScreen();
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 4;
