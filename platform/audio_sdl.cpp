@@ -53,6 +53,7 @@ class SdlOutput final : public AudioOutput {
     close();
     int rc = open();
     if (rc == 0 && wasRunning) {
+      player_.countLateness(deviceSamples_, format_.rate);
       running_ = true;
       sdl_->PauseAudioDevice(device_, 0);
     }
@@ -63,7 +64,7 @@ class SdlOutput final : public AudioOutput {
     // The device's own buffer is half a ring buffer (a quarter of the classic 1,024 frames at
     // most): shorter ring buffers are for playing live, and the device must not add back what
     // they save.
-    uint16_t samples = uint16_t(std::clamp<uint32_t>(ring.frames / 2, 64, 256));
+    uint16_t samples = uint16_t(sdlDeviceFramesFor(ring.frames));
     if (samples != samples_ || !device_) {
       samples_ = samples;
       close();
@@ -71,6 +72,7 @@ class SdlOutput final : public AudioOutput {
     }
     sdl_->PauseAudioDevice(device_, 1);
     player_.begin(ring, format_.frameBytes());
+    player_.countLateness(deviceSamples_, format_.rate);
     running_ = true;
     sdl_->PauseAudioDevice(device_, 0);
     return 0;
@@ -85,6 +87,7 @@ class SdlOutput final : public AudioOutput {
   bool running() const override { return running_; }
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
   uint32_t deviceFrames() const override { return deviceSamples_; }
+  uint64_t underruns() const override { return player_.latePulls(); }
 
  private:
   static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}

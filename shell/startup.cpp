@@ -132,7 +132,8 @@ void restoreOptions() { iniInit(false); }
 
 // Without a KORVAN.INI of the user's own this is the first start on this machine: the note keys
 // follow the keyboard the window's keymap or the system names, so that the bottom-left letter
-// key plays C in the terminal too. The auto save keeps the choice.
+// key plays C in the terminal too, and the output buffer is the shortest the device plays
+// without running dry, so that a note is heard soon after its key. The auto save keeps both.
 void firstStartChoices() {
   if (platform::frontEndKind() == platform::FrontEndKind::headless) return;
   const config::ConfigPlace place = config::locateConfigFile(config::kOptionsFile).place;
@@ -140,6 +141,11 @@ void firstStartChoices() {
   auto layout = platform::frontEndKeyboardLayout();
   if (!layout) layout = platform::systemKeyboardLayout();
   if (config::chooseNoteInputString(config::options, layout)) config::applyNoteKeys(config::options);
+  constexpr int kProbeMilliseconds = 300;
+  if (uint32_t frames = probeBufferFrames(kProbeMilliseconds)) {
+    config::options.BufferFrames = int(frames);
+    setOutputBufferFrames(frames);
+  }
 }
 
 }  // namespace
