@@ -83,7 +83,9 @@ bool ioStringsDialog() {
                       {platform::KeyboardLayout::azerty, CButton(10046, 68, 25, "~A~ZERTY", 8)}};
   CCheckBox byPosition(10048, 33, 27, "window: keys by ~p~osition", 30);
   byPosition.setChecked(noteKeysByPositionSetting(options));
-  CButton ok(10040, 66, 27, "~O~k", 8), cancel(10050, 76, 27, "~C~ancel", 8);
+  CCheckBox release(10049, 33, 28, "key ~r~elease ends the note", 30);
+  release.setChecked(options.KeyReleaseEndsNote);
+  CButton ok(10040, 66, 28, "~O~k", 8), cancel(10050, 76, 28, "~C~ancel", 8);
   ok.setDefault(true);
   CFocusLoop loop(context);
   const int noteIndex = note.add(loop, noteLabel);
@@ -100,10 +102,11 @@ bool ioStringsDialog() {
     };
   }
   loop.addCheckBox(byPosition);
+  loop.addCheckBox(release);
   loop.addButton(ok);
   loop.addButton(cancel, true);
 
-  window.open(30, 15, 85, 29);
+  window.open(30, 15, 85, 30);
   mouseHide();
   for (CLabel* l : {&noteLabel, &effectLabel, &extendedLabel, &noteRuler, &effectRuler, &extendedRuler, &layoutLabel})
     l->draw();
@@ -112,6 +115,7 @@ bool ioStringsDialog() {
   extended.line.draw();
   for (Preset& p : presets) p.button.draw();
   byPosition.draw();
+  release.draw();
   ok.draw();
   cancel.draw();
   mouseShow();
@@ -140,6 +144,7 @@ bool ioStringsDialog() {
     options.EffectTagString = effect.text();
     options.ExtendedFxString = extended.text();
     options.NoteKeysBy = byPosition.checked() ? "position" : "character";
+    options.KeyReleaseEndsNote = release.checked();
     applyNoteKeys(options);
     window.close();
     return true;

@@ -117,6 +117,7 @@ const std::vector<Key>& keys() {
       text("Edit", "EffectTagString", &Options::EffectTagString, kEffectTagStringMax),
       text("Edit", "ExtendedFxString", &Options::ExtendedFxString, kExtendedFxStringMax),
       added(text("Edit", "NoteKeysBy", &Options::NoteKeysBy)),
+      added(boolean("Edit", "KeyReleaseEndsNote", &Options::KeyReleaseEndsNote)),
       boolean("Playback", "show Volume", &Options::ShowVolume),
       boolean("Playback", "show Scope", &Options::ShowScope),
       boolean("Playback", "show Tempo", &Options::ShowTempo, true),
@@ -190,7 +191,10 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
 namespace {
 
 bool leftOut(const Key& key, CProfile& profile, const Options& from, const Options& defaults) {
-  if (!key.added || key.kind != Kind::text || from.*key.text != defaults.*key.text) return false;
+  if (!key.added) return false;
+  if (key.kind == Kind::text && from.*key.text != defaults.*key.text) return false;
+  if (key.kind == Kind::boolean && from.*key.boolean != defaults.*key.boolean) return false;
+  if (key.kind == Kind::number && from.*key.number != defaults.*key.number) return false;
   static const char kAbsent[] = "\x01";
   return std::strcmp(profile.getString(key.section, key.key, kAbsent), kAbsent) == 0;
 }

@@ -73,6 +73,9 @@ struct Options {
   // "position": the window reads note keys by where they sit (note_keys.h); "character": by the
   // character they type, as the terminal always does.
   std::string NoteKeysBy = "position";
+  // Letting go of a note key ends the note it started: the preview, or the recorded note (with a
+  // key-off), where the front end reports releases.
+  bool KeyReleaseEndsNote = false;
   // [Playback]: which windows of the play screen are shown.
   bool ShowVolume = true;
   bool ShowScope = true;

@@ -358,6 +358,7 @@ class WindowFrontEnd : public FrontEndDriver {
       case SDL_KEYDOWN: {
         swallowText_ = false;
         pendingPosition_ = 0;
+        pendingScancode_ = 0;
         SDL_Keycode sym = e.key.keysym.sym;
         if (sym == SDLK_F11 && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
           if (!e.key.repeat) toggleFullScreen();
@@ -370,8 +371,21 @@ class WindowFrontEnd : public FrontEndDriver {
           break;
         }
         uint16_t code = biosCodeOfSdlKey(e.key.keysym, swallowText_);
-        if (code) keyQueuePush(code);
-        else pendingPosition_ = positionCharacter(e.key.keysym);
+        if (code) {
+          keyQueuePush(code);
+        } else {
+          pendingPosition_ = positionCharacter(e.key.keysym);
+          pendingScancode_ = e.key.keysym.scancode;
+        }
+        break;
+      }
+      case SDL_KEYUP: {
+        // The release of a key that typed a character: what its press queued.
+        const int sc = e.key.keysym.scancode;
+        if (sc < 0 || sc >= SDL_NUM_SCANCODES || !typed_[sc].code) break;
+        const TypedKey typed = typed_[sc];
+        typed_[sc] = {};
+        keyReleased(typed.code, typed.byPosition);
         break;
       }
       case SDL_TEXTINPUT: {
@@ -382,8 +396,10 @@ class WindowFrontEnd : public FrontEndDriver {
         // Only the first character is the key's own; a composed text has no one position.
         for (const char* p = e.text.text; *p;) {
           uint16_t code = biosCodeOfText(decodeUtf8(p));
-          if (code) keyQueuePush(code, pendingPosition_);
+          if (code && keyQueuePush(code, pendingPosition_) && pendingScancode_ > 0)
+            typed_[pendingScancode_] = {code, pendingPosition_};
           pendingPosition_ = 0;
+          pendingScancode_ = 0;
         }
         break;
       }
@@ -439,6 +455,13 @@ class WindowFrontEnd : public FrontEndDriver {
   bool exposed_ = true;
   bool swallowText_ = false;
   uint8_t pendingPosition_ = 0;  // of the key whose text input is due
+  int pendingScancode_ = 0;
+  // What each key down now typed, for its release.
+  struct TypedKey {
+    uint16_t code = 0;
+    uint8_t byPosition = 0;
+  };
+  TypedKey typed_[SDL_NUM_SCANCODES];
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
   int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;

@@ -43,6 +43,16 @@ void keyQueueClear() {
   gLastByPosition = 0;
 }
 
+namespace {
+KeyReleaseHandler gReleaseHandler = nullptr;
+}  // namespace
+
+void setKeyReleaseHandler(KeyReleaseHandler handler) { gReleaseHandler = handler; }
+
+void keyReleased(uint16_t code, uint8_t byPosition) {
+  if (gReleaseHandler) gReleaseHandler(code, byPosition);
+}
+
 uint16_t noteKeyByPosition(uint16_t key) {
   // A key posted again by the program carries no position: only the one read last does.
   return gLastByPosition && key == gLastCode ? gLastByPosition : key;

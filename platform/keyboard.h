@@ -20,6 +20,13 @@ void keyQueueClear();
 // input string ask; every other reader goes by the character the key typed.
 uint16_t noteKeyByPosition(uint16_t key);
 
+// Key releases, where the front end reports them (the window; a terminal that speaks the kitty
+// keyboard protocol): the code the key's press queued and its position's character, as pushed.
+// The handler runs on the main thread, inside pollInput.
+using KeyReleaseHandler = void (*)(uint16_t code, uint8_t byPosition);
+void setKeyReleaseHandler(KeyReleaseHandler handler);
+void keyReleased(uint16_t code, uint8_t byPosition);  // the front ends
+
 // Standard BIOS codes the front ends produce (scan code x 256).
 namespace key {
 inline constexpr uint16_t kEnter = 13, kEscape = 27, kTab = 9, kBackspace = 8;

@@ -5,6 +5,7 @@
 
 #include "config/options.h"
 #include "editors/midi_notes.h"
+#include "editors/note_release.h"
 #include "engine/player.h"
 #include "engine/model/song.h"
 #include "instruments/instrument_list.h"
@@ -120,6 +121,7 @@ void playInstrumentWindow() {
       }
       if (int note = noteKeyOf(k)) {
         playNote(note);
+        notePreviewHeld(k);
         continue;
       }
     }

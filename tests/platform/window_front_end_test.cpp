@@ -255,5 +255,40 @@ TEST_F(WindowFrontEnd, TypingKeysCarryTheirPositionsCharacter) {
   setNoteKeysByPosition(false, KeyboardLayout::qwertz);
 }
 
+// A release names what the key's press queued; keys that queued no character report none.
+std::vector<std::pair<uint16_t, uint8_t>> gReleases;
+void recordRelease(uint16_t code, uint8_t byPosition) { gReleases.push_back({code, byPosition}); }
+
+TEST_F(WindowFrontEnd, ReleasesNameWhatTheKeyTyped) {
+  auto event = [](uint32_t type, SDL_Scancode sc, SDL_Keycode sym, uint16_t mod, const char* text) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = sym;
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    if (text) {
+      SDL_Event t{};
+      t.type = SDL_TEXTINPUT;
+      SDL_strlcpy(t.text.text, text, sizeof t.text.text);
+      SDL_PushEvent(&t);
+    }
+  };
+  gReleases.clear();
+  setKeyReleaseHandler(recordRelease);
+  setNoteKeysByPosition(true, KeyboardLayout::qwertz);
+  event(SDL_KEYDOWN, SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT, "Z");
+  event(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, 0, "x");
+  event(SDL_KEYUP, SDL_SCANCODE_Z, SDLK_z, 0, nullptr);  // Shift let go first: still the press's 'Z'
+  event(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LALT, "c");
+  event(SDL_KEYUP, SDL_SCANCODE_C, SDLK_c, KMOD_LALT, nullptr);  // Alt+C typed no character
+  event(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, 0, nullptr);
+  event(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, 0, nullptr);  // a second release of it: nothing held
+  pollInput();
+  EXPECT_EQ(gReleases, (std::vector<std::pair<uint16_t, uint8_t>>{{'Z', 'Y'}, {'x', 'x'}}));
+  setKeyReleaseHandler(nullptr);
+  setNoteKeysByPosition(false, KeyboardLayout::qwertz);
+}
+
 }  // namespace
 }  // namespace platform
