@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include "platform/keyboard.h"
+
 namespace config {
 
 namespace {
@@ -28,6 +30,7 @@ void applyNoteKeys(const Options& o) {
   const auto layout = noteInputLayout(o.NoteInputString);
   platform::setNoteKeysByPosition(noteKeysByPositionSetting(o) && layout.has_value(),
                                   layout.value_or(platform::KeyboardLayout::qwertz));
+  platform::setKeyReleasesWanted(o.KeyReleaseEndsNote);
 }
 
 bool chooseNoteInputString(Options& o, std::optional<platform::KeyboardLayout> layout) {

@@ -18,7 +18,8 @@ std::optional<platform::KeyboardLayout> noteInputLayout(const std::string& text)
 
 // NoteKeysBy=position (anything but "character") reads note keys by position.
 bool noteKeysByPositionSetting(const Options& o);
-// Tells the front ends what the settings say: by position only for a string of a known layout.
+// Tells the front ends what the settings say: by position only for a string of a known layout;
+// key releases only when they end notes.
 void applyNoteKeys(const Options& o);
 
 // The first start: a note input string that is still the default is replaced by the one for

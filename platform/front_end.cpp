@@ -87,6 +87,7 @@ void presentScreen() {
 
 void pollInput() {
   handlePendingTermination();
+  deliverKeyReleases();
   if (!gDriver) return;
   gDriver->pump();
   if (monotonicMilliseconds() - gLastPresent >= kFrameMilliseconds) presentScreen();

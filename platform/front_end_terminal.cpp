@@ -47,6 +47,9 @@ const char kLeaveSequence[] =
 
 // What the signal handlers need: async-signal-safe calls only (write, tcsetattr).
 volatile sig_atomic_t gActive = 0;
+// The kitty keyboard protocol's modes pushed on the alternate screen's stack, and popped on the
+// way out (before the main screen, which has a stack of its own, comes back).
+volatile sig_atomic_t gKittyPushed = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
 int gInputFd = 0, gOutputFd = 1;
@@ -77,6 +80,10 @@ void writeAll(int fd, const char* data, size_t length) {
 void restoreTerminal() {
   if (!gActive) return;
   gActive = 0;
+  if (gKittyPushed) {
+    gKittyPushed = 0;
+    writeAll(gOutputFd, kKittyKeysOff, std::strlen(kKittyKeysOff));
+  }
   writeAll(gOutputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
   tcsetattr(gInputFd, TCSAFLUSH, &gSavedTermios);
 }
@@ -256,6 +263,7 @@ class TerminalFrontEnd : public FrontEndDriver {
   }
 
   void present() override {
+    followReleasesWanted();
     if (gResized) {
       gResized = 0;
       invalidate();
@@ -443,6 +451,18 @@ class TerminalFrontEnd : public FrontEndDriver {
       case TerminalInputItem::scrollLockToggle:
         setScrollLock(!scrollLockOn());
         break;
+      case TerminalInputItem::keyRelease:
+        keyReleased(item.code, 0);
+        break;
+      case TerminalInputItem::kittyReply:
+        kitty_ = Kitty::speaks;
+        followReleasesWanted();
+        break;
+      case TerminalInputItem::attributesReply:
+        // Every terminal answers this; one that said nothing before it speaks no kitty.
+        input_->expectReplies(false);
+        if (kitty_ == Kitty::asked) kitty_ = Kitty::not_;
+        break;
       case TerminalInputItem::mouseReport:
         mouseInput(std::clamp(item.mouse.column, 0, screenColumns() - 1),
                    std::clamp(item.mouse.row, 0, screenRows() - 1), item.mouse.buttons);
@@ -450,6 +470,24 @@ class TerminalFrontEnd : public FrontEndDriver {
     }
   }
 
+  // Asks for key releases while they are wanted, gives the keys back as they were when not.
+  void followReleasesWanted() {
+    if (!gActive) return;
+    const bool wanted = keyReleasesWanted();
+    if (wanted && kitty_ == Kitty::unknown) {
+      kitty_ = Kitty::asked;
+      input_->expectReplies(true);
+      writeAll(gOutputFd, kKittyQuery, std::strlen(kKittyQuery));
+    }
+    const bool on = wanted && kitty_ == Kitty::speaks;
+    if (on == bool(gKittyPushed)) return;
+    writeAll(gOutputFd, on ? kKittyKeysOn : kKittyKeysOff, std::strlen(on ? kKittyKeysOn : kKittyKeysOff));
+    gKittyPushed = on;
+    input_->setKittyKeys(on);
+  }
+
+  enum class Kitty { unknown, asked, speaks, not_ };
+  Kitty kitty_ = Kitty::unknown;
   std::optional<TerminalInput> input_;  // made by start()
   std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include <vector>
+
 #include "platform/console_font.h"
 
 namespace platform {
@@ -9,6 +11,7 @@ namespace {
 uint16_t gQueue[kKeyQueueSize + 1];
 uint8_t gByPosition[kKeyQueueSize + 1];
 uint16_t gLastCode = 0;
+uint64_t gPushed = 0, gPopped = 0;  // keys ever pushed and read (or cleared)
 uint8_t gLastByPosition = 0;
 int gHead = 0;
 int gTail = 0;
@@ -21,6 +24,7 @@ bool keyQueuePush(uint16_t code, uint8_t byPosition) {
   if (keyQueueFull()) return false;
   gQueue[gTail] = code;
   gByPosition[gTail] = byPosition;
+  ++gPushed;
   gTail = nextIndex(gTail);
   return true;
 }
@@ -33,24 +37,50 @@ uint16_t keyQueuePop() {
   uint16_t code = gQueue[gHead];
   gLastCode = code;
   gLastByPosition = gByPosition[gHead];
+  ++gPopped;
   gHead = nextIndex(gHead);
   return code;
 }
 
 void keyQueueClear() {
   gHead = gTail = 0;
+  gPopped = gPushed;
   gLastCode = 0;
   gLastByPosition = 0;
 }
 
 namespace {
 KeyReleaseHandler gReleaseHandler = nullptr;
+bool gReleasesWanted = false;
+// A release waits until every key queued before it has been read, so that the program has seen
+// the press it ends.
+struct PendingRelease {
+  uint16_t code;
+  uint8_t byPosition;
+  uint64_t after;  // keys pushed before it
+};
+std::vector<PendingRelease> gReleases;
 }  // namespace
+
+void setKeyReleasesWanted(bool wanted) { gReleasesWanted = wanted; }
+bool keyReleasesWanted() { return gReleasesWanted; }
 
 void setKeyReleaseHandler(KeyReleaseHandler handler) { gReleaseHandler = handler; }
 
 void keyReleased(uint16_t code, uint8_t byPosition) {
-  if (gReleaseHandler) gReleaseHandler(code, byPosition);
+  if (!gReleaseHandler) return;
+  if (gReleases.size() >= size_t(kKeyQueueSize) * 2) gReleases.erase(gReleases.begin());
+  gReleases.push_back({code, byPosition, gPushed});
+}
+
+void deliverKeyReleases() {
+  size_t n = 0;
+  while (n < gReleases.size() && gReleases[n].after <= gPopped) ++n;
+  if (n == 0) return;
+  const std::vector<PendingRelease> due(gReleases.begin(), gReleases.begin() + long(n));
+  gReleases.erase(gReleases.begin(), gReleases.begin() + long(n));
+  for (const PendingRelease& r : due)
+    if (gReleaseHandler) gReleaseHandler(r.code, r.byPosition);
 }
 
 uint16_t noteKeyByPosition(uint16_t key) {

@@ -22,10 +22,16 @@ uint16_t noteKeyByPosition(uint16_t key);
 
 // Key releases, where the front end reports them (the window; a terminal that speaks the kitty
 // keyboard protocol): the code the key's press queued and its position's character, as pushed.
-// The handler runs on the main thread, inside pollInput.
+// A release is handed on once every key queued before it has been read, so that the program has
+// handled the press first: the handler runs on the main thread, inside pollInput.
 using KeyReleaseHandler = void (*)(uint16_t code, uint8_t byPosition);
 void setKeyReleaseHandler(KeyReleaseHandler handler);
 void keyReleased(uint16_t code, uint8_t byPosition);  // the front ends
+void deliverKeyReleases();                            // pollInput
+// Whether releases are wanted at all: a terminal is asked to report them only then, since that
+// changes how it sends every key.
+void setKeyReleasesWanted(bool wanted);
+bool keyReleasesWanted();
 
 // Standard BIOS codes the front ends produce (scan code x 256).
 namespace key {

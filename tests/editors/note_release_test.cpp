@@ -89,6 +89,7 @@ TEST_F(NoteReleaseTest, ReleasingTheNoteKeyStopsItsPreview) {
     press(c.pressed, c.pressedAt);
     ASSERT_TRUE(soundOutputRunning());
     platform::keyReleased(c.released, c.releasedAt);
+    platform::deliverKeyReleases();
     EXPECT_EQ(soundOutputRunning(), c.stillPlaying);
     stopInstrument();
     noteReleaseForget();
@@ -108,12 +109,14 @@ TEST_F(NoteReleaseTest, ReleasingARecordedNoteKeyWritesAKeyOffWhereItIsHeard) {
   clock_.advance(2 * 2646);
   clock_.waitIdle();
   platform::keyReleased('y', 0);
+  platform::deliverKeyReleases();
   state.realtime = false;
   bool keyOff = false;
   for (int row = 1; row < 4; ++row) keyOff |= getCell(patternTrack(0, 0), row).note == kNoteKeyOff;
   EXPECT_TRUE(keyOff);
   // A second release finds nothing held.
   platform::keyReleased('y', 0);
+  platform::deliverKeyReleases();
   int keyOffs = 0;
   for (int row = 0; row < 64; ++row) keyOffs += getCell(patternTrack(0, 0), row).note == kNoteKeyOff;
   EXPECT_EQ(keyOffs, 1);

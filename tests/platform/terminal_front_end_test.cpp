@@ -31,7 +31,7 @@ class TerminalFrontEnd : public ::testing::Test {
     std::filesystem::remove(keysFile_);
   }
 
-  void start(int columns, int rows, const std::string& title = "") {
+  void start(int columns, int rows, const std::string& title = "", bool releases = false) {
     winsize ws{};
     ws.ws_col = uint16_t(columns);
     ws.ws_row = uint16_t(rows);
@@ -45,7 +45,9 @@ class TerminalFrontEnd : public ::testing::Test {
     char* args[] = {program.data(), file.data(), nullptr};
     std::string term = "TERM=xterm";
     std::string titleVariable = "KORVAN_PROBE_TITLE=" + title;
-    char* env[] = {term.data(), title.empty() ? nullptr : titleVariable.data(), nullptr};
+    std::string releasesVariable = "KORVAN_PROBE_RELEASES=1";
+    char* env[] = {term.data(), releases ? releasesVariable.data() : nullptr, nullptr, nullptr};
+    if (!title.empty()) env[releases ? 2 : 1] = titleVariable.data();
     ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, args, env), 0);
     posix_spawn_file_actions_destroy(&actions);
   }
@@ -134,6 +136,34 @@ TEST_F(TerminalFrontEnd, TheTitleIsShownAndPutBack) {
     close(slave_);
     master_ = slave_ = -1;
   }
+}
+
+// Key releases are asked for where the terminal says it speaks the kitty keyboard protocol, and
+// the terminal's keys are given back on the way out; a terminal that does not gets nothing.
+TEST_F(TerminalFrontEnd, KittyKeysAreAskedForAndGivenBack) {
+  start(132, 34, "", true);
+  ASSERT_TRUE(readUntil("\x1b[?u\x1b[c"));
+  type("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(readUntil("\x1b[>26u"));
+  type("\x1b[121;;121u\x1b[121;1:3u\x1b[113;;113u");
+  int status = finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(keys(), "0079\nR0079\n");
+  EXPECT_LT(output_.rfind("\x1b[<u"), output_.rfind("\x1b[?1049l")) << "popped on the alternate screen";
+  EXPECT_GT(output_.rfind("\x1b[<u"), output_.find("\x1b[>26u"));
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, ATerminalWithoutKittyKeysKeepsItsKeys) {
+  start(132, 34, "", true);
+  ASSERT_TRUE(readUntil("\x1b[?u\x1b[c"));
+  type("\x1b[?62;22c");
+  type("yq");
+  int status = finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(keys(), "0079\n");
+  EXPECT_EQ(output_.find("\x1b[>26u"), std::string::npos);
+  EXPECT_EQ(output_.find("\x1b[<u"), std::string::npos);
 }
 
 TEST_F(TerminalFrontEnd, APasteLongerThanTheKeyQueueLosesNothing) {

@@ -9,8 +9,23 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
+namespace {
+std::FILE* gOut = nullptr;
+// Releases, where the terminal reports them, are recorded as R and the code.
+void recordRelease(uint16_t code, uint8_t) {
+  if (!gOut) return;
+  std::fprintf(gOut, "R%04X\n", code);
+  std::fflush(gOut);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // A test that asks for key releases.
+  if (std::getenv("KORVAN_PROBE_RELEASES")) {
+    platform::setKeyReleasesWanted(true);
+    platform::setKeyReleaseHandler(recordRelease);
+  }
   platform::screenSetMode(132, 34);
   std::string error;
   if (platform::frontEndOpen(platform::FrontEndChoice::terminal, "probe", error) != 0) {
@@ -29,6 +44,7 @@ int main(int argc, char** argv) {
   platform::presentScreen();
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 4;
+  gOut = out;
   for (;;) {
     platform::pollInput();
     if (platform::keyQueueEmpty()) {
@@ -41,6 +57,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%04X\n", code);
     std::fflush(out);
   }
+  gOut = nullptr;
   std::fclose(out);
   platform::frontEndClose();
   return 0;

@@ -285,6 +285,10 @@ TEST_F(WindowFrontEnd, ReleasesNameWhatTheKeyTyped) {
   event(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, 0, nullptr);
   event(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, 0, nullptr);  // a second release of it: nothing held
   pollInput();
+  // Handed on only once the presses before them have been read.
+  EXPECT_TRUE(gReleases.empty());
+  EXPECT_EQ(keys(), (std::vector<uint16_t>{'Z', 'x', 0x2E00}));
+  pollInput();
   EXPECT_EQ(gReleases, (std::vector<std::pair<uint16_t, uint8_t>>{{'Z', 'Y'}, {'x', 'x'}}));
   setKeyReleaseHandler(nullptr);
   setNoteKeysByPosition(false, KeyboardLayout::qwertz);
