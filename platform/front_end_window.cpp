@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -197,7 +198,16 @@ class WindowFrontEnd : public FrontEndDriver {
     sdl_->RenderPresent(renderer_);
   }
 
-  void setTitle(const std::string& title) override { sdl_->SetWindowTitle(window_, title.c_str()); }
+  // X11's SDL converts the title through the C library's locale, which stays "C" in this program:
+  // the UTF-8 name a desktop shows would keep the old title for anything beyond ASCII. For the
+  // call the locale's character type is UTF-8.
+  void setTitle(const std::string& title) override {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = current ? current : "C";
+    const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    sdl_->SetWindowTitle(window_, title.c_str());
+    if (utf8) std::setlocale(LC_CTYPE, before.c_str());
+  }
 
   // The keys where Y and Q sit on a US keyboard tell the three layouts apart.
   std::optional<KeyboardLayout> keyboardLayout() override {
