@@ -11,15 +11,8 @@ set -u
 korvan=${1:?usage: play_screen_bench.sh KORVAN [MODULE]}
 module=${2:-$(dirname "$0")/../../shared/corpus/mod/dammed_illusion.mod}
 seconds=${BENCH_SECONDS:-10}
-module=$(readlink -f "$module")
-korvan=$(readlink -f "$korvan")
-work=$(mktemp -d /tmp/korvan_play_bench.XXXXXX)
-socket=korvan-play-bench-$$
-xpid=
-trap 'tmux -L $socket kill-server 2>/dev/null; [ -n "$xpid" ] && kill $xpid 2>/dev/null; rm -rf "$work"' EXIT
-printf '[Sound]\nDriver=silent.drv\n[Misc]\nSaveOptionsOnExit=0\n' > "$work/KORVAN.INI"
-# korvan plays a copy: nothing it might write beside its song lands beside the original.
-cp "$module" "$work/" && module="$work/$(basename "$module")"
+driver=silent.drv
+. "$(dirname "$0")/desktop_session.sh"
 ticks=$(getconf CLK_TCK)
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
@@ -41,63 +34,24 @@ measure() {
   fi
 }
 
-wait_screen() {  # wait_screen TEXT: until the tmux pane shows it
-  for _ in $(seq 300); do
-    tmux -L $socket capture-pane -p -t bench 2>/dev/null | grep -q "$1" && return 0
-    sleep 0.05
-  done
-  echo "the terminal never showed \"$1\"" >&2
-  return 1
-}
-
 echo "module: $(basename "$module")"
 # --- Terminal ---------------------------------------------------------------------------------
-if command -v tmux >/dev/null; then
-  tmux -L $socket -f /dev/null new-session -d -s bench -x 132 -y 34 -c "$work" \
-    -e TERM=xterm-256color "$korvan" --terminal "$module"
-  if wait_screen "Beta Warning"; then
-    tmux -L $socket send-keys -t bench Enter
-    sleep 0.5
-    tmux -L $socket send-keys -t bench M-s
-    wait_screen "Restart" && tmux -L $socket send-keys -t bench r
-    wait_screen "Tempo:" && sleep 1
-    pid=$(tmux -L $socket display-message -p -t bench '#{pane_pid}')
-    measure "$pid" terminal io
-  fi
-  tmux -L $socket kill-server 2>/dev/null
-else
-  echo "terminal: tmux is not installed"
+if terminal_start; then
+  sleep 0.5
+  terminal_keys M-s
+  wait_pane "Restart" && terminal_keys r
+  wait_pane "Tempo:" && sleep 1 && measure "$pid" terminal io
 fi
+terminal_stop
 
 # --- Window -----------------------------------------------------------------------------------
-if command -v Xvfb >/dev/null && command -v xdotool >/dev/null; then
-  display=:$((90 + $$ % 100))
-  Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
-  xpid=$!
+if window_start; then
+  sleep 0.5
+  window_keys alt+s
+  sleep 0.5
+  window_keys r
   sleep 1
-  (cd "$work" && DISPLAY=$display exec "$korvan" --window "$module" >/dev/null 2>&1) &
-  kpid=$!
-  win=
-  for _ in $(seq 100); do
-    win=$(DISPLAY=$display xdotool search --name Korvan 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  if [ -n "$win" ]; then
-    sleep 1
-    DISPLAY=$display xdotool key --window "$win" Return
-    sleep 0.5
-    DISPLAY=$display xdotool key --window "$win" alt+s
-    sleep 0.5
-    DISPLAY=$display xdotool key --window "$win" r
-    sleep 1
-    measure "$kpid" window
-  else
-    echo "window: korvan opened no window"
-  fi
-  kill "$kpid" 2>/dev/null
-  wait "$kpid" 2>/dev/null
-else
-  echo "window: Xvfb or xdotool is not installed"
+  measure "$kpid" window
 fi
+window_stop
 exit 0

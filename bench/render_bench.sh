@@ -1,129 +1,207 @@
 #!/usr/bin/env bash
-# Render benchmark: korvan --render against the two fastest peers on modules of 4, 8 and 16
-# channels in every format, 44,100 Hz 16-bit stereo, written to a tmpfs. Prints per module the
-# CPU time (user + system of the whole process) per second of audio of each program, korvan's
-# speed relative to the faster peer, korvan's peak resident memory, and (under callgrind)
-# korvan's instructions per output frame. It measures; it never fails.
+# Render benchmark, 44,100 Hz 16-bit stereo, on modules of 4 to 16 channels in every format.
+# Per module it prints
+#   - korvan's render to a WAVE file beside a bare write of the same bytes in 256 KB blocks (dd)
+#     to the same file system, once on a tmpfs and once on disk: wall time, as the ratio
+#     korvan / bare write (1.00 would be the speed of the write itself);
+#   - korvan, xmp and openmpt123 rendering the same length of the song to /dev/null: CPU time
+#     (user + system of the whole process) in microseconds per second of audio, and korvan's speed over each
+#     peer's and over the faster one;
+#   - korvan's peak resident memory and, under callgrind, its instructions per output frame.
+# Every figure is the median of $BENCH_ROUNDS runs (default 5) in one session, the programs taking
+# turns so that a busy spell of the machine falls on all of them alike. Every run starts without
+# the output file of the run before. It measures; it never fails.
 #   render_bench.sh KORVAN [CORPUS]
+# BENCH_DISK names the directory on disk (default /var/tmp); BENCH_CALLGRIND=0 skips callgrind.
 set -u
 korvan=${1:?usage: render_bench.sh KORVAN [CORPUS]}
 corpus=${2:-$(dirname "$0")/../../shared/corpus}
 modules=(
-  mod/APATHY.MOD            # 4 channels
-  mod/sundance.mod          # 4
-  mod/dammed_illusion.mod   # 8
-  s3m/data_jack.s3m         # 8
-  s3m/mm2flash.s3m          # 16
-  stm/fracture.stm          # 4
-  mtm/fall1.mtm             # 5
-  669/sonic_boom.669        # 8
-  okt/OKT.Yes-PartII        # 8
-  med/memories_of_anna.mmd1 # 12
+  mod/APATHY.MOD             # 4 channels
+  mod/sundance.mod           # 4
+  mod/condom_corruption.mod  # 4
+  mod/dammed_illusion.mod    # 8
+  s3m/data_jack.s3m          # 8
+  s3m/mm2flash.s3m           # 16
+  stm/fracture.stm           # 4
+  mtm/fall1.mtm              # 5
+  669/sonic_boom.669         # 8
+  okt/OKT.Yes-PartII         # 8
+  med/memories_of_anna.mmd1  # 12
+  med/Inertiaload-1.med      # 4
 )
-out=$(mktemp -d /dev/shm/korvan_bench.XXXXXX)
-trap 'rm -rf "$out"' EXIT
-mkdir -p "$out/home/.schism"
-printf '[Mixer Settings]\ninterpolation_mode=0\n' > "$out/home/.schism/config"
+shm=$(mktemp -d /dev/shm/korvan_bench.XXXXXX)
+disk=$(mktemp -d "${BENCH_DISK:-/var/tmp}/korvan_bench.XXXXXX")
+trap 'rm -rf "$shm" "$disk"' EXIT
+[ "$(stat -f -c %T "$disk")" = tmpfs ] && echo "note: $disk is a tmpfs, not a disk"
+for m in "${modules[@]}"; do
+  [ -f "$corpus/$m" ] || echo "note: $m is missing from $corpus"
+done
 
-# measure KORVAN MODULE: renders the module with korvan and the two peers, $BENCH_ROUNDS rounds
-# (default 9) of one run each, the programs taking turns so that a busy spell of the machine falls on all of them alike,
-# and prints "cpu seconds rc" per program (korvan, xmp, schism) and korvan's peak resident memory
-# in KB. CPU time is user + system of the whole process from wait4, in microseconds (/usr/bin/time
-# rounds to 10 ms, more than a short song costs), the cheapest of the rounds; seconds are those of
-# audio in the program's WAVE file. Every run starts without the output file of the run before.
-# A program that fails is left out of the later rounds. The peak comes from one more korvan run
-# under /usr/bin/time: a child forked from Python itself would count Python's pages from before
-# the program replaced them. A program that renders a song for ever is stopped after 120 s and at
-# 1 GB of output, so the tmpfs never fills.
-measure() {
-  python3 - "$1" "$2" "$out" <<'PY'
-import glob, os, resource, struct, subprocess, sys, threading
-korvan, module, out = sys.argv[1:4]
-home_env = dict(os.environ, HOME=out + "/home", SDL_VIDEODRIVER="dummy", SDL_AUDIODRIVER="dummy")
-programs = [
-    ("korvan", out + "/k.wav", [korvan, "--render", out + "/k.wav", module], None),
-    ("xmp", out + "/x.wav", ["xmp", "-q", "--nocmd", "--norc", "-f", "44100", "-b", "16", "-i", "nearest",
-                             "-o", out + "/x.wav", module], None),
-    ("schism", out + "/s.wav", ["schismtracker", "--diskwrite=" + out + "/s.wav", module], home_env),
-]
+python3 - "$korvan" "$corpus" "$shm" "$disk" "${BENCH_ROUNDS:-5}" "${BENCH_CALLGRIND:-1}" "${modules[@]}" <<'PY'
+import os, re, resource, shutil, statistics, subprocess, sys, threading, time
+korvan, corpus, shm, disk, rounds, callgrind = sys.argv[1:7]
+rounds, callgrind = int(rounds), callgrind == "1" and shutil.which("valgrind") is not None
+modules = sys.argv[7:]
+xmp, openmpt = shutil.which("xmp"), shutil.which("openmpt123")
+BYTES_PER_SECOND = 44100 * 4
+# openmpt123 picks its writer by the name's extension; a link with one leads to /dev/null.
+null_raw = os.path.join(shm, "null.raw")
+os.symlink("/dev/null", null_raw)
 
-def clear(wav):
-    for old in glob.glob(wav) + glob.glob(wav + ".*"):
-        os.remove(old)
-
-def run(argv, env):
-    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                         env=env, preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 30, 1 << 30)))
+def run(argv, stdout=subprocess.DEVNULL):
+    """Runs argv to its end: (exit code, wall seconds, CPU seconds of user and system)."""
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL,
+                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 30, 1 << 30)))
+    # A program that renders a song for ever is stopped, so that the tmpfs never fills.
     timer = threading.Timer(120, p.kill)
     timer.start()
     _, status, ru = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
     timer.cancel()
-    p.returncode = os.waitstatus_to_exitcode(status)
-    return p.returncode, ru.ru_utime + ru.ru_stime
+    return os.waitstatus_to_exitcode(status), wall, ru.ru_utime + ru.ru_stime
 
-def audio_seconds(wav):
+def remove(path):
+    for f in (path, path + ".korvan-save"):
+        if os.path.lexists(f):
+            os.remove(f)
+
+def wave_data_bytes(path):
     try:
-        d = open(wav, "rb").read()
+        d = open(path, "rb").read()
     except OSError:
         return 0
     i = 12
     while i + 8 <= len(d):
-        cid, size = d[i:i + 4], struct.unpack("<I", d[i + 4:i + 8])[0]
+        cid, size = d[i:i + 4], int.from_bytes(d[i + 4:i + 8], "little")
         if cid == b"data":
-            return min(size, len(d) - i - 8) / 176400
+            return min(size, len(d) - i - 8)
         i += 8 + size + (size & 1)
     return 0
 
-best = {name: None for name, *_ in programs}
-rc = {name: 0 for name, *_ in programs}
-seconds = {name: 0 for name, *_ in programs}
-for _ in range(int(os.environ.get("BENCH_ROUNDS", "9"))):
-    for name, wav, argv, env in programs:
-        if rc[name] != 0:
-            continue
-        clear(wav)
-        rc[name], cpu = run(argv, env)
-        if rc[name] == 0:
-            best[name] = cpu if best[name] is None else min(best[name], cpu)
-            seconds[name] = audio_seconds(wav)
-        clear(wav)
-peak = 0
-if rc["korvan"] == 0:
-    log = out + "/peak.log"
-    name, wav, argv, env = programs[0]
-    if run(["/usr/bin/time", "-f", "%M", "-o", log] + argv, env)[0] == 0:
-        peak = int(open(log).read().split()[-1])
-    os.remove(log)
-    clear(wav)
-print(" ".join("%.5f %.3f %d" % (best[n] or 0, seconds[n], rc[n]) for n, *_ in programs), peak)
-PY
-}
-# CPU seconds per second of audio, or "-" for a program that failed or wrote no audio
-per_second() { awk -v c="$1" -v s="$2" -v rc="$3" 'BEGIN { if (rc == 0 && s > 0) printf "%.5f", c / s; else printf "-" }'; }
+def median(values):
+    return statistics.median(values) if values else None
 
-printf '%-26s %9s %9s %9s %8s %8s %10s\n' module korvan xmp schism ratio peakKB instr/frame
-for m in "${modules[@]}"; do
-  f=$corpus/$m
-  [ -f "$f" ] || { printf '%-26s missing\n' "$m"; continue; }
-  read -r kc ks krc xc xs xrc sc ss src kmem < <(measure "$korvan" "$f")
-  kp=$(per_second "$kc" "$ks" "$krc"); xp=$(per_second "$xc" "$xs" "$xrc"); sp=$(per_second "$sc" "$ss" "$src")
-  # korvan's speed over the faster peer's (both in audio seconds per CPU second)
-  ratio=$(awk -v k="$kp" -v x="$xp" -v s="$sp" 'BEGIN {
-    best = ""; if (x != "-" && x > 0) best = x; if (s != "-" && s > 0 && (best == "" || s < best)) best = s;
-    if (best == "" || k == "-" || k <= 0) print "-"; else printf "%.2f", best / k }')
-  note=""
-  [ "$xp" = "-" ] && note="$note (xmp cannot render it)"
-  [ "$sp" = "-" ] && note="$note (schism cannot render it)"
-  # instructions per frame of a 20-second render under callgrind
-  ipf=-
-  if command -v valgrind >/dev/null; then
-    KORVAN_XMS_KB=16384 timeout 300 valgrind --tool=callgrind --callgrind-out-file="$out/cg.out" "$korvan" --render "$out/c.wav" \
-      --seconds 20 "$f" >"$out/cg.log" 2>&1
-    ir=$(grep -o 'Collected : [0-9]*' "$out/cg.log" | awk '{print $3}')
-    cs=$(awk -v n="$(stat -c %s "$out/c.wav" 2>/dev/null || echo 0)" 'BEGIN { print (n > 44 ? (n - 44) / 176400 : 0) }')  # korvan's header: 44 bytes
-    ipf=$(awk -v i="${ir:-0}" -v s="$cs" 'BEGIN { if (s > 0 && i > 0) printf "%.1f", i / (s * 44100); else print "-" }')
-  fi
-  printf '%-26s %9s %9s %9s %8s %8s %10s%s\n' "$m" "$kp" "$xp" "$sp" "$ratio" "$kmem" "$ipf" "$note"
-done
-echo "(CPU seconds per second of audio; ratio = korvan's speed / the faster peer's, target >= 3;"
-echo " instr/frame target <= 40 on a 4-channel MOD; peak resident memory target <= 8192 KB)"
+def fmt(v, spec):
+    return "-" if v is None else format(v, spec)
+
+def ratio(a, b):
+    return None if a is None or b is None or b <= 0 else a / b
+
+print("%-26s %7s | %5s %5s | %8s %8s %8s | %6s %6s %6s | %7s %6s" % (
+    "module", "seconds", "shm", "disk", "korvan", "xmp", "openmpt", "/xmp", "/mpt", "/best", "peakKB", "instr"))
+for m in modules:
+    path = os.path.join(corpus, m)
+    if not os.path.isfile(path):
+        continue
+    # The length korvan renders, which the peers are then asked for as well.
+    probe = os.path.join(shm, "probe.wav")
+    remove(probe)
+    rc, _, _ = run([korvan, "--render", probe, path])
+    size = os.path.getsize(probe) if rc == 0 and os.path.exists(probe) else 0
+    seconds = wave_data_bytes(probe) / BYTES_PER_SECOND
+    remove(probe)
+    if rc != 0 or seconds <= 0:
+        print("%-26s korvan cannot render it (exit %d)" % (m, rc))
+        continue
+    limit = str(int(seconds + 0.999))
+    # Seconds of audio each peer writes for that limit (their ideas of a song's end differ).
+    peer_seconds = {}
+    if xmp:
+        out = os.path.join(shm, "x.wav")
+        run([xmp, "-q", "--nocmd", "--norc", "-f", "44100", "-b", "16", "-i", "nearest", "-t", limit, "-o", out, path])
+        peer_seconds["xmp"] = wave_data_bytes(out) / BYTES_PER_SECOND
+        remove(out)
+    if openmpt:
+        out = os.path.join(shm, "o.wav")
+        run([openmpt, "-q", "--batch", "--samplerate", "44100", "--no-float", "--channels", "2", "--filter", "1",
+             "--end-time", limit, "--force", "-o", out, path])
+        peer_seconds["openmpt"] = wave_data_bytes(out) / BYTES_PER_SECOND
+        remove(out)
+    runs = {
+        "korvan shm": ([korvan, "--render", os.path.join(shm, "k.wav"), path], os.path.join(shm, "k.wav")),
+        "dd shm": (["dd", "if=/dev/zero", "of=" + os.path.join(shm, "d.raw"), "bs=256K", "iflag=count_bytes",
+                    "count=%d" % size, "status=none"], os.path.join(shm, "d.raw")),
+        "korvan disk": ([korvan, "--render", os.path.join(disk, "k.wav"), path], os.path.join(disk, "k.wav")),
+        "dd disk": (["dd", "if=/dev/zero", "of=" + os.path.join(disk, "d.raw"), "bs=256K", "iflag=count_bytes",
+                     "count=%d" % size, "status=none"], os.path.join(disk, "d.raw")),
+        "korvan null": ([korvan, "--render", "-", "--seconds", "%.3f" % seconds, path], None),
+    }
+    if xmp:
+        runs["xmp"] = ([xmp, "-q", "--nocmd", "--norc", "-f", "44100", "-b", "16", "-i", "nearest", "-t", limit,
+                        "-o", "/dev/null", path], None)
+    if openmpt:
+        runs["openmpt"] = ([openmpt, "-q", "--batch", "--samplerate", "44100", "--no-float", "--channels", "2",
+                            "--filter", "1", "--end-time", limit, "--force", "-o", null_raw, path], None)
+    wall = {k: [] for k in runs}
+    cpu = {k: [] for k in runs}
+    failed = set()
+    for _ in range(rounds):
+        for name, (argv, out) in runs.items():
+            if name in failed:
+                continue
+            if out:
+                remove(out)
+            rc, w, c = run(argv)
+            if out:
+                remove(out)
+            if rc != 0:
+                failed.add(name)
+                continue
+            wall[name].append(w)
+            cpu[name].append(c)
+    med_wall = {k: median(v) for k, v in wall.items()}
+    per_second = {k: (median(v) / s if v else None) for k, v, s in
+                  [("korvan", cpu["korvan null"], seconds)] +
+                  [(p, cpu.get(p, []), peer_seconds.get(p, 0)) for p in ("xmp", "openmpt")
+                   if peer_seconds.get(p, 0) > 0]}
+    k = per_second.get("korvan")
+    over = {p: ratio(per_second.get(p), k) for p in ("xmp", "openmpt")}
+    peers = [per_second[p] for p in ("xmp", "openmpt") if per_second.get(p)]
+    best = ratio(min(peers), k) if peers else None
+    # Peak resident memory from one more render under /usr/bin/time (a child forked from Python
+    # itself would count Python's pages from before the program replaced them).
+    peak = None
+    log = os.path.join(shm, "peak.log")
+    if run(["/usr/bin/time", "-f", "%M", "-o", log, korvan, "--render", os.path.join(shm, "k.wav"), path])[0] == 0:
+        peak = int(open(log).read().split()[-1])
+    remove(log)
+    remove(os.path.join(shm, "k.wav"))
+    # Instructions per frame of a 20-second render under callgrind.
+    instr = None
+    if callgrind:
+        out, cg = os.path.join(shm, "c.wav"), os.path.join(shm, "cg.out")
+        p = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + cg, korvan, "--render", out,
+                            "--seconds", "20", path], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.PIPE, text=True, env=dict(os.environ, KORVAN_XMS_KB="16384"))
+        found = re.search(r"Collected : (\d+)", p.stderr)
+        frames = wave_data_bytes(out) / 4
+        if found and frames > 0:
+            instr = int(found.group(1)) / frames
+        remove(out)
+        remove(cg)
+    notes = ""
+    for p in ("xmp", "openmpt"):
+        if (p == "xmp" and xmp) or (p == "openmpt" and openmpt):
+            if p in failed or not per_second.get(p):
+                notes += " (%s cannot render it)" % p
+            elif abs(peer_seconds[p] - seconds) > 1:
+                notes += " (%s: %.1f s)" % (p, peer_seconds[p])
+    print("%-26s %7.1f | %5s %5s | %8s %8s %8s | %6s %6s %6s | %7s %6s%s" % (
+        m, seconds,
+        fmt(ratio(med_wall["korvan shm"], med_wall["dd shm"]), ".2f"),
+        fmt(ratio(med_wall["korvan disk"], med_wall["dd disk"]), ".2f"),
+        fmt(k and k * 1e6, ".1f"), fmt(per_second.get("xmp") and per_second["xmp"] * 1e6, ".1f"),
+        fmt(per_second.get("openmpt") and per_second["openmpt"] * 1e6, ".1f"),
+        fmt(over["xmp"], ".1f"), fmt(over["openmpt"], ".1f"), fmt(best, ".1f"),
+        fmt(peak, "d"), fmt(instr, ".1f"), notes))
+    sys.stdout.flush()
+print("seconds: the length korvan renders, which the peers are asked for too")
+print("shm, disk: korvan's render to a WAVE file / a bare write of the same bytes in 256 KB blocks (wall time)")
+print("korvan, xmp, openmpt: CPU microseconds per second of audio rendering to /dev/null")
+print("/xmp, /mpt, /best: korvan's speed over xmp's, openmpt123's and the faster peer's")
+print("peakKB: korvan's peak resident memory; instr: korvan's instructions per output frame (callgrind)")
+print("medians of %d runs" % rounds)
+PY
+exit 0

@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/paths.h"
+#include "platform/save_file.h"
 #include "ui/classlib/profile.h"
 
 namespace config {
@@ -57,6 +58,7 @@ int prepareConfigSave(const ConfigFileLocation& location) {
 }
 
 int saveConfigProfile(CProfile& profile, const ConfigFileLocation& location) {
+  profile.setWriter(platform::saveWholeFile);
   bool elsewhere = !location.readPath.empty() && location.readPath != location.savePath;
   if (!elsewhere) return profile.save();
   if (prepareConfigSave(location) != 0) return kProfilePathNotFound;

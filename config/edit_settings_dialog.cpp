@@ -155,6 +155,9 @@ bool ioStringsDialog() {
 
 namespace {
 
+// The items are numbered from 1 in the order of their mode's values, so that an item's id is the
+// mode it stands for.
+static_assert(kEffectKeep == 1 && kInstAlways == 1 && kFeedEachKey == 1 && kRecordNewNoteEffect == 1);
 void addItems(CRadioGroup& group, std::initializer_list<const char*> labels, int selected) {
   int id = 1;
   for (const char* label : labels) {
@@ -187,7 +190,8 @@ bool editSettingsDialog() {
                          {10070, 54, 18, "vo~l~ume", 21},
                          {10080, 54, 19, "effec~t~", 21},
                          {10090, 54, 20, "FX-~p~arameter", 21}};
-  for (int b = 0; b < 5; ++b) assist[b].setChecked(o.InstructionAssistFlags & (1 << b));
+  // One box per assist bit, from kAssistNote up.
+  for (int b = 0; b < 5; ++b) assist[b].setChecked(o.InstructionAssistFlags & (kAssistNote << b));
   CCheckBox velocity(10110, 22, 24, "set MIDI ~v~elocity", 28);
   velocity.setChecked(o.RealtimeVelocity);
   Field measure(10120, 54, 23, 21, 4, std::to_string(o.Measure));
@@ -238,7 +242,7 @@ bool editSettingsDialog() {
   o.RealtimeRecordMode = realtimeMode.selectedId();
   o.RealtimeVelocity = velocity.checked();
   int mask = 0;
-  for (int b = 0; b < 5; ++b) mask |= assist[b].checked() ? 1 << b : 0;
+  for (int b = 0; b < 5; ++b) mask |= assist[b].checked() ? kAssistNote << b : 0;
   o.InstructionAssistFlags = mask;
   return true;
 }

@@ -1,8 +1,12 @@
 #include "config/options.h"
 
+#include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "config/config_file.h"
+#include "config/driver_files.h"
+#include "platform/file.h"
 #include "ui/classlib/profile.h"
 
 namespace config {
@@ -14,6 +18,41 @@ namespace {
 // Where the options of this run come from and go to.
 ConfigFileLocation gLocation;
 bool gLocated = false;
+
+// What the last load could not use.
+std::string gReadProblem;
+std::vector<OptionsNote> gRangeNotes;
+
+// Why the file `path` that exists could not be read (`error` as CProfile gives it), in the
+// system's words.
+std::string readProblem(const std::string& path, int error) {
+  if (error == kProfileNotEnoughMemory) return "larger than a configuration can be";
+  if (platform::isDirectory(path)) return std::strerror(EISDIR);
+  platform::clearFileError();
+  platform::FileHandle handle;
+  if (platform::fileOpen(path, platform::OpenMode::read, handle) == 0) platform::fileClose(handle);
+  const int err = platform::lastFileError();
+  return err ? std::strerror(err) : "error " + std::to_string(error);
+}
+
+// True for a number too long for 32 bits: getLong gives the default for it as for no number,
+// but it is a value out of range, not a mistyped one.
+bool oversizedNumber(const char* text) {
+  if (*text == '-' || *text == '+') ++text;
+  if (!*text) return false;
+  for (; *text; ++text)
+    if (*text < '0' || *text > '9') return false;
+  return true;
+}
+
+// Driver lists come with the file korvan ships; a file that lost them offers the driver files
+// korvan keeps, and is given them back by the next save.
+void restoreDriverLists(CProfile& profile) {
+  for (const char* section : {"SoundDrivers", "MidiDrivers"}) {
+    if (profile.selectSection(section)) continue;
+    for (const std::string& name : installedDriverFiles(section)) profile.setString(section, name.c_str(), nullptr);
+  }
+}
 
 const ConfigFileLocation& optionsLocation() {
   if (!gLocated) {
@@ -103,13 +142,14 @@ const std::vector<Key>& keys() {
       text("MIDI", "InputPort", &Options::MidiPort),
       text("Directories", "Song", &Options::SongDirectory),
       text("Directories", "Instrument", &Options::InstrumentDirectory),
-      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, 1, 3),
+      number("Edit", "NewNoteInstMode", &Options::NewNoteInstMode, kInstAlways, kInstKeep),
       boolean("Edit", "PlayInstOnEdit", &Options::PlayInstOnEdit),
-      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, 1, 4),
-      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, 1, 4),
-      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, 1, 2),
+      number("Edit", "NewNoteEffectMode", &Options::NewNoteEffectMode, kEffectKeep, kEffectFromAssist),
+      number("Edit", "AutoFeedMode", &Options::AutoFeedMode, kFeedEachKey, kFeedOff),
+      number("Edit", "RealtimeRecordMode", &Options::RealtimeRecordMode, kRecordNewNoteEffect,
+             kRecordNoteDelays),
       boolean("Edit", "RealtimeVelocity", &Options::RealtimeVelocity, true),
-      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, 31),
+      number("Edit", "InstructionAssistFlags", &Options::InstructionAssistFlags, 0, kAssistAll),
       // The measure is used as it stands (0 means every 64th row); it only has to be a 16-bit
       // count.
       number("Edit", "Measure", &Options::Measure, 0, 0xFFFF),
@@ -136,11 +176,68 @@ Options defaultOptions(OptionsProgram program) {
   Options o;
   if (program == OptionsProgram::setup) {
     o.ForceMono = true;
-    o.InstructionAssistFlags = 12;
+    o.InstructionAssistFlags = kAssistVolume | kAssistEffect;
     o.NoteInputString = "zZxXcvVbBnNmaAsSdfFgGhHjqQwWerRtTyYu";
   }
   return o;
 }
+
+namespace {
+
+// Reads one key of the table from the profile into `into`, by the rules loadOptions gives.
+// Reads one key into `into`; a number out of its range is replaced and, with `notes`, named there.
+void readKey(const CProfile& profile, const Key& key, const Options& defaults, Options& into,
+             std::vector<OptionsNote>* notes = nullptr) {
+  switch (key.kind) {
+    case Kind::number: {
+      const int def = defaults.*key.number;
+      int32_t n = profile.getLong(key.section, key.key, def);
+      const std::string written = profile.getString(key.section, key.key, "");
+      const bool oversized = n == def && oversizedNumber(written.c_str()) &&
+                             profile.getLong(key.section, key.key, def + 1) == def + 1;
+      if (n < key.min || n > key.max || oversized) {
+        if (key.range == Range::clamp && !oversized)
+          n = n < key.min ? key.min : key.max;
+        else if (key.range == Range::clamp)
+          n = written[0] == '-' ? key.min : key.max;
+        else
+          n = def;
+        if (notes) notes->push_back({key.key, written, n});
+      }
+      into.*key.number = static_cast<int>(n);
+      break;
+    }
+    case Kind::boolean: {
+      const bool def = defaults.*key.boolean;
+      int b = profile.getBool(key.section, key.key, def ? 1 : 0);
+      into.*key.boolean = b == -1 ? def : b == 1;
+      break;
+    }
+    case Kind::text: {
+      std::string value = profile.getString(key.section, key.key, (defaults.*key.text).c_str());
+      if (key.maxLength && value.size() > key.maxLength) value.resize(key.maxLength);
+      into.*key.text = value;
+      break;
+    }
+  }
+}
+
+bool sameValue(const Key& key, const Options& a, const Options& b) {
+  switch (key.kind) {
+    case Kind::number: return a.*key.number == b.*key.number;
+    case Kind::boolean: return a.*key.boolean == b.*key.boolean;
+    case Kind::text: return a.*key.text == b.*key.text;
+  }
+  return false;
+}
+
+// The values of the global record as they were last read from or written to the file: a save
+// of the global record writes the keys that differ from them, so that what another program
+// (korvset, a second korvan) saved meanwhile stays.
+// None before the first load: a save then writes every key.
+std::optional<Options> gBaseline;
+
+}  // namespace
 
 int loadOptions(Options& into, OptionsProgram program, const char* path) {
   std::string file;
@@ -154,35 +251,13 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
   Options loaded = defaults;
   // Nothing anywhere reads as a missing file.
   CProfile profile(file.empty() ? kOptionsFile : file.c_str());
-  for (const Key& key : keys()) {
-    if (!handled(key, program)) continue;
-    switch (key.kind) {
-      case Kind::number: {
-        const int def = defaults.*key.number;
-        int32_t n = profile.getLong(key.section, key.key, def);
-        if (n < key.min || n > key.max) {
-          if (key.range == Range::clamp)
-            n = n < key.min ? key.min : key.max;
-          else
-            n = def;
-        }
-        loaded.*key.number = static_cast<int>(n);
-        break;
-      }
-      case Kind::boolean: {
-        const bool def = defaults.*key.boolean;
-        int b = profile.getBool(key.section, key.key, def ? 1 : 0);
-        loaded.*key.boolean = b == -1 ? def : b == 1;
-        break;
-      }
-      case Kind::text: {
-        std::string value = profile.getString(key.section, key.key, (defaults.*key.text).c_str());
-        if (key.maxLength && value.size() > key.maxLength) value.resize(key.maxLength);
-        loaded.*key.text = value;
-        break;
-      }
-    }
-  }
+  gReadProblem.clear();
+  gRangeNotes.clear();
+  if (profile.openError() != 0 && profile.openError() != kProfileFileNotFound)
+    gReadProblem = "Can't read " + (file.empty() ? std::string(kOptionsFile) : file) + ": " +
+                   readProblem(file.empty() ? kOptionsFile : file, profile.openError()) + ", using the defaults";
+  for (const Key& key : keys())
+    if (handled(key, program)) readKey(profile, key, defaults, loaded, &gRangeNotes);
   loaded.BufferFrames = bufferFramesChoice(loaded.BufferFrames);
   into = loaded;
   return profile.openError();
@@ -190,20 +265,26 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
 
 namespace {
 
-bool leftOut(const Key& key, CProfile& profile, const Options& from, const Options& defaults) {
-  if (!key.added) return false;
-  if (key.kind == Kind::text && from.*key.text != defaults.*key.text) return false;
-  if (key.kind == Kind::boolean && from.*key.boolean != defaults.*key.boolean) return false;
-  if (key.kind == Kind::number && from.*key.number != defaults.*key.number) return false;
+// A key the classic file does not have stays out of it while it holds its default.
+bool leftOut(const Key& key, const CProfile& profile, const Options& from, const Options& defaults) {
+  if (!key.added || !sameValue(key, from, defaults)) return false;
   static const char kAbsent[] = "\x01";
   return std::strcmp(profile.getString(key.section, key.key, kAbsent), kAbsent) == 0;
 }
 
-// Sets every key of the table in the profile.
-void writeKeys(CProfile& profile, const Options& from, OptionsProgram program) {
-  const Options defaults = defaultOptions(program);
+// Sets the keys of the table in the profile: every one, or with a baseline those this run
+// changed, and those whose value in the file already is this run's (written again in the
+// program's own spelling, so that a file that lacked a key holds it afterwards). A key this run
+// left alone and that the file holds otherwise was changed by someone else and is kept.
+void writeKeys(CProfile& profile, const Options& from, OptionsProgram program, const Options* baseline) {
+  Options onDisk = defaultOptions(program);
+  const Options defaults = onDisk;
   for (const Key& key : keys()) {
     if (!handled(key, program) || leftOut(key, profile, from, defaults)) continue;
+    if (baseline && sameValue(key, from, *baseline)) {
+      readKey(profile, key, defaults, onDisk);
+      if (!sameValue(key, from, onDisk)) continue;
+    }
     switch (key.kind) {
       case Kind::number: profile.setLong(key.section, key.key, from.*key.number); break;
       case Kind::boolean: profile.setBool(key.section, key.key, (from.*key.boolean) ? 1 : 0); break;
@@ -220,13 +301,15 @@ void writeKeys(CProfile& profile, const Options& from, OptionsProgram program) {
   }
 }
 
-}  // namespace
-
-int saveOptions(const Options& from, OptionsProgram program, const char* path) {
+int saveKeys(const Options& from, OptionsProgram program, const char* path, const Options* baseline) {
   ConfigFileLocation where;
   if (path) {
     where.readPath = where.savePath = path;
   } else {
+    // Where the load found no copy of the user's own, another program may have made one since
+    // (korvset's first save): the save goes over that one, as it is now.
+    if (gLocated && (gLocation.place == ConfigPlace::installed || gLocation.place == ConfigPlace::none))
+      gLocated = false;
     where = optionsLocation();
     if (where.savePath.empty()) return kProfilePathNotFound;
   }
@@ -237,7 +320,8 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path) {
     profile.discardChanges();
     return profile.openError();
   }
-  writeKeys(profile, from, program);
+  writeKeys(profile, from, program, baseline);
+  restoreDriverLists(profile);
   int error = saveConfigProfile(profile, where);
   // Saved there from now on: the next load finds it in its place.
   if (!error && elsewhere && !path) {
@@ -251,9 +335,23 @@ int saveOptions(const Options& from, OptionsProgram program, const char* path) {
   return error;
 }
 
-int loadOptions(OptionsProgram program, const char* path) { return loadOptions(options, program, path); }
+}  // namespace
 
-int saveOptions(OptionsProgram program, const char* path) { return saveOptions(options, program, path); }
+int saveOptions(const Options& from, OptionsProgram program, const char* path) {
+  return saveKeys(from, program, path, nullptr);
+}
+
+int loadOptions(OptionsProgram program, const char* path) {
+  int rc = loadOptions(options, program, path);
+  gBaseline = options;
+  return rc;
+}
+
+int saveOptions(OptionsProgram program, const char* path) {
+  int rc = saveKeys(options, program, path, gBaseline ? &*gBaseline : nullptr);
+  if (rc == 0) gBaseline = options;
+  return rc;
+}
 
 std::string optionsReadPath() { return optionsLocation().readPath; }
 
@@ -262,13 +360,20 @@ std::string optionsSavePath() { return optionsLocation().savePath; }
 std::vector<std::string> driverList(const char* section, const char* path) {
   std::vector<std::string> names;
   std::string file = path ? std::string(path) : optionsLocation().readPath;
-  if (file.empty()) return names;
+  if (file.empty()) return installedDriverFiles(section);
   CProfile profile(file.c_str());
-  if (profile.selectSection(section)) {
-    std::string name;
-    while (profile.nextKey(name)) names.push_back(name);
-  }
+  if (!profile.selectSection(section)) return installedDriverFiles(section);
+  std::string name;
+  while (profile.nextKey(name)) names.push_back(name);
   return names;
+}
+
+std::string optionsReadProblem() { return gReadProblem; }
+
+const std::vector<OptionsNote>& optionsRangeNotes() { return gRangeNotes; }
+
+std::string OptionsNote::text() const {
+  return std::string(key) + "=" + written + " is out of range, using " + std::to_string(used);
 }
 
 }  // namespace config

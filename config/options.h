@@ -33,6 +33,22 @@ inline constexpr int kBoostMax = 256;
 inline constexpr int kBufferFramesDefault = 1024;
 inline constexpr int kBufferFramesChoices[] = {128, 256, 512, 1024};
 
+// The modes of the [Edit] keys, numbered as KORVAN.INI writes them (the edit settings dialog's
+// radio items are numbered the same way, from 1). The fields below hold them as plain ints, the
+// way they are read and written.
+// NewNoteInstMode: the instrument a typed note gets.
+enum NewNoteInstrument : int { kInstAlways = 1, kInstIfZero = 2, kInstKeep = 3 };
+// NewNoteEffectMode: the effect and parameter of a typed note.
+enum NewNoteEffect : int { kEffectKeep = 1, kEffectClear = 2, kEffectFromPrevious = 3, kEffectFromAssist = 4 };
+// AutoFeedMode: when the cursor moves on to the next row by itself.
+enum AutoFeed : int { kFeedEachKey = 1, kFeedEndOfColumn = 2, kFeedInstruction = 3, kFeedOff = 4 };
+// RealtimeRecordMode: what a note recorded while the song plays gets in its effect column.
+enum RealtimeRecord : int { kRecordNewNoteEffect = 1, kRecordNoteDelays = 2 };
+// InstructionAssistFlags: which fields of the assist data Enter, Ctrl-J, paste-with-mask and
+// the fill tool use.
+enum AssistBit : int { kAssistNote = 1, kAssistInstrument = 2, kAssistVolume = 4, kAssistEffect = 8, kAssistParam = 16 };
+inline constexpr int kAssistAll = kAssistNote | kAssistInstrument | kAssistVolume | kAssistEffect | kAssistParam;
+
 // Fields are named after their keys; the two Driver keys and the directories carry their
 // section in the name, the Playback keys drop the blank of "show Volume" and its kin.
 struct Options {
@@ -57,13 +73,13 @@ struct Options {
   std::string SongDirectory = ".";
   std::string InstrumentDirectory = ".";
   // [Edit]
-  int NewNoteInstMode = 2;     // 1 set always, 2 set if zero, 3 keep
+  int NewNoteInstMode = kInstIfZero;
   bool PlayInstOnEdit = false;
-  int NewNoteEffectMode = 1;   // 1 keep, 2 clear, 3 from previous note, 4 from assist data
-  int AutoFeedMode = 1;        // 1 after each key, 2 after end of column, 3 after instruction, 4 off
-  int RealtimeRecordMode = 1;  // 1 apply new-note effect, 2 set note delays
+  int NewNoteEffectMode = kEffectKeep;
+  int AutoFeedMode = kFeedEachKey;
+  int RealtimeRecordMode = kRecordNewNoteEffect;
   bool RealtimeVelocity = false;
-  int InstructionAssistFlags = 24;  // bits 0..4: note, instrument, volume, effect, parameter
+  int InstructionAssistFlags = kAssistEffect | kAssistParam;
   int Measure = 4;                  // rows between highlighted rows, 0 standing for 64
   // The typing strings: note keys for three octaves, one letter per effect number, one
   // character per sub-command of the extended effect.
@@ -104,7 +120,11 @@ int loadOptions(Options& into, OptionsProgram program, const char* path = nullpt
 // order of the file stay. Returns 0 or the error number of the save.
 int saveOptions(const Options& from, OptionsProgram program, const char* path = nullptr);
 
-// The same on the global record.
+// The same on the global record, except that a save after a load writes only the keys this run
+// changed since (and those the file lacks), over the file as it is at that moment: what another
+// program saved meanwhile is not undone. Without a path, when the load found only the installed
+// defaults (or nothing), the file is looked up again first: another program may have made the
+// user's copy since.
 int loadOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 int saveOptions(OptionsProgram program = OptionsProgram::tracker, const char* path = nullptr);
 
@@ -114,7 +134,20 @@ std::string optionsReadPath();
 std::string optionsSavePath();
 
 // The driver files listed in [SoundDrivers] or [MidiDrivers], in file order; from the file the
-// options come from when no path is given.
+// options come from when no path is given. Without the section (no file, a file cut short) the
+// driver files korvan keeps with its data, which the next save writes into the file.
 std::vector<std::string> driverList(const char* section, const char* path = nullptr);
+
+// What the last load could not use, for the console at start: the file when it exists but cannot
+// be read ("Can't read KORVAN.INI: Is a directory, using the defaults"; empty when it was read or
+// is missing), and each number outside its range with the value used instead.
+std::string optionsReadProblem();
+struct OptionsNote {
+  const char* key;
+  std::string written;  // as the file holds it
+  int used;
+  std::string text() const;  // "Samplerate=999999 is out of range, using 65535"
+};
+const std::vector<OptionsNote>& optionsRangeNotes();
 
 }  // namespace config

@@ -8,6 +8,7 @@
 #include "formats/byte_order.h"
 #include "formats/readers.h"
 #include "platform/file.h"
+#include "platform/save_file.h"
 
 namespace {
 
@@ -106,10 +107,15 @@ int saveBlockFile(const EditorState& s, const std::string& path, int& error) {
   uint8_t* p = bytes.data() + kBlockHeaderBytes;
   for (int t : tracks)
     for (int r = 0; r < rows; ++r, p += kCellBytes) putCell(p, getCell(t, s.blockStartRow + r));
-  const std::string temporary = temporaryPathFor(path);
+  std::string temporary;
+  error = platform::createSaveTemporary(path, temporary);
+  if (error != 0) return kBlockFileCantSave;
   platform::FileHandle file;
   error = platform::fileCreate(temporary, file);
-  if (error != 0) return kBlockFileCantSave;
+  if (error != 0) {
+    commitTemporary(temporary, path, false);
+    return kBlockFileCantSave;
+  }
   uint32_t put = 0;
   error = platform::fileWrite(file, bytes.data(), uint32_t(bytes.size()), put);
   if (error == 0 && put != bytes.size()) error = 29;  // a full disk writes short

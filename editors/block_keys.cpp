@@ -2,12 +2,9 @@
 
 #include <filesystem>
 
-#include "config/edit_settings_dialog.h"
 #include "editors/block.h"
 #include "editors/block_file.h"
-#include "editors/editor_hooks.h"
 #include "editors/editor_keys.h"
-#include "editors/tools_menu.h"
 #include "ui/file_dialog.h"
 #include "ui/menu.h"
 #include "ui/message_box.h"
@@ -96,12 +93,4 @@ int blockMenu(EditorState&) {
   const int chosen = menu.run();
   menu.hide();
   return menu.result == 0 ? chosen : 0;
-}
-
-void installTrackEditorTools() {
-  TrackEditorHooks& hooks = trackEditorHooks();
-  hooks.blockKey = &blockKey;
-  hooks.blockMenu = &blockMenu;
-  hooks.toolsMenu = &toolsMenu;
-  hooks.editSettings = [] { config::editSettingsDialog(); };
 }

@@ -11,7 +11,3 @@ int blockMenu(EditorState& state);
 // Ctrl-S and Ctrl-L with the file dialog.
 void saveBlockCommand(EditorState& state);
 void loadBlockCommand(EditorState& state);
-
-// Sets the track editor's hooks for the block keys, the block and tools menus and the edit
-// settings dialog (start-up).
-void installTrackEditorTools();

@@ -28,14 +28,8 @@ inline constexpr int kLeaveEditor = -15;  // another editor takes over, or the s
 // Follow-up key of the track editor that only re-reads the cursor cell (scan code 0xFF).
 inline constexpr int kRefreshKey = 0xFF00;
 
-// Bits of the assist mask: which fields Enter, Ctrl-J, paste-with-mask and the fill tool use.
-enum AssistBit : int {
-  kAssistNote = 1,
-  kAssistInstrument = 2,
-  kAssistVolume = 4,
-  kAssistEffect = 8,
-  kAssistParam = 16
-};
+// The bits of the assist mask (config/options.h), by their names.
+using enum config::AssistBit;
 // The assist mask is the edit setting InstructionAssistFlags itself, so that the edit settings
 // dialog, Alt-N ... Alt-P and the block code all see one value and it is saved with the options.
 inline int& assistMask() { return config::options.InstructionAssistFlags; }

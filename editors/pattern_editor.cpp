@@ -86,7 +86,7 @@ void typeDigit(EditorState& s, int d) {
   setTrack(s, old - old / place % 10 * place + d * place);
   if (s.digit < 3) {
     ++s.digit;
-  } else if (config::options.AutoFeedMode != 4) {
+  } else if (config::options.AutoFeedMode != config::kFeedOff) {
     s.digit = 0;
     cursorDown(s);
   }

@@ -1,6 +1,9 @@
 #pragma once
-// The play screen belongs to the shell, above the editors. The editing screen runs it in its
-// embedded form for realtime recording through this hook, which the shell sets at start-up.
+// Realtime recording (the track editor's key) runs the play screen in its embedded form. The play
+// screen belongs to the shell, above the editors, and stays there: embedded, it still enables the
+// Song menu's Continue, gives clicks on the menu bar back to the bar and fills the scope's glyphs
+// as it starts, all of which are the shell's. So this one callback, which the shell's
+// installPlayScreen sets, is the single place where the editors reach up; nothing else does.
 #include <cstdint>
 
 enum class PlayScreenMode { full, embedded };

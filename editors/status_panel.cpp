@@ -55,6 +55,7 @@ std::string instrumentText(const EditorState& s) {
   return "Instrument: " + format("~%02d~ ", s.activeInstrument, 0, 0) + instrumentSlot(s.activeInstrument).name;
 }
 
+// The name of an edit setting's mode; the modes are numbered from 1 (config/options.h).
 const char* modeName(int mode, std::initializer_list<const char*> names) {
   return mode >= 1 && size_t(mode) <= names.size() ? names.begin()[mode - 1] : "";
 }

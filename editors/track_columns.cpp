@@ -15,11 +15,10 @@ using namespace editkey;
 
 namespace {
 
-// The edit settings as the dialog stores them.
-enum NewNoteInstMode : int { kInstAlways = 1, kInstIfZero = 2, kInstKeep = 3 };
-enum NewNoteEffectMode : int { kEffectKeep = 1, kEffectClear = 2, kEffectFromPrevious = 3, kEffectFromAssist = 4 };
-enum AutoFeedMode : int { kFeedEachKey = 1, kFeedEndOfColumn = 2, kFeedInstruction = 3, kFeedOff = 4 };
-enum RealtimeRecordMode : int { kRecordNewNoteEffect = 1, kRecordNoteDelays = 2 };
+using enum config::NewNoteInstrument;
+using enum config::NewNoteEffect;
+using enum config::AutoFeed;
+using enum config::RealtimeRecord;
 
 inline constexpr int kHighestVolume = 64;
 

@@ -186,7 +186,7 @@ void drawTrackDisplay() {
       slots[w] = v.instrument < kInstrumentCount ? v.instrument + 1 : 0;
     }
   }
-  if (currentRow == kRowsPerTrack) return;
+  if (currentRow == kRowPatternChange) return;
   const TrackCell* tracks[kTrackWindows] = {};
   for (int w = 0; w < windows; ++w)
     if (trackAddress[w]) tracks[w] = reinterpret_cast<const TrackCell*>(flatPointer(trackAddress[w]));

@@ -60,7 +60,7 @@ void drawPatternRows(int pattern, int row);
 // Instrument names on line 19 for each window: slot 1..64, 0 for none.
 void drawInstrumentNames(const int slots[kTrackWindows]);
 // The player's view: the voices' tracks at the row being played and the voices' instruments.
-// Draws nothing while a pattern change is pending (current row 64).
+// Draws nothing while a pattern change is pending (current row kRowPatternChange).
 void drawTrackDisplay();
 
 // The frames and titles of the sequence and pattern lists.

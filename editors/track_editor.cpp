@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "config/edit_settings_dialog.h"
 #include "config/options.h"
-#include "editors/editor_hooks.h"
+#include "editors/block_keys.h"
 #include "editors/editor_keys.h"
 #include "editors/play_screen_hook.h"
+#include "editors/tools_menu.h"
 #include "editors/track_columns.h"
 #include "editors/value_list.h"
 #include "engine/player.h"
@@ -14,11 +16,6 @@
 #include "platform/text_screen.h"
 
 using namespace editkey;
-
-TrackEditorHooks& trackEditorHooks() {
-  static TrackEditorHooks hooks;
-  return hooks;
-}
 
 namespace {
 
@@ -205,7 +202,7 @@ int stampAssistData(EditorState& s) {
   writeCursorCell(s, mask & kAssistNote ? s.assistNote : -1, mask & kAssistInstrument ? s.assistInstrument : -1,
                   mask & kAssistVolume ? s.assistVolume + 1 : -1, mask & kAssistEffect ? s.assistEffect : -1,
                   mask & kAssistParam ? int32_t(s.assistParam) : -1);
-  return config::options.AutoFeedMode == 4 ? 0 : kDown;
+  return config::options.AutoFeedMode == config::kFeedOff ? 0 : kDown;
 }
 
 void toggleMask(int bit) { assistMask() ^= bit; }
@@ -223,19 +220,9 @@ void realtimeRecording(EditorState& s) {
 
 void selectActiveInstrument(EditorState& s) { s.activeInstrument = selectInstrument(true); }
 
-int openBlockMenu(EditorState& s) { return trackEditorHooks().blockMenu ? trackEditorHooks().blockMenu(s) : 0; }
-
-void blockOperation(EditorState& s, int key) {
-  if (trackEditorHooks().blockKey) trackEditorHooks().blockKey(s, key);
-}
-
 void openToolsMenu(EditorState& s) {
-  if (trackEditorHooks().toolsMenu) trackEditorHooks().toolsMenu(s);
+  toolsMenu(s);
   refreshCursor(s);
-}
-
-void openEditSettings() {
-  if (trackEditorHooks().editSettings) trackEditorHooks().editSettings();
 }
 
 // One command of the key table; returns the follow-up key or 0.
@@ -268,12 +255,12 @@ int runCommand(EditorState& s, TrackCommand command, int key) {
     case maskVolume: toggleMask(kAssistVolume); return 0;
     case maskEffect: toggleMask(kAssistEffect); return 0;
     case maskParam: toggleMask(kAssistParam); return 0;
-    case block: blockOperation(s, key); return 0;
+    case block: blockKey(s, key); return 0;
     case chooseInstrument: selectActiveInstrument(s); return 0;
     case realtime: realtimeRecording(s); return 0;
     case tools: openToolsMenu(s); return 0;
-    case blockMenu: return openBlockMenu(s);
-    case editSettings: openEditSettings(); return 0;
+    case blockMenu: return ::blockMenu(s);
+    case editSettings: config::editSettingsDialog(); return 0;
     case help: valueList("Track Editor"); return 0;
     case newTrackDialog: newTrackMenu(s); return 0;
   }

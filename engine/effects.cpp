@@ -170,7 +170,7 @@ void patternLoop(int c, uint8_t count) {
     if (!v.loopActive) return;  // the last pass: the loop is finished
     v.loopCount = count;
   }
-  player.currentRow = v.loopRow == 255 || v.loopRow == 0 ? 255 : uint8_t(v.loopRow - 1);
+  player.currentRow = v.loopRow == kNoLoopRow || v.loopRow == 0 ? kRowBeforeStart : uint8_t(v.loopRow - 1);
   --v.loopCount;
 }
 
@@ -359,11 +359,11 @@ void rowAction(int c, const TrackCell& cell) {
       // row tick enters the entry after sequencePosition, hence the - 1 (0 - 1 wraps to 255,
       // whose successor is entry 0).
       player.sequencePosition = uint8_t((lo < song.sequenceLength ? lo : 0) - 1);
-      player.currentRow = 254;
+      player.currentRow = kRowBreakPending;
       break;
     case kFxPatternBreak:
       player.breakRow = p;
-      player.currentRow = 254;
+      player.currentRow = kRowBreakPending;
       break;
     case kFxExtended: extended(c, hi, lo); break;
     case kFxSpeed:

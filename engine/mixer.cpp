@@ -11,22 +11,32 @@
 #include "engine/player.h"
 #include "engine/sound_driver.h"
 
-int8_t volumeTable[65][256];
+namespace {
+
+// Built by the compiler: a start-up filling 16,640 bytes would cost every run, a render of a
+// fraction of a second included, more than its mixing.
+struct VolumeTables {
+  int8_t level[65][256];
+};
+constexpr VolumeTables makeVolumeTables() {
+  VolumeTables t{};
+  for (int level = 0; level <= 64; ++level)
+    for (int b = 0; b < 256; ++b) {
+      int s = b < 128 ? b : b - 255;
+      t.level[level][b] = int8_t(s * level / 64);  // C++ division truncates toward zero
+    }
+  return t;
+}
+constexpr VolumeTables kVolumeTables = makeVolumeTables();
+
+}  // namespace
+
+const int8_t (&volumeTable)[65][256] = kVolumeTables.level;
 MixVoice mixVoices[MAX_CHANNELS];
 MixerState mixer;
 PreviewVoice previewVoice;
 
 namespace {
-
-struct VolumeTableBuilder {
-  VolumeTableBuilder() {
-    for (int level = 0; level <= 64; ++level)
-      for (int b = 0; b < 256; ++b) {
-        int s = b < 128 ? b : b - 255;
-        volumeTable[level][b] = int8_t(s * level / 64);  // C++ division truncates toward zero
-      }
-  }
-} volumeTableBuilder;
 
 // Frames mixed at a time; a tick longer than this is mixed in several pieces.
 constexpr uint32_t kChunk = 2048;
@@ -152,11 +162,15 @@ __attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
 }
 
 // The sixteen sample bytes of the block starting at p with the given fraction, sign-extended to
-// words (bytes from 128 on still one below the value they stand for).
+// words (bytes from 128 on still one below the value they stand for). The fraction comes with its
+// top bit flipped in every word (flippedFraction).
+__attribute__((target("avx2"))) inline __m256i flippedFraction(uint64_t position) {
+  return _mm256_set1_epi16(int16_t(uint16_t(position ^ 0x8000)));
+}
 template <int Windows>
 __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const uint8_t* p,
-                                                          uint32_t fraction) {
-  const __m256i carries = _mm256_cmpgt_epi16(_mm256_set1_epi16(int16_t(uint16_t(fraction ^ 0x8000))), shape.threshold);
+                                                          __m256i fraction) {
+  const __m256i carries = _mm256_cmpgt_epi16(fraction, shape.threshold);
   __m256i bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
   if constexpr (Windows == 4)
     bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
@@ -213,34 +227,59 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const BlockShape shape = kept.shape;
   const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
   const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
-  const uint32_t blockStep = 16 * step;
+  const uint64_t blockStep = 16 * uint64_t(step);
+  const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  while (frames > 0 && v.active) {
-    const uint32_t k = framesToEnd(v);
-    const bool reachesEnd = k <= frames;
-    uint32_t run = std::min(k, frames);
+  // The voice is carried in locals: the sums' vector stores may alias anything, and would
+  // otherwise make every run read the voice back from memory. Short loops make many runs.
+  uint64_t position = v.position;
+  const uint64_t endFixed = uint64_t(v.end) << 16;
+  const int64_t loopStart = v.loopStart;
+  bool active = v.active;
+  while (frames > 0 && active) {
+    // The frames up to and including the one after which the position reaches the end, as
+    // framesToEnd counts them.
+    uint32_t run = frames;
+    bool reachesEnd = false;
+    if (position >= endFixed) {
+      run = 1;
+      reachesEnd = true;
+    } else if (step != 0) {
+      const uint64_t k = (endFixed - position + step - 1) / step;
+      if (k <= frames) {
+        run = uint32_t(k);
+        reachesEnd = true;
+      }
+    }
     frames -= run;
-    uint64_t at = v.position >> 16;
-    uint32_t fraction = uint32_t(v.position) & 0xFFFF;
+    // A block's step is one 48.16 addition; the fraction's words follow it in a vector register
+    // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
+    __m256i fraction = flippedFraction(position);
     for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + at, fraction), leftFactor, rightFactor);
-      fraction += blockStep;
-      at += fraction >> 16;
-      fraction &= 0xFFFF;
+      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction), leftFactor,
+                              rightFactor);
+      position += blockStep;
+      fraction = _mm256_add_epi16(fraction, blockFraction);
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides, Whole>(left, right, _mm256_and_si256(blockBytes<Windows>(shape, base + at, fraction), mask),
-                       leftFactor, rightFactor);
-      fraction += run * step;
-      at += fraction >> 16;
-      fraction &= 0xFFFF;
+      addShares<Sides, Whole>(left, right,
+                              _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
+                              leftFactor, rightFactor);
+      position += uint64_t(run) * step;
       left += run;
       right += run;
     }
-    v.position = at << 16 | fraction;
-    if (reachesEnd) reachEnd(v);
+    if (reachesEnd) {
+      // As reachEnd: back to the loop start keeping the fraction, or silent.
+      if (loopStart >= 0)
+        position = (uint64_t(loopStart) << 16) | (position & 0xFFFF);
+      else
+        active = false;
+    }
   }
+  v.position = position;
+  v.active = active;
 }
 
 template <int Windows>
@@ -318,31 +357,18 @@ inline void outputFrames(uint32_t frames, uint8_t* d, Value value) {
 // boost; the others scale by the channel count N and cannot overflow. They are instantiated for
 // every N, so that the division (truncating toward zero, as written) becomes shifts or a
 // multiplication by the compiler; a 16-bit value keeps only its low 16 bits, as a 16-bit register
-// would.
+// would. 8-bit frames are unsigned bytes centred at 128; 16-bit frames are the signed words every
+// back end and file takes, centred at 0, so that silence is 0 there (a constant +128 in every
+// word would be heard by nobody but shows in every render and stem of a silent channel).
 // A stage returns how many of the first frames' sums it has cleared as it read them.
 using OutputStage = uint32_t (*)(uint32_t, uint8_t*);
-inline int sumOf(int side, uint32_t i) { return side ? gRight[i] : gLeft[i]; }
-
-uint32_t stage8Mono(uint32_t n, uint8_t* d) {
-  const int boost = mixer.boost;
-  outputValues<uint8_t>(n, d, [=](uint32_t i) {
-    int lr = gLeft[i] + gRight[i];
-    return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
-  });
-  return 0;
-}
-template <int N>
-uint32_t stage8Stereo(uint32_t n, uint8_t* d) {
-  outputFrames<uint8_t>(n, d, [](int side, uint32_t i) { return clampByte(sumOf(side, i) * 4 / N + 128); });
-  return 0;
-}
 template <int N>
 uint32_t stage16Mono(uint32_t n, uint8_t* d) {
-  outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N + 128); });
+  outputValues<int16_t>(n, d, [](uint32_t i) { return int16_t((gLeft[i] + gRight[i]) * 128 / N); });
   return 0;
 }
 #if defined(__SSE2__)
-// The sums of eight frames of one side, × 256 ÷ N + 128, as 16-bit words: exact while the value
+// The sums of eight frames of one side, × 256 ÷ N, as 16-bit words: exact while the value
 // fits 16 bits (the caller knows). For a power of two the quotient is a product. Otherwise it is a
 // single-precision division: |x × 256| < 2²⁰ is exact as a float, a quotient that is a whole
 // number comes out exact, and any other lies at least 1/N from one while the division is off by
@@ -351,13 +377,12 @@ template <int N>
 inline __m128i scaledSide(const int16_t* sums) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums));
   if constexpr ((N & (N - 1)) == 0) {
-    return _mm_add_epi16(_mm_mullo_epi16(x, _mm_set1_epi16(256 / N)), _mm_set1_epi16(128));
+    return _mm_mullo_epi16(x, _mm_set1_epi16(256 / N));
   } else {
     const __m128 n = _mm_set1_ps(float(N));
-    const __m128i offset = _mm_set1_epi32(128);
     auto quotient = [&](__m128i words) {  // words: the sums in the high halves
       __m128 a = _mm_cvtepi32_ps(_mm_srai_epi32(words, 8));
-      return _mm_add_epi32(_mm_cvttps_epi32(_mm_div_ps(a, n)), offset);
+      return _mm_cvttps_epi32(_mm_div_ps(a, n));
     };
     return _mm_packs_epi32(quotient(_mm_unpacklo_epi16(_mm_setzero_si128(), x)),
                            quotient(_mm_unpackhi_epi16(_mm_setzero_si128(), x)));
@@ -366,27 +391,28 @@ inline __m128i scaledSide(const int16_t* sums) {
 #endif
 
 #if defined(__x86_64__)
-// The sums of sixteen frames of one side × 256 ÷ N + 128, truncated toward zero, as 16-bit words,
-// for sums of at most 127 × N either way (no more voices than channels). 256 ÷ N = A + F with A
-// whole; F is taken as B ÷ 65,536 rounded up, B below 65,536. Then ⌊|x| × A + |x| × B ÷ 65,536⌋ is
-// at least the true ⌊|x| × 256 ÷ N⌋ and at most |x| ÷ 65,536 (below 1/32) above the true value,
-// whose fraction is a multiple of 1/N at most 1 − 1/N: the same whole number. |x| × A stays below
-// 32,768.
-template <int N>
-__attribute__((target("avx2"))) inline __m256i scaledSide16(const int16_t* sums) {
-  constexpr int kWhole = 256 / N;
-  constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(256 % N) + N - 1) / N);
+// The sums of sixteen frames of one side × Scale ÷ N, truncated toward zero, as 16-bit words.
+// Scale ÷ N = A + F with A whole; F is taken as B ÷ 65,536 rounded up, B below 65,536. Then
+// ⌊|x| × A + |x| × B ÷ 65,536⌋ is at least the true ⌊|x| × Scale ÷ N⌋ and at most |x| ÷ 65,536
+// above the true value, whose fraction is a multiple of 1/N at most 1 − 1/N: the same whole
+// number while |x| ÷ 65,536 < 1/N. For the 16-bit stages (Scale 256) the sums are at most 127 × N
+// either way (no more voices than channels), so |x| × A stays below 32,768 and the excess below
+// 1/32; for the 8-bit stereo stage (Scale 4) every sum is at most 16 × 127, |x| × A at most 8,128
+// and the excess below 1/32 again.
+template <int Scale, int N>
+__attribute__((target("avx2"))) inline __m256i scaledSide(const int16_t* sums) {
+  constexpr int kWhole = Scale / N;
+  constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(Scale % N) + N - 1) / N);
   static_assert(kFraction < 65536);
   const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums));
-  const __m256i offset = _mm256_set1_epi16(128);
   if constexpr (kFraction == 0) {
-    return _mm256_add_epi16(_mm256_mullo_epi16(x, _mm256_set1_epi16(kWhole)), offset);
+    return _mm256_mullo_epi16(x, _mm256_set1_epi16(kWhole));
   } else {
     const __m256i magnitude = _mm256_abs_epi16(x);
     const __m256i quotient =
         _mm256_add_epi16(_mm256_mullo_epi16(magnitude, _mm256_set1_epi16(kWhole)),
                          _mm256_mulhi_epu16(magnitude, _mm256_set1_epi16(int16_t(uint16_t(kFraction)))));
-    return _mm256_add_epi16(_mm256_sign_epi16(quotient, x), offset);
+    return _mm256_sign_epi16(quotient, x);
   }
 }
 // Sixteen frames at a time, the two sides interleaved into 64 bytes, the sums cleared behind;
@@ -395,7 +421,7 @@ template <int N>
 __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
   uint32_t i = 0;
   for (; i + 16 <= n; i += 16, d += 64) {
-    const __m256i l = scaledSide16<N>(gLeft + i), r = scaledSide16<N>(gRight + i);
+    const __m256i l = scaledSide<256, N>(gLeft + i), r = scaledSide<256, N>(gRight + i);
     _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
     _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
     // Within each lane: frames 0-3 and 4-7 (8-11 and 12-15 in lane 1).
@@ -405,14 +431,81 @@ __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* 
   }
   return i;
 }
+
+// The 8-bit stages sixteen frames at a time, the sums cleared behind; an unsigned saturating pack
+// is the limit to 0..255. Return the frames done.
+template <int N>
+__attribute__((target("avx2"))) uint32_t stage8StereoAvx2(uint32_t n, uint8_t* d) {
+  const __m256i offset = _mm256_set1_epi16(128);
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16, d += 32) {
+    const __m256i l = _mm256_add_epi16(scaledSide<4, N>(gLeft + i), offset);
+    const __m256i r = _mm256_add_epi16(scaledSide<4, N>(gRight + i), offset);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
+    _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
+    // Lane 0 packs frames 0-3 and 4-7, lane 1 frames 8-11 and 12-15: the frames in order.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d),
+                        _mm256_packus_epi16(_mm256_unpacklo_epi16(l, r), _mm256_unpackhi_epi16(l, r)));
+  }
+  return i;
+}
+// (L + R) × boost is at most 4,064 × 256 either way: the 32-bit products are made of their low and
+// high halves, shifted down 7 (rounding down) and packed back to words, which they then fit.
+__attribute__((target("avx2"))) uint32_t stage8MonoAvx2(uint32_t n, uint8_t* d) {
+  const __m256i boost = _mm256_set1_epi16(int16_t(mixer.boost));
+  const __m256i offset = _mm256_set1_epi16(128);
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16, d += 16) {
+    __m256i* left = reinterpret_cast<__m256i*>(gLeft + i);
+    __m256i* right = reinterpret_cast<__m256i*>(gRight + i);
+    const __m256i lr = _mm256_add_epi16(_mm256_load_si256(left), _mm256_load_si256(right));
+    _mm256_store_si256(left, _mm256_setzero_si256());
+    _mm256_store_si256(right, _mm256_setzero_si256());
+    const __m256i low = _mm256_mullo_epi16(lr, boost), high = _mm256_mulhi_epi16(lr, boost);
+    const __m256i first = _mm256_srai_epi32(_mm256_unpacklo_epi16(low, high), 7);
+    const __m256i second = _mm256_srai_epi32(_mm256_unpackhi_epi16(low, high), 7);
+    const __m256i words = _mm256_add_epi16(_mm256_packs_epi32(first, second), offset);
+    // The bytes of lane 0 (frames 0-7) and lane 1 (frames 8-15) land in quarters 0 and 2.
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(bytes));
+  }
+  return i;
+}
 #endif
+
+uint32_t stage8Mono(uint32_t n, uint8_t* d) {
+  uint32_t i = 0;
+#if defined(__x86_64__)
+  if (hasAvx2()) i = stage8MonoAvx2(n, d);
+#endif
+  const int boost = mixer.boost;
+  const int16_t* left = gLeft + i;
+  const int16_t* right = gRight + i;
+  outputValues<uint8_t>(n - i, d + i, [=](uint32_t j) {
+    int lr = left[j] + right[j];
+    return clampByte(((lr * boost) >> 7) + 128);  // >> 7 rounds down
+  });
+  return i;
+}
+template <int N>
+uint32_t stage8Stereo(uint32_t n, uint8_t* d) {
+  uint32_t i = 0;
+#if defined(__x86_64__)
+  if (hasAvx2()) i = stage8StereoAvx2<N>(n, d);
+#endif
+  const int16_t* left = gLeft + i;
+  const int16_t* right = gRight + i;
+  outputFrames<uint8_t>(n - i, d + 2 * i,
+                        [=](int side, uint32_t j) { return clampByte((side ? right[j] : left[j]) * 4 / N + 128); });
+  return i;
+}
 
 template <int N>
 uint32_t stage16Stereo(uint32_t n, uint8_t* d) {
   uint32_t i = 0, cleared = 0;
 #if defined(__SSE2__)
   // With no more voices than channels every value lies inside 16 bits (at most 127 × N × 256 ÷ N
-  // + 128); the two sides are interleaved eight frames at a time.
+  // either way); the two sides are interleaved eight frames at a time.
   if (mixer.armedVoices <= N) {
 #if defined(__x86_64__)
     if (hasAvx2()) {
@@ -429,7 +522,7 @@ uint32_t stage16Stereo(uint32_t n, uint8_t* d) {
 #endif
   const int16_t* left = gLeft + i;
   const int16_t* right = gRight + i;
-  outputFrames<int16_t>(n - i, d, [=](int side, uint32_t j) { return int16_t((side ? right[j] : left[j]) * 256 / N + 128); });
+  outputFrames<int16_t>(n - i, d, [=](int side, uint32_t j) { return int16_t((side ? right[j] : left[j]) * 256 / N); });
   return cleared;
 }
 

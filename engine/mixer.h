@@ -1,8 +1,9 @@
 #pragma once
 // The mixer: integer-only mixing of all voices into the driver's buffers. 8-bit sample bytes are
 // scaled through volume tables and summed; an output stage chosen once per format change turns
-// the sums into 8- or 16-bit, mono or stereo frames. A second callback plays the instrument
-// preview with linear interpolation.
+// the sums into 8- or 16-bit, mono or stereo frames in the drivers' layout: 8-bit unsigned with
+// silence at 128, 16-bit signed with silence at 0. A second callback plays the instrument preview
+// with linear interpolation.
 #include <cstdint>
 
 #include "engine/model/song.h"
@@ -11,7 +12,7 @@ inline constexpr uint32_t kBufferFrames = 1024;
 
 // Entry for level L (0..64) and sample byte b: s × L ÷ 64 truncated toward zero, with s = b for
 // b below 128 and b − 255 from 128 (so −128 sounds as −127 and −1 as 0).
-extern int8_t volumeTable[65][256];
+extern const int8_t (&volumeTable)[65][256];
 
 // What the mixer keeps per voice beside the player's Voice. The playing sound carries its own
 // start, end and loop so that it stays inside its sample whatever the voice's instrument does.

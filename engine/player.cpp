@@ -1,6 +1,7 @@
 #include "engine/player.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/model/effect_numbers.h"
 #include "engine/mixer.h"
@@ -66,7 +67,7 @@ void setVoiceTracks(int pattern) {
 // take its next E6x as the end of the old loop and not loop at all.
 void resetLoops() {
   for (Voice& v : voices) {
-    v.loopRow = 255;
+    v.loopRow = kNoLoopRow;
     v.loopCount = 0;
     v.loopActive = 0;
   }
@@ -93,7 +94,7 @@ bool enterNextPattern() {
   int sp = nextExistingEntry(player.sequencePosition);
   if (sp < 0) {
     silenceVoices();
-    player.currentRow = 64;
+    player.currentRow = kRowPatternChange;
     return false;
   }
   player.sequencePosition = uint8_t(sp);
@@ -102,7 +103,7 @@ bool enterNextPattern() {
   // A break to a row that does not exist starts the next pattern at its first row.
   player.currentRow = player.breakRow < kRowsPerTrack ? uint8_t(player.breakRow) : 0;
   player.breakRow = 0;
-  for (Voice& v : voices) v.loopRow = 255;
+  for (Voice& v : voices) v.loopRow = kNoLoopRow;
   return true;
 }
 
@@ -141,14 +142,21 @@ void buildPitchTable(uint16_t rate) {
   updateSamplesPerTick();
   if (pitchTable == 0) return;
   auto* entry = reinterpret_cast<uint32_t*>(flatPointer(pitchTable));
+  // The first octave is made in a local array, which the compiler knows no store of the others
+  // can touch: the seven octaves above it then become vector code (their 10,752 entries one by
+  // one were most of what a short render costs).
+  uint32_t first[1536];
   uint64_t o = uint64_t(1) << 30;
   for (int k = 0; k < 1536; ++k) {
-    entry[k] = uint32_t(o / (16u * rate)) * 4;
+    first[k] = uint32_t(o / (16u * rate)) * 4;
     o = o * 1074226478u >> 30;  // × 2^(1/1536), truncated
   }
-  for (int m = 1; m <= 7; ++m)
-    for (int k = 0; k < 1536; ++k)
-      entry[k + 1536 * m] = uint32_t(std::min<uint64_t>(uint64_t(entry[k]) << m, UINT32_MAX));
+  std::memcpy(entry, first, sizeof first);
+  // Each octave up doubles, at most UINT32_MAX.
+  for (int m = 1; m <= 7; ++m) {
+    uint32_t* octave = entry + 1536 * m;
+    for (int k = 0; k < 1536; ++k) octave[k] = (first[k] >> (32 - m)) != 0 ? UINT32_MAX : first[k] << m;
+  }
   gPitch = entry;
 }
 
@@ -159,7 +167,7 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 
 void restartSong() {
   player.sequencePosition = 0;
-  player.currentRow = 255;
+  player.currentRow = kRowBeforeStart;
   if (!entryExists(0)) {
     // Entry 0 names no pattern: start at the first that does, or, when none does, let the
     // first row tick search (and wait in silence).
@@ -167,7 +175,7 @@ void restartSong() {
     if (sp > 0)
       player.sequencePosition = uint8_t(sp);
     else
-      player.currentRow = kRowsPerTrack;
+      player.currentRow = kRowPatternChange;
   }
   player.currentPattern = song.sequence[player.sequencePosition];
   player.breakRow = 0;
@@ -239,7 +247,7 @@ void setPlayPosition(int entry, int row) {
   AudioLock lock;
   player.sequencePosition = uint8_t(entry);
   player.currentPattern = song.sequence[entry];
-  player.currentRow = uint8_t(row - 1);  // row 0 gives 255, "before the first row"
+  player.currentRow = uint8_t(row - 1);  // row 0 gives kRowBeforeStart
   // A break decided by the row that played before the move is not the new position's: kept,
   // it would start the next pattern the normal advance enters at the break's row.
   player.breakRow = 0;
@@ -249,11 +257,11 @@ void setPlayPosition(int entry, int row) {
 
 void skipToNextPattern() {
   AudioLock lock;
-  if (player.currentRow == kRowsPerTrack) {
+  if (player.currentRow == kRowPatternChange) {
     player.sequencePosition = uint8_t(player.sequencePosition + 1);
     if (player.sequencePosition >= song.sequenceLength) player.sequencePosition = 255;
   }
-  player.currentRow = kRowsPerTrack;
+  player.currentRow = kRowPatternChange;
   resetLoops();  // a loop left half-way must not end the next pattern's first loop
 }
 
@@ -263,7 +271,7 @@ void skipToPreviousPattern() {
   int sp = player.sequencePosition;
   sp = sp == 0 || sp > song.sequenceLength ? song.sequenceLength - 1 : sp - 1;
   player.sequencePosition = uint8_t(sp);
-  player.currentRow = 255;
+  player.currentRow = kRowBeforeStart;
   player.breakRow = 0;  // as in setPlayPosition: the pattern starts again at row 0
   resetLoops();
   player.currentPattern = song.sequence[sp];

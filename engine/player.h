@@ -30,6 +30,17 @@ using TickEffect = void (*)(int channel, uint8_t tick);
 inline constexpr FlatAddress kNoLoop = 0xFFFFFFFFu;
 inline constexpr uint16_t kAllUnits = 0xFFFF, kWholeSemitones = 0xFF80;
 
+// What currentRow holds besides a row 0..63. Every row tick adds one and enters the next pattern
+// once the row is past the last, so a value past the rows says where the next row comes from:
+// the next pattern (kRowPatternChange, also while there is none to play and the player waits),
+// the next pattern at breakRow (kRowBreakPending: a break or a jump was read), or row 0 of the
+// current one (kRowBeforeStart).
+inline constexpr uint8_t kRowPatternChange = kRowsPerTrack;
+inline constexpr uint8_t kRowBreakPending = 254;
+inline constexpr uint8_t kRowBeforeStart = 255;
+// Voice::loopRow while no pattern loop start is set.
+inline constexpr uint8_t kNoLoopRow = 255;
+
 // The player's side of a voice. The fractional sample position is kept with the mixer's
 // position (MixVoice::position, 48.16), which a note sets to the sample start with fraction 0.
 struct Voice {
@@ -57,7 +68,7 @@ struct Voice {
   uint16_t tremoloParam = 0;
   uint8_t tremoloPos = 0;
   uint16_t volumeSlide = 0;
-  uint8_t loopCount = 0, loopRow = 255, loopActive = 0;
+  uint8_t loopCount = 0, loopRow = kNoLoopRow, loopActive = 0;
   uint8_t tremorCount = 0;
   uint8_t tremorLevels[2] = {0, 0};
   uint8_t tremorOn = 0, tremorOff = 0;
@@ -68,7 +79,7 @@ struct Voice {
 
 struct Player {
   uint8_t sequencePosition = 0;
-  uint8_t currentRow = 255;     // 255 = before the first row, 254 = a pattern break is pending
+  uint8_t currentRow = kRowBeforeStart;
   uint8_t currentPattern = 0;
   uint16_t breakRow = 0;
   uint8_t patternDelay = 0;
@@ -78,7 +89,7 @@ struct Player {
   uint16_t mixRate = kDefaultMixRate;
   uint16_t samplesPerTick = 441;
   // The row whose cells were read last: what the displays show as playing. currentRow may
-  // already say "break pending" (254) or point before a loop start while that row still plays.
+  // already say "break pending" (kRowBreakPending) or point before a loop start while that row still plays.
   uint8_t playingRow = 0;
   // The sequence entry of that row (a position jump changes sequencePosition during the row).
   uint8_t playingEntry = 0;

@@ -1,6 +1,8 @@
 #pragma once
-// Little- and big-endian access to file records. Records are byte arrays described by offsets;
-// nothing is ever cast to a struct, so alignment and host byte order never matter.
+// Little- and big-endian stores into the records a writer builds, and loads from a plain buffer
+// for code outside the module readers (which read through formats::ByteView). Records are byte
+// arrays described by offsets; nothing is ever cast to a struct, so alignment and host byte
+// order never matter.
 #include <cstddef>
 #include <cstdint>
 
@@ -29,9 +31,3 @@ inline void putBe32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (24 - 8 * i));
 }
 
-// Plain byte reversals, offered beside the chunk classes for readers whose body fields are
-// stored in the other order.
-inline uint32_t swap32(uint32_t v) {
-  return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24);
-}
-inline uint16_t swap16(uint16_t v) { return static_cast<uint16_t>(v >> 8 | v << 8); }

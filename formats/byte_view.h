@@ -38,6 +38,21 @@ class ByteView {
                            uint32_t(data_[o + 2]) << 8 | uint32_t(data_[o + 3])
                      : 0;
   }
+  // Bytes of the view at and after `offset` (0 past the end).
+  size_t available(uint64_t offset) const { return offset >= size_ ? 0 : size_t(size_ - offset); }
+  // Copies up to `count` bytes at `offset` to `to` and returns how many were there; the rest of
+  // `to` is left as it was, so a caller can preset the fields a short record does not carry.
+  size_t copy(uint64_t offset, void* to, size_t count) const {
+    size_t n = count < available(offset) ? count : available(offset);
+    if (n != 0) std::memcpy(to, data_ + offset, n);
+    return n;
+  }
+  // As copy, with the part beyond the view's end zero-filled: a record cut short reads as zeros.
+  size_t readAt(uint64_t offset, void* to, size_t count) const {
+    size_t n = copy(offset, to, count);
+    if (count > n) std::memset(static_cast<uint8_t*>(to) + n, 0, count - n);
+    return n;
+  }
   // True when the bytes at `o` equal the NUL-free text `tag`.
   bool matches(uint64_t o, const char* tag) const {
     size_t n = std::strlen(tag);

@@ -104,101 +104,33 @@ void ChunkWriter::closeChunk() {
 // ---------------------------------------------------------------------------------------------
 // ChunkReader
 
-ChunkReader::ChunkReader(const std::string& path, bool littleEndianSizes)
-    : littleEndianSizes_(littleEndianSizes) {
-  int rc = platform::fileOpen(path, platform::OpenMode::read, handle_);
-  if (rc != 0) {
-    lastError_ = rc;
-    return;
-  }
-  ownsFile_ = true;
-  uint32_t length = 0, ignored = 0;
-  platform::fileSeek(handle_, 0, SeekFrom::end, length);
-  platform::fileSeek(handle_, 0, SeekFrom::start, ignored);
-  regionStart_ = 0;
-  regionLength_ = length;
+ChunkReader::ChunkReader(formats::ByteView region, bool littleEndianSizes)
+    : region_(region), littleEndianSizes_(littleEndianSizes) {
   readHeader();
-}
-
-ChunkReader::ChunkReader(platform::FileHandle handle, uint32_t regionLength, bool littleEndianSizes)
-    : handle_(handle), regionLength_(regionLength), littleEndianSizes_(littleEndianSizes) {
-  uint32_t pos = 0;
-  if (platform::fileSeek(handle_, 0, SeekFrom::current, pos) != 0) {
-    lastError_ = kChunkShortHeader;
-    return;
-  }
-  regionStart_ = pos;
-  readHeader();
-}
-
-ChunkReader::ChunkReader(const ChunkReader* outerReader)
-    : handle_(outerReader->handle_), littleEndianSizes_(outerReader->littleEndianSizes_) {
-  const ChunkReader& outer = *outerReader;
-  uint64_t outerEnd = static_cast<uint64_t>(outer.regionStart_) + outer.regionLength_;
-  uint64_t start = outer.bodyPosition();
-  uint32_t ignored = 0;
-  if (!outer.valid() || start > outerEnd ||
-      platform::fileSeek(handle_, static_cast<int64_t>(start), SeekFrom::start, ignored) != 0) {
-    handle_ = platform::kNoFile;
-    lastError_ = kChunkShortHeader;
-    return;
-  }
-  regionStart_ = static_cast<uint32_t>(start);
-  regionLength_ = static_cast<uint32_t>(std::min<uint64_t>(outer.size_, outerEnd - start));
-  readHeader();
-}
-
-ChunkReader::~ChunkReader() {
-  if (ownsFile_) platform::fileClose(handle_);
 }
 
 void ChunkReader::readHeader() {
-  uint32_t pos = 0;
-  platform::fileSeek(handle_, 0, SeekFrom::current, pos);
-  headerPosition_ = pos;
-  uint8_t header[8];
-  uint32_t got = 0;
-  // A header must also lie inside the region: an inner level never reads its parent's bytes.
-  uint64_t regionEnd = static_cast<uint64_t>(regionStart_) + regionLength_;
-  if (platform::fileRead(handle_, header, 8, got) != 0 || got < 8 || pos + 8ull > regionEnd) {
-    lastError_ = kChunkShortHeader;
-    std::memset(idText_, 0, sizeof idText_);
-    size_ = 0;
-    return;
-  }
-  std::memcpy(idText_, header, 4);
-  idText_[4] = 0;
-  size_ = littleEndianSizes_ ? getLe32(header + 4) : getBe32(header + 4);
-  lastError_ = 0;
+  valid_ = region_.has(header_, 8);
+  std::memset(idText_, 0, sizeof idText_);
+  size_ = 0;
+  if (!valid_) return;
+  region_.copy(header_, idText_, 4);
+  size_ = littleEndianSizes_ ? region_.le32(header_ + 4) : region_.be32(header_ + 4);
 }
 
 bool ChunkReader::isChunk(const char* id) const {
-  return valid() && std::memcmp(idText_, id, 4) == 0;
+  return valid_ && std::memcmp(idText_, id, 4) == 0;
+}
+
+formats::ByteView ChunkReader::body() const {
+  return valid_ ? region_.sub(header_ + 8, size_) : formats::ByteView();
 }
 
 bool ChunkReader::nextChunk() {
-  if (handle_ == platform::kNoFile || lastError_ != 0) return false;
-  uint64_t next = static_cast<uint64_t>(headerPosition_) + 8 + size_;
-  if (next - regionStart_ >= regionLength_ || next > 0xFFFFFFFFull) return false;
-  uint32_t ignored = 0;
-  if (platform::fileSeek(handle_, static_cast<int64_t>(next), SeekFrom::start, ignored) != 0) {
-    lastError_ = kChunkShortHeader;
-    return false;
-  }
-  readHeader();
-  return lastError_ == 0;
-}
+  if (!valid_) return false;
+  // Past the last chunk the walk has no current chunk any more.
+  header_ = std::min<uint64_t>(header_ + 8 + uint64_t(size_), region_.size());
 
-uint32_t ChunkReader::readBody(uint32_t offset, void* buffer, uint32_t count) {
-  if (!valid() || offset >= size_) return 0;
-  // Never past the body, nor past the region this reader walks.
-  uint64_t regionEnd = static_cast<uint64_t>(regionStart_) + regionLength_;
-  uint64_t start = static_cast<uint64_t>(bodyPosition()) + offset;
-  if (start >= regionEnd) return 0;
-  uint64_t limit = std::min<uint64_t>({count, size_ - offset, regionEnd - start});
-  uint32_t ignored = 0, got = 0;
-  if (platform::fileSeek(handle_, static_cast<int64_t>(start), SeekFrom::start, ignored) != 0)
-    return 0;
-  platform::fileRead(handle_, buffer, static_cast<uint32_t>(limit), got);
-  return got;
+  readHeader();
+  return valid_;
 }

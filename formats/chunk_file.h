@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_view.h"
 #include "platform/file.h"
 
 // Error numbers of the chunk classes beside the file layer's own codes.
 inline constexpr int kChunkNoneOpen = 512;      // closeChunk with no chunk open
-inline constexpr int kChunkShortHeader = 513;   // a header could not be read in full
 
 class ChunkWriter {
  public:
@@ -53,49 +53,36 @@ class ChunkWriter {
   bool failed_ = false;
 };
 
+// Walks the chunks of a region of bytes: a whole file, or the body of a chunk. Every body is a
+// view cut to the region, so a lying size can only shorten what is read, and an inner walk never
+// reaches its parent's bytes.
 class ChunkReader {
  public:
-  // Opens the file read-only and reads the first header at offset 0; the region is the file.
-  ChunkReader(const std::string& path, bool littleEndianSizes);
-  // Walks `regionLength` bytes of an open handle from its current position (typically the body
-  // of a chunk another reader has just found). The handle stays the caller's.
-  ChunkReader(platform::FileHandle handle, uint32_t regionLength, bool littleEndianSizes);
-  // Walks the body of `outer`'s current chunk (cut to `outer`'s region), whatever was read of
-  // it before.
-  explicit ChunkReader(const ChunkReader* outer);
-  ~ChunkReader();
-  ChunkReader(const ChunkReader&) = delete;
-  ChunkReader& operator=(const ChunkReader&) = delete;
+  // Positioned on the first chunk of `region`.
+  ChunkReader(formats::ByteView region, bool littleEndianSizes);
 
-  // The current id as a NUL-terminated string, valid until the next header is read.
+  // True when the current header lies in the region whole.
+  bool valid() const { return valid_; }
+  // The current id as a NUL-terminated string.
   const char* chunkId() const { return idText_; }
   bool isChunk(const char* id) const;
+  // The body size the header declares.
   uint32_t chunkSize() const { return size_; }
-  // File offset of the current body.
-  uint32_t bodyPosition() const { return headerPosition_ + 8; }
-  // Steps to the next chunk of the region: true when its header was read in full. Positions
-  // absolutely, so partly read and unknown bodies are skipped without harm.
+  // The current body, cut to the region (empty when there is no current chunk).
+  formats::ByteView body() const;
+  // A walk through the chunks of the current body.
+  ChunkReader inner() const { return ChunkReader(body(), littleEndianSizes_); }
+  // Steps to the next chunk of the region: true when its header lies in the region whole; after
+  // the last one valid() is false.
   bool nextChunk();
-  // True when the current header was read in full.
-  bool valid() const { return lastError_ == 0 && handle_ != platform::kNoFile; }
-
-  int lastError() const { return lastError_; }
-  platform::FileHandle handle() const { return handle_; }
-
-  // Reads up to `count` body bytes from `offset` within the current body, never past the body
-  // or the file; returns how many arrived. The rest of `buffer` is left as it was.
-  uint32_t readBody(uint32_t offset, void* buffer, uint32_t count);
 
  private:
   void readHeader();
 
+  formats::ByteView region_;
+  uint64_t header_ = 0;  // offset of the current header in the region
   char idText_[5] = {0, 0, 0, 0, 0};
   uint32_t size_ = 0;
-  uint32_t headerPosition_ = 0;
-  platform::FileHandle handle_ = platform::kNoFile;
-  int lastError_ = 0;
-  bool ownsFile_ = false;
-  uint32_t regionStart_ = 0;
-  uint32_t regionLength_ = 0;
+  bool valid_ = false;
   bool littleEndianSizes_;
 };

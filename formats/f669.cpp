@@ -3,6 +3,20 @@
 namespace formats {
 
 namespace {
+// The file: the header with the song message, the order, speed and break lists, the sample
+// records, the patterns (64 rows of eight 3-byte cells), then the sample data.
+namespace header {
+constexpr uint32_t kSignature = 0;  // "if" or "JN"
+constexpr uint32_t kMessage = 2, kNameChars = 32;
+constexpr uint32_t kSamples = 110;
+constexpr uint32_t kPatterns = 111;
+}  // namespace header
+namespace sample {
+constexpr uint32_t kName = 0, kNameChars = 13;
+constexpr uint32_t kLength = 13;  // 32 bits each
+constexpr uint32_t kLoopStart = 17;
+constexpr uint32_t kLoopEnd = 21;  // kNoLoop: no loop
+}  // namespace sample
 constexpr uint32_t kOrdersAt = 113;
 constexpr uint32_t kSpeedsAt = 241;
 constexpr uint32_t kBreaksAt = 369;
@@ -13,7 +27,7 @@ constexpr int kListLength = 128;
 constexpr int kChannels = 8;
 constexpr uint32_t kNoLoop = 0xFFFFF;
 
-void convertCell(const uint8_t* b, ImageCell& cell) {
+void convertCell(const uint8_t* b, TrackCell& cell) {
   if (b[0] != 255) {
     if (b[0] < 254) {
       cell.note = uint8_t(b[0] / 4 + 25);
@@ -25,14 +39,14 @@ void convertCell(const uint8_t* b, ImageCell& cell) {
 }
 
 // The first of channels 1..7 whose cell in `row` has no effect, else channel 8.
-ImageCell& freeEffectCell(ModuleImage& image, int pattern, int row) {
+TrackCell& freeEffectCell(ModuleImage& image, int pattern, int row) {
   for (int c = 0; c < kChannels - 1; ++c)
     if (image.distinctTrack(pattern, c)[row].effect == 0) return image.distinctTrack(pattern, c)[row];
   return image.distinctTrack(pattern, kChannels - 1)[row];
 }
 }  // namespace
 
-void convert669Command(uint8_t command, uint8_t v, ImageCell& cell) {
+void convert669Command(uint8_t command, uint8_t v, TrackCell& cell) {
   uint8_t effect = 0;
   uint16_t parameter = 0;
   switch (command) {
@@ -50,21 +64,21 @@ void convert669Command(uint8_t command, uint8_t v, ImageCell& cell) {
     default: break;
   }
   cell.effect = effect;
-  cell.parameter = parameter;
+  cell.setParameter(parameter);
 }
 
 int parse669(ByteView file, ModuleImage& image) {
-  if (!file.has(0, kSamplesAt) || !(file.matches(0, "if") || file.matches(0, "JN")))
+  if (!file.has(0, kSamplesAt) || !(file.matches(header::kSignature, "if") || file.matches(header::kSignature, "JN")))
     return kReadDamaged;
-  const int samples = file.u8(110), patterns = file.u8(111);
+  const int samples = file.u8(header::kSamples), patterns = file.u8(header::kPatterns);
   // The speed and break lists hold 128 patterns; the song holds 64 instruments.
-  if (samples > kImageMaxInstruments || patterns > kListLength) return kReadDamaged;
+  if (samples > kInstrumentCount || patterns > kListLength) return kReadDamaged;
   const uint64_t patternsAt = kSamplesAt + uint64_t(samples) * kSampleBytes;
   if (patternsAt + uint64_t(patterns) * kPatternBytes > file.size()) return kReadDamaged;
 
   image.sourceFormat = kFormat669;
   image.instrumentSlots = 64;
-  image.songName = file.text(2, 32);
+  image.songName = file.text(header::kMessage, header::kNameChars);
   image.channelCount = kChannels;
   image.initialSpeed = 6;
   image.initialTempo = 80;
@@ -80,11 +94,11 @@ int parse669(ByteView file, ModuleImage& image) {
 
   image.instruments.assign(samples, ImageInstrument{});
   for (int i = 0; i < samples; ++i) {
-    const uint32_t h = kSamplesAt + i * kSampleBytes;
+    const ByteView h = file.sub(kSamplesAt + i * kSampleBytes, kSampleBytes);
     ImageInstrument& in = image.instruments[i];
-    in.name = file.text(h, 13);
-    in.length = file.le32(h + 13);
-    uint32_t loopStart = file.le32(h + 17), loopEnd = file.le32(h + 21);
+    in.name = h.text(sample::kName, sample::kNameChars);
+    in.length = h.le32(sample::kLength);
+    uint32_t loopStart = h.le32(sample::kLoopStart), loopEnd = h.le32(sample::kLoopEnd);
     // A loop that ends where it starts (or earlier) would stop the sample at once: no loop.
     if (loopEnd == kNoLoop || loopEnd <= loopStart || loopStart >= in.length) {
       in.loopStart = -1;
@@ -100,18 +114,18 @@ int parse669(ByteView file, ModuleImage& image) {
 
   for (int p = 0; p < patterns; ++p) {
     const uint8_t* data = file.data() + patternsAt + size_t(p) * kPatternBytes;
-    for (int row = 0; row < kImageRows; ++row)
+    for (int row = 0; row < kRowsPerTrack; ++row)
       for (int c = 0; c < kChannels; ++c)
         convertCell(data + (row * kChannels + c) * 3, image.distinctTrack(p, c)[row]);
-    ImageCell& speed = freeEffectCell(image, p, 0);
+    TrackCell& speed = freeEffectCell(image, p, 0);
     speed.effect = kFxSpeed;
-    speed.parameter = uint16_t(file.u8(kSpeedsAt + p) * 256);
+    speed.setParameter(uint16_t(file.u8(kSpeedsAt + p) * 256));
     // Break rows past the last row mean the full pattern, as 63 does.
     int breakRow = file.u8(kBreaksAt + p);
-    if (breakRow < kImageRows - 1) {
-      ImageCell& cut = freeEffectCell(image, p, breakRow);
+    if (breakRow < kRowsPerTrack - 1) {
+      TrackCell& cut = freeEffectCell(image, p, breakRow);
       cut.effect = kFxPatternBreak;
-      cut.parameter = 0;
+      cut.setParameter(0);
     }
   }
 
@@ -132,5 +146,3 @@ int parse669(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int read669(platform::FileHandle file) { return formats::readThroughImage(file, formats::parse669); }

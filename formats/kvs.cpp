@@ -12,115 +12,138 @@
 
 namespace {
 
-constexpr uint32_t kSampRecord = 62;
+using formats::ByteView;
+using formats::ImageInstrument;
+using formats::ImageTrack;
+using formats::ModuleImage;
+
+// "INFO": the counts of the song's tables, 16 bits each (of channels and instruments the low
+// byte counts).
+namespace info {
+constexpr uint32_t kChannels = 0;
+constexpr uint32_t kSequenceLength = 2;
+constexpr uint32_t kPatterns = 4;
+constexpr uint32_t kTracks = 6;
+constexpr uint32_t kInstruments = 8;
+constexpr uint32_t kBytes = 10;
+}  // namespace info
+
+// "samp" in "INST": one instrument's header.
+namespace samp {
+constexpr uint32_t kName = 0;  // 32 bytes
+constexpr uint32_t kLength = 32;
+constexpr uint32_t kLoopStart = 36;
+constexpr uint32_t kLoopEnd = 40;  // 0: no loop
+constexpr uint32_t kC2Rate = 44;   // 16 bits
+constexpr uint32_t kVolume = 46;
+constexpr uint32_t kBits = 47;
+constexpr uint32_t kFileName = 48, kFileNameChars = 12;  // 14 bytes
+constexpr uint32_t kBytes = 62;
+}  // namespace samp
 // Names are kept whole, up to what the song model holds: other formats bring song names of up
 // to 44 characters and instrument names of 32, and a save must not cut them. (A 32-character
 // instrument name fills its record field without a NUL; the reader stops at the field's end.)
 constexpr int kSongNameChars = 44;
 constexpr int kInstrumentNameChars = 32;
 
-void copyName(char* to, size_t toSize, const uint8_t* from, size_t fromSize, size_t maxChars) {
-  size_t n = 0;
-  size_t limit = std::min({fromSize, maxChars, toSize - 1});
-  while (n < limit && from[n]) {
-    to[n] = static_cast<char>(from[n]);
-    ++n;
-  }
-  std::memset(to + n, 0, toSize - n);
-}
-
 // --- Reading ---------------------------------------------------------------------------------
 
+// The song as the chunks read so far leave it. The chunks may come in any order, so the tables
+// are kept at their full size and each chunk sees the counts "INFO" gave before it, as the
+// chunks are read one after the other; the image takes its parts once the file is read.
 struct KvsLoad {
   uint32_t fileLength = 0;
-  int declaredTracks = 0;   // trackCount as "INFO" gives it
-  int loadedTracks = 0;
-  int status = 0;
+  int channels = 0, sequenceLength = 0, patterns = 0, instruments = 0;  // as "INFO" gives them
+  int declaredTracks = 0;
+  uint8_t sequence[kSequenceSize] = {};
+  std::vector<uint16_t> patternTable = std::vector<uint16_t>(kPatternTableSize, 0);
+  std::vector<ImageInstrument> slots = std::vector<ImageInstrument>(kInstrumentCount, ImageInstrument::untouched());
+  std::vector<bool> hasData = std::vector<bool>(kInstrumentCount, false);
+  int usedInstruments = 0;
 };
 
-void readName(ChunkReader& c) {
-  uint8_t body[kSongNameChars] = {0};
-  uint32_t got = c.readBody(0, body, kSongNameChars);
-  copyName(song.songName, sizeof song.songName, body, got, kSongNameChars);
+std::string nameText(ByteView body, size_t maxChars) {
+  uint8_t bytes[kSongNameChars] = {0};
+  size_t got = body.copy(0, bytes, std::min<size_t>(maxChars, sizeof bytes));
+  return ByteView(bytes, got).text(0, maxChars);
 }
 
-int readInfo(ChunkReader& c, KvsLoad& load) {
-  uint8_t rec[10] = {8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  c.readBody(0, rec, 10);
-  int channels = rec[0];
-  int sequence = getLe16(rec + 2), patterns = getLe16(rec + 4), tracks = getLe16(rec + 6);
-  int instruments = rec[8];
+int readInfo(ByteView body, KvsLoad& load) {
+  uint8_t rec[info::kBytes] = {8, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // 8 channels when the body is empty
+  body.copy(0, rec, info::kBytes);
+  const ByteView r(rec, info::kBytes);
+  int channels = r.u8(info::kChannels);
+  int sequence = r.le16(info::kSequenceLength), patterns = r.le16(info::kPatterns);
+  int tracks = r.le16(info::kTracks), instruments = r.u8(info::kInstruments);
   // Counts beyond the model's tables cannot be held: the file is refused, not cut.
   if (channels > MAX_CHANNELS || sequence > kSequenceSize || patterns > kMaxPatterns ||
       patterns * std::max(channels, 1) > kPatternTableSize || tracks > kMaxTracks ||
       instruments > kInstrumentCount)
     return kReadDamaged;
-  song.channelCount = static_cast<uint8_t>(channels);
-  song.sequenceLength = static_cast<uint16_t>(sequence);
-  song.patternCount = static_cast<uint16_t>(patterns);
+  load.channels = channels;
+  load.sequenceLength = sequence;
+  load.patterns = patterns;
   load.declaredTracks = tracks;
-  song.instrumentCount = static_cast<uint8_t>(instruments);
-  song.instrumentSlots = kInstrumentCount;
-  return 0;
+  load.instruments = instruments;
+  return kReadOk;
 }
 
-void readInit(ChunkReader& outer) {
-  ChunkReader c(&outer);
-  if (!c.valid()) return;
-  do {
+void readInit(ByteView body, ModuleImage& image, const KvsLoad& load) {
+  for (ChunkReader c(body, true); c.valid(); c.nextChunk()) {
     if (c.isChunk("sped")) {
       uint8_t rec[4] = {6, 0, 125, 0};
-      c.readBody(0, rec, 4);
-      song.initialSpeed = getLe16(rec);
-      song.initialTempo = getLe16(rec + 2);
+      c.body().copy(0, rec, 4);
+      image.initialSpeed = ByteView(rec, 4).le16(0);
+      image.initialTempo = ByteView(rec, 4).le16(2);
     } else if (c.isChunk("vpan")) {
       uint8_t pairs[2 * MAX_CHANNELS] = {0};
-      c.readBody(0, pairs, 2u * song.channelCount);
+      c.body().copy(0, pairs, 2u * load.channels);
       for (int ch = 0; ch < MAX_CHANNELS; ++ch) {
-        bool used = ch < song.channelCount;
-        song.panning[ch].left = used ? std::min<uint8_t>(pairs[2 * ch], 64) : 0;
-        song.panning[ch].right = used ? std::min<uint8_t>(pairs[2 * ch + 1], 64) : 0;
+        bool used = ch < load.channels;
+        image.panning[ch] = {used ? std::min<uint8_t>(pairs[2 * ch], 64) : uint8_t(0),
+                             used ? std::min<uint8_t>(pairs[2 * ch + 1], 64) : uint8_t(0)};
       }
     }
-  } while (c.nextChunk());
+  }
 }
 
-void readSequence(ChunkReader& c) {
-  std::memset(song.sequence, 0, sizeof song.sequence);
-  c.readBody(0, song.sequence, song.sequenceLength);
+void readSequence(ByteView body, KvsLoad& load) {
+  std::memset(load.sequence, 0, sizeof load.sequence);
+  body.copy(0, load.sequence, load.sequenceLength);
 }
 
-void readPatternTable(ChunkReader& c) {
-  uint32_t entries = static_cast<uint32_t>(song.channelCount) * song.patternCount;
+void readPatternTable(ByteView body, KvsLoad& load) {
+  const uint32_t entries = uint32_t(load.channels) * load.patterns;
   std::vector<uint8_t> bytes(2 * entries, 0);
-  c.readBody(0, bytes.data(), 2 * entries);
-  std::memset(song.patternTable, 0, sizeof song.patternTable);
-  for (uint32_t i = 0; i < entries; ++i) song.patternTable[i] = getLe16(&bytes[2 * i]);
+  body.copy(0, bytes.data(), bytes.size());
+  std::fill(load.patternTable.begin(), load.patternTable.end(), 0);
+  const ByteView table(bytes.data(), bytes.size());
+  for (uint32_t i = 0; i < entries; ++i) load.patternTable[i] = table.le16(2 * i);
 }
 
-int readInstruments(ChunkReader& outer, const KvsLoad& load) {
-  song.usedInstruments = 0;
-  ChunkReader c(&outer);
+int readInstruments(ByteView body, KvsLoad& load) {
+  load.usedInstruments = 0;
   int slot = 1;
-  for (bool more = c.valid(); more; more = c.nextChunk(), ++slot) {
+  for (ChunkReader c(body, true); c.valid(); c.nextChunk(), ++slot) {
     // Slots beyond "INFO"'s instrument count are not part of the song.
-    if (slot > song.instrumentCount) continue;
-    Instrument& ins = instrumentSlot(slot);
+    if (slot > load.instruments) continue;
+    ImageInstrument& ins = load.slots[slot - 1];
     if (c.isChunk("samp")) {
-      uint8_t rec[kSampRecord] = {0};
-      putLe16(rec + 44, kDefaultC2Rate);
-      rec[46] = 64;
-      rec[47] = 8;
-      c.readBody(0, rec, kSampRecord);
-      copyName(ins.name, sizeof ins.name, rec, 32, kInstrumentNameChars);
-      ins.length = getLe32(rec + 32);
+      uint8_t rec[samp::kBytes] = {0};
+      putLe16(rec + samp::kC2Rate, kDefaultC2Rate);
+      rec[samp::kVolume] = 64;
+      rec[samp::kBits] = 8;
+      c.body().copy(0, rec, samp::kBytes);
+      const ByteView r(rec, samp::kBytes);
+      ins.name = r.text(samp::kName, kInstrumentNameChars);
+      ins.length = r.le32(samp::kLength);
       // A sample cannot be longer than the file that holds it.
       if (ins.length > load.fileLength) return kReadDamaged;
-      uint32_t loopStart = getLe32(rec + 36), loopEnd = getLe32(rec + 40);
-      ins.c2Rate = getLe16(rec + 44);
-      ins.volume = rec[46];
-      ins.bits = rec[47];
-      copyName(ins.fileName, sizeof ins.fileName, rec + 48, 14, 12);
+      const uint32_t loopStart = r.le32(samp::kLoopStart), loopEnd = r.le32(samp::kLoopEnd);
+      ins.c2Rate = r.le16(samp::kC2Rate);
+      ins.volume = r.u8(samp::kVolume);
+      ins.bits = r.u8(samp::kBits);
+      ins.fileName = r.text(samp::kFileName, samp::kFileNameChars);
       if (loopEnd == 0) {
         ins.loopStart = -1;
         ins.loopEnd = ins.length ? ins.length - 1 : 0;
@@ -128,39 +151,33 @@ int readInstruments(ChunkReader& outer, const KvsLoad& load) {
         ins.loopStart = static_cast<int32_t>(std::min<uint32_t>(loopStart, INT32_MAX));
         ins.loopEnd = loopEnd;
       }
-      ++song.usedInstruments;
+      ++load.usedInstruments;
     } else if (c.isChunk("text")) {
-      uint8_t body[kInstrumentNameChars] = {0};
-      uint32_t got = c.readBody(0, body, kInstrumentNameChars);
-      copyName(ins.name, sizeof ins.name, body, got, kInstrumentNameChars);
+      ins.name = nameText(c.body(), kInstrumentNameChars);
     }
   }
-  validateInstruments();
-  return 0;
+  for (int i = 0; i < load.instruments; ++i) load.slots[i].validateHeader();
+  return kReadOk;
 }
 
-int readTracks(ChunkReader& outer, KvsLoad& load) {
-  ChunkReader c(&outer);
-  int t = 0;
-  for (bool more = c.valid(); more; more = c.nextChunk()) {
+int readTracks(ByteView body, KvsLoad& load, ModuleImage& image) {
+  size_t t = 0;
+  for (ChunkReader c(body, true); c.valid(); c.nextChunk()) {
     if (!c.isChunk("trak")) continue;
-    if (t >= load.declaredTracks) return kReadDamaged;  // more tracks than "INFO" announced
+    if (t >= size_t(load.declaredTracks)) return kReadDamaged;  // more tracks than "INFO" announced
+    const ByteView trak = c.body();
     uint8_t count[2] = {0, 0};
-    c.readBody(0, count, 2);
-    uint32_t rows = getLe16(count);
+    trak.copy(0, count, 2);  // a count cut by the chunk's end keeps its low byte
+    const uint32_t rows = ByteView(count, 2).le16(0);
     if (rows > kRowsPerTrack) return kReadDamaged;
-    if (t >= song.trackCount) {
-      int rc = createTrack();
-      if (rc != 0) return rc == kSongNoMemory ? kReadNoMemory : kReadDamaged;
-    }
-    TrackCell* cells = trackCells(t);
-    std::memset(static_cast<void*>(cells), 0, kTrackBytes);
+    if (t >= image.tracks.size()) image.tracks.emplace_back();
+    ImageTrack& cells = image.tracks[t];
+    cells = ImageTrack{};
     uint8_t planes[6][kRowsPerTrack] = {};
-    uint32_t body = c.chunkSize() >= 2 ? c.chunkSize() - 2 : 0;
+    const uint32_t planeBytes = c.chunkSize() >= 2 ? c.chunkSize() - 2 : 0;
     // A plane is read only while it fits the chunk whole, so a chunk carrying the first planes
     // only leaves the later fields 0.
-    for (uint32_t k = 0; k < 6 && (k + 1) * rows <= body; ++k)
-      c.readBody(2 + k * rows, planes[k], rows);
+    for (uint32_t k = 0; k < 6 && (k + 1) * rows <= planeBytes; ++k) trak.copy(2 + k * rows, planes[k], rows);
     for (uint32_t r = 0; r < rows; ++r) {
       TrackCell& cell = cells[r];
       cell.note = planes[0][r];
@@ -171,68 +188,69 @@ int readTracks(ChunkReader& outer, KvsLoad& load) {
       sanitizeCell(cell);
     }
     ++t;
-    load.loadedTracks = std::max(load.loadedTracks, t);
   }
-  return 0;
+  return kReadOk;
 }
 
-int readSamples(ChunkReader& outer) {
-  ChunkReader c(&outer);
+void readSamples(ByteView body, KvsLoad& load) {
   int slot = 1;
-  for (bool more = c.valid(); more; more = c.nextChunk()) {
+  for (ChunkReader c(body, true); c.valid(); c.nextChunk()) {
     if (!c.isChunk("samp")) continue;
     int i = slot++;
-    if (i > song.instrumentCount) continue;
-    Instrument& ins = instrumentSlot(i);
-    uint32_t length = ins.length;
-    if (length == 0) continue;
-    if (allocateInstrumentSample(i, length) != 0) return kReadNoMemory;
-    uint8_t* data = flatPointer(ins.sample);
+    if (i > load.instruments) continue;
+    ImageInstrument& ins = load.slots[i - 1];
+    if (ins.length == 0) continue;
     // The length is the instrument's; a body that is shorter leaves silence behind it.
-    uint32_t got = c.readBody(0, data, length);
-    std::memset(data + got, 0, length - got);
+    ins.data.assign(ins.length, 0);
+    c.body().copy(0, ins.data.data(), ins.length);
+    load.hasData[i - 1] = true;
   }
-  return 0;
 }
 
-int readSongChunk(ChunkReader& outer, KvsLoad& load) {
-  ChunkReader c(&outer);
-  for (bool more = c.valid(); more; more = c.nextChunk()) {
-    int rc = 0;
-    if (c.isChunk("NAME")) readName(c);
-    else if (c.isChunk("INFO")) rc = readInfo(c, load);
-    else if (c.isChunk("INIT")) readInit(c);
-    else if (c.isChunk("PSEQ")) readSequence(c);
-    else if (c.isChunk("PATT")) readPatternTable(c);
-    else if (c.isChunk("INST")) rc = readInstruments(c, load);
-    else if (c.isChunk("TRAK")) rc = readTracks(c, load);
-    else if (c.isChunk("SAMP")) rc = readSamples(c);
-    if (rc != 0) return rc;
-  }
-  // Tracks the file announced but does not carry stay blank, so every pattern entry below
-  // trackCount names a real track.
-  while (song.trackCount < load.declaredTracks) {
-    int rc = createTrack();
-    if (rc != 0) return rc == kSongNoMemory ? kReadNoMemory : kReadDamaged;
-  }
-  uint32_t entries = static_cast<uint32_t>(song.channelCount) * song.patternCount;
-  for (uint32_t i = 0; i < entries; ++i)
-    if (song.patternTable[i] >= song.trackCount) return kReadDamaged;
-  // An instrument whose sample data the file does not carry (a cut-off file) keeps its name
-  // but no length, so nothing ever plays from a sample that is not there.
-  for (int i = 1; i <= kInstrumentCount; ++i) {
-    Instrument& ins = instrumentSlot(i);
-    if (ins.length != 0 && ins.sample == 0) {
-      ins.length = 0;
-      ins.loopStart = -1;
-      ins.loopEnd = 0;
-      if (song.usedInstruments > 0) --song.usedInstruments;
-    }
+int readSongChunk(ByteView song, KvsLoad& load, ModuleImage& image) {
+  for (ChunkReader c(song, true); c.valid(); c.nextChunk()) {
+    int rc = kReadOk;
+    if (c.isChunk("NAME")) image.songName = nameText(c.body(), kSongNameChars);
+    else if (c.isChunk("INFO")) rc = readInfo(c.body(), load);
+    else if (c.isChunk("INIT")) readInit(c.body(), image, load);
+    else if (c.isChunk("PSEQ")) readSequence(c.body(), load);
+    else if (c.isChunk("PATT")) readPatternTable(c.body(), load);
+    else if (c.isChunk("INST")) rc = readInstruments(c.body(), load);
+    else if (c.isChunk("TRAK")) rc = readTracks(c.body(), load, image);
+    else if (c.isChunk("SAMP")) readSamples(c.body(), load);
+    if (rc != kReadOk) return rc;
   }
   // A song without channels (no "INFO", or one that says 0) has nothing an editor or the player
   // could work on.
-  if (song.channelCount == 0) return kReadDamaged;
-  return 0;
+  if (load.channels == 0) return kReadDamaged;
+  // Tracks the file announced but does not carry stay blank, so every pattern entry below
+  // trackCount names a real track.
+  if (image.tracks.size() < size_t(load.declaredTracks)) image.tracks.resize(load.declaredTracks);
+  image.channelCount = uint8_t(load.channels);
+  image.patternCount = uint16_t(load.patterns);
+  const size_t entries = size_t(load.channels) * load.patterns;
+  image.patternTable.assign(load.patternTable.begin(), load.patternTable.begin() + entries);
+  for (uint16_t track : image.patternTable)
+    if (track >= image.tracks.size()) return kReadDamaged;
+  image.sequence.assign(load.sequence, load.sequence + load.sequenceLength);
+  // An instrument whose sample data the file does not carry (a cut-off file) keeps its name
+  // but no length, so nothing ever plays from a sample that is not there.
+  int highest = load.instruments;
+  for (int i = 0; i < kInstrumentCount; ++i) {
+    ImageInstrument& ins = load.slots[i];
+    if (ins.length != 0 && !load.hasData[i]) {
+      ins.length = 0;
+      ins.loopStart = -1;
+      ins.loopEnd = 0;
+      if (load.usedInstruments > 0) --load.usedInstruments;
+    }
+    // Data read for one length and a header that gave another later: the header's length.
+    if (load.hasData[i]) ins.data.resize(ins.length, 0);
+    if (!ins.name.empty() || ins.length != 0) highest = std::max(highest, i + 1);
+  }
+  image.instruments.assign(load.slots.begin(), load.slots.begin() + highest);
+  image.usedInstruments = uint16_t(load.usedInstruments);
+  return kReadOk;
 }
 
 // --- Writing ---------------------------------------------------------------------------------
@@ -248,18 +266,18 @@ void writeInstrumentHeaders(ChunkWriter& w) {
   for (int i = 1; i <= song.instrumentCount; ++i) {
     const Instrument& ins = instrumentSlot(i);
     if (ins.length != 0) {
-      uint8_t rec[kSampRecord] = {0};
-      std::memcpy(rec, ins.name, strnlen(ins.name, kInstrumentNameChars));
-      putLe32(rec + 32, ins.length);
+      uint8_t rec[samp::kBytes] = {0};
+      std::memcpy(rec + samp::kName, ins.name, strnlen(ins.name, kInstrumentNameChars));
+      putLe32(rec + samp::kLength, ins.length);
       bool loops = ins.loopStart >= 0;
-      putLe32(rec + 36, loops ? static_cast<uint32_t>(ins.loopStart) : 0);
-      putLe32(rec + 40, loops ? ins.loopEnd : 0);
-      putLe16(rec + 44, ins.c2Rate);
-      rec[46] = ins.volume;
-      rec[47] = 8;
-      std::memcpy(rec + 48, ins.fileName, strnlen(ins.fileName, 12));
+      putLe32(rec + samp::kLoopStart, loops ? static_cast<uint32_t>(ins.loopStart) : 0);
+      putLe32(rec + samp::kLoopEnd, loops ? ins.loopEnd : 0);
+      putLe16(rec + samp::kC2Rate, ins.c2Rate);
+      rec[samp::kVolume] = ins.volume;
+      rec[samp::kBits] = 8;
+      std::memcpy(rec + samp::kFileName, ins.fileName, strnlen(ins.fileName, samp::kFileNameChars));
       w.openChunk("samp");
-      w.write(rec, kSampRecord);
+      w.write(rec, samp::kBytes);
       w.closeChunk();
     } else {
       w.openChunk("text");
@@ -314,27 +332,26 @@ void writeSamples(ChunkWriter& w) {
 
 }  // namespace
 
-int readKvs(platform::FileHandle file) {
-  uint32_t length = 0, ignored = 0;
-  platform::fileSeek(file, 0, platform::SeekFrom::end, length);
-  platform::fileSeek(file, 0, platform::SeekFrom::start, ignored);
+namespace formats {
+
+int parseKvs(ByteView file, ModuleImage& image) {
+  image.sourceFormat = kFormatKvs;
+  image.instrumentSlots = kInstrumentCount;
+  image.namedSampleFiles = true;
   KvsLoad load;
-  load.fileLength = length;
-  ChunkReader top(file, length, true);
-  for (bool more = top.valid(); more; more = top.nextChunk()) {
-    if (!top.isChunk("SONG")) continue;
-    int rc = readSongChunk(top, load);
-    if (rc != 0) return rc;
-    song.sourceFormat = kFormatKvs;
-    return 0;
-  }
+  load.fileLength = uint32_t(file.size());
+  for (ChunkReader top(file, true); top.valid(); top.nextChunk())
+    if (top.isChunk("SONG")) return readSongChunk(top.body(), load, image);
   // Without a "SONG" chunk there is nothing to load; the user hears about it as a damaged file
   // rather than finding an empty song that claims to be loaded.
   return kReadDamaged;
 }
 
+}  // namespace formats
+
 int writeKvs(const std::string& path) {
   std::string temporary = temporaryPathFor(path);
+  if (temporary.empty()) return kSongFileError;
   bool ok;
   {
     ChunkWriter w(temporary, true);

@@ -7,6 +7,40 @@
 namespace formats {
 
 namespace {
+// The file header: "MMD" and the generation digit, then big-endian offsets of the structures.
+namespace header {
+constexpr uint32_t kSong = 8, kBlockArray = 16, kSampleArray = 24, kExpansion = 32;
+constexpr uint32_t kBytes = 36;
+}  // namespace header
+// A sample entry of the song structure (63 of them lead it).
+namespace sample_entry {
+constexpr uint32_t kRepeat = 0, kRepeatLength = 2;  // 16-bit words
+constexpr uint32_t kVolume = 6;
+constexpr uint32_t kTranspose = 7;  // signed
+}  // namespace sample_entry
+// The header of an instrument's data: its length, its type, then the points.
+namespace sample_header {
+constexpr uint32_t kLength = 0;
+constexpr uint32_t kType = 4;  // 0 plain, 1 to 6 multi-octave, 7 more; negative: synthetic
+constexpr uint32_t kData = 6;
+}  // namespace sample_header
+// The expansion structure.
+namespace expansion {
+constexpr uint32_t kExtensions = 4, kExtensionCount = 8, kExtensionBytes = 10;
+constexpr uint32_t kAnnotation = 12, kAnnotationLength = 16;
+constexpr uint32_t kInstrumentInfo = 20, kInstrumentCount = 24, kInstrumentInfoBytes = 26;
+constexpr uint32_t kSongName = 44, kSongNameLength = 48;
+}  // namespace expansion
+// A sample extension: the hold and decay of a note, and a finetune.
+namespace sample_extension {
+constexpr uint32_t kHold = 0, kDecay = 1, kFinetune = 3;
+}  // namespace sample_extension
+// MMD2 and MMD3: the offsets of the play sequence table and the section table take the place
+// of the inline play sequence; a play sequence holds its length and entries behind its name.
+namespace sections {
+constexpr uint32_t kSequenceTable = 0, kSectionTable = 4, kSequenceCount = 14;
+constexpr uint32_t kSequenceLength = 40, kSequenceEntries = 42;
+}  // namespace sections
 constexpr uint32_t kSampleEntries = 63;
 constexpr uint32_t kSampleEntryBytes = 8;
 constexpr uint32_t kBlockCountAt = 504;  // in the song structure, behind the sample entries
@@ -37,16 +71,16 @@ uint16_t medTempo(uint32_t value, const MedSongMode& mode) {
   return uint16_t(std::clamp<uint32_t>(tempo, kLowestTempo, kHighestTempo));
 }
 
-void convertMedCommand(uint8_t command, uint8_t d, ImageCell& cell, const MedSongMode& mode) {
+void convertMedCommand(uint8_t command, uint8_t d, TrackCell& cell, const MedSongMode& mode) {
   auto mod = [&](uint8_t effect, uint8_t parameter) {
     ConvertedEffect e = convertModEffect(effect, parameter);
     cell.effect = e.effect;
-    cell.parameter = e.parameter;
+    cell.setParameter(e.parameter);
     if (e.volume) cell.volume = e.volume;
   };
   auto fx = [&](uint8_t effect, uint16_t parameter) {
     cell.effect = effect;
-    cell.parameter = parameter;
+    cell.setParameter(parameter);
   };
   const uint8_t low = d > 15 ? 15 : d;
   switch (command) {
@@ -128,7 +162,7 @@ struct OctaveSlots {
 // The instrument type behind a sample pointer: -1 for none.
 int medSampleType(ByteView file, uint32_t sampleArray, uint32_t i) {
   const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
-  return at != 0 && file.has(at, 6) ? file.be16(at + 4) : -1;
+  return at != 0 && file.has(at, sample_header::kData) ? file.be16(at + sample_header::kType) : -1;
 }
 
 // Gives each extra piece of a multi-octave instrument one of the slots from `firstFree` on; an
@@ -165,15 +199,16 @@ std::vector<OctaveSlots> planOctaveSlots(ByteView file, uint32_t sampleArray, ui
 // scaled from the shortest piece's.
 void loadMedPiece(ByteView file, uint32_t at, uint32_t entry, uint32_t count, uint32_t piece,
                   ImageInstrument& in) {
-  const uint32_t length = file.be32(at);
+  const uint32_t length = file.be32(at + sample_header::kLength);
   const uint32_t shortest = length / ((1u << count) - 1);
   const uint32_t offset = count > 1 ? shortest * ((1u << piece) - 1) : 0;
   const uint32_t pieceLength = count > 1 ? shortest << piece : length;
   const uint32_t scale = 1u << (count > 1 ? piece : 0);
-  ByteView data = file.sub(uint64_t(at) + 6 + offset, pieceLength);
+  ByteView data = file.sub(uint64_t(at) + sample_header::kData + offset, pieceLength);
   in.data.assign(data.data(), data.data() + data.size());
   in.length = uint32_t(data.size());
-  const uint32_t repeat = file.be16(entry), repeatLength = file.be16(entry + 2);
+  const uint32_t repeat = file.be16(entry + sample_entry::kRepeat);
+  const uint32_t repeatLength = file.be16(entry + sample_entry::kRepeatLength);
   if (repeatLength != 0) {
     in.loopStart = int32_t(2 * repeat * scale);
     in.loopEnd = uint32_t(in.loopStart) + 2 * repeatLength * scale;
@@ -191,7 +226,7 @@ struct MedGeneration {
 };
 
 bool medGeneration(ByteView file, MedGeneration& g) {
-  if (!file.has(0, 36) || !file.matches(0, "MMD")) return false;
+  if (!file.has(0, header::kBytes) || !file.matches(0, "MMD")) return false;
   const uint8_t v = file.u8(3);
   if (v < '0' || v > '3') return false;
   g.version = v - '0';
@@ -225,17 +260,18 @@ bool medOrder(ByteView file, uint32_t song, const MedGeneration& g, std::vector<
     return true;
   }
   const uint32_t sections = file.be16(song + kPlaySequenceAt - 2);
-  const uint32_t table = file.be32(song + kPlaySequenceAt), sectionTable = file.be32(song + kPlaySequenceAt + 4);
-  const uint32_t sequences = file.be16(song + kPlaySequenceAt + 14);
+  const uint32_t table = file.be32(song + kPlaySequenceAt + sections::kSequenceTable);
+  const uint32_t sectionTable = file.be32(song + kPlaySequenceAt + sections::kSectionTable);
+  const uint32_t sequences = file.be16(song + kPlaySequenceAt + sections::kSequenceCount);
   if (!file.has(sectionTable, uint64_t(sections) * 2) || !file.has(table, uint64_t(sequences) * 4)) return false;
   for (uint32_t k = 0; k < sections; ++k) {
     const uint32_t index = file.be16(sectionTable + 2 * k);
     if (index >= sequences) return false;
     const uint32_t at = file.be32(table + 4 * index);
-    const uint32_t length = file.be16(uint64_t(at) + 40);
-    if (!file.has(uint64_t(at) + 42, uint64_t(length) * 2)) return false;
+    const uint32_t length = file.be16(uint64_t(at) + sections::kSequenceLength);
+    if (!file.has(uint64_t(at) + sections::kSequenceEntries, uint64_t(length) * 2)) return false;
     for (uint32_t i = 0; i < length && order.size() < kPlaySequenceBytes; ++i) {
-      const uint16_t entry = file.be16(uint64_t(at) + 42 + 2 * i);
+      const uint16_t entry = file.be16(uint64_t(at) + sections::kSequenceEntries + 2 * i);
       if (entry < 0x8000) order.push_back(uint8_t(entry > 255 ? 255 : entry));
     }
   }
@@ -258,9 +294,9 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
   for (uint32_t line = 0; line < lp.rows; ++line) {
     uint32_t delay = 0;
     for (int c = 0; c < channels; ++c) {
-      const ImageCell& cell = lp.cell(line, c, channels);
-      if (cell.effect == kFxSpeed && cell.parameter >> 8) speed = uint8_t(cell.parameter >> 8);
-      if (cell.effect == kFxExtended && cell.parameter >> 8 == kExtPatternDelay) delay = cell.parameter & 15;
+      const TrackCell& cell = lp.cell(line, c, channels);
+      if (cell.effect == kFxSpeed && cell.parameter() >> 8) speed = uint8_t(cell.parameter() >> 8);
+      if (cell.effect == kFxExtended && cell.parameter() >> 8 == kExtPatternDelay) delay = cell.parameter() & 15;
     }
     start[line + 1] = start[line] + speed * (delay + 1);
   }
@@ -270,7 +306,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
     uint64_t release = 0;  // tick of the hold's end while a note is held
     int volume = 0, step = 0;  // the fade after it: volume left and steps a tick
     for (uint32_t line = 0; line < lp.rows; ++line) {
-      ImageCell& cell = lp.cell(line, c, channels);
+      TrackCell& cell = lp.cell(line, c, channels);
       if (cell.instrument) instrument = cell.instrument;
       if (cell.note != 0) {
         held = 0, step = 0;
@@ -296,7 +332,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
         held = 0;
         if (decay == 0) {
           cell.effect = cut.effect;
-          cell.parameter = uint16_t(cut.parameter + std::min<uint32_t>(tick, 15));
+          cell.setParameter(uint16_t(cut.parameter + std::min<uint32_t>(tick, 15)));
           continue;
         }
         step = std::min<int>(decay, 15);
@@ -312,7 +348,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
       }
       const ConvertedEffect slide = convertModEffect(0x0A, uint8_t(step));
       cell.effect = slide.effect;
-      cell.parameter = slide.parameter;
+      cell.setParameter(slide.parameter);
       volume -= step * int(start[line + 1] - start[line] - 1);
       if (volume <= 0) step = 0;
     }
@@ -321,7 +357,7 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
 
 // A note of a split instrument names the slot of its octave, moved as the peers play it; a
 // line that names the instrument without a note names the slot its note plays from.
-void pointAtOctavePiece(ImageCell& cell, int written, const std::vector<OctaveSlots>& octaves, uint8_t& named,
+void pointAtOctavePiece(TrackCell& cell, int written, const std::vector<OctaveSlots>& octaves, uint8_t& named,
                         uint8_t& playing) {
   if (cell.instrument) named = cell.instrument;
   if (named == 0 || named > octaves.size() || !octaves[named - 1].split) return;
@@ -338,74 +374,51 @@ void pointAtOctavePiece(ImageCell& cell, int written, const std::vector<OctaveSl
   cell.instrument = playing = uint8_t(o.slot[octave] + 1);
 }
 
-int parseMed(ByteView file, ModuleImage& image) {
-  MedGeneration g;
-  if (!medGeneration(file, g)) return kReadDamaged;
-  const uint32_t song = file.be32(8), blockArray = file.be32(16), sampleArray = file.be32(24),
-                 expansion = file.be32(32);
-  if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
-  const uint32_t blocks = file.be16(song + kBlockCountAt);
-  if (blocks > uint32_t(kImageMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
-    return kReadDamaged;
-  const bool hasExpansion = expansion != 0 && file.has(expansion, kExpansionBytes);
+namespace {
 
-  // Each block states its own track and line count; the song takes the widest block's tracks
-  // (at most 16) and blocks of other than 64 lines are cut into 64-row patterns.
-  struct Block { uint32_t at, tracks, lines; };
-  std::vector<Block> list(blocks);
-  uint32_t channels = 1, pieces = 0;
+// A block: where it is, its track count and its line count.
+struct Block {
+  uint32_t at, tracks, lines;
+};
+
+// Each block states its own track and line count; the song takes the widest block's tracks (at
+// most 16) and blocks of other than 64 lines are cut into 64-row patterns.
+int readBlockList(ByteView file, const MedGeneration& g, uint32_t blockArray, uint32_t blocks,
+                  std::vector<Block>& list, uint32_t& channels) {
+  list.resize(blocks);
+  channels = 1;
+  uint32_t pieces = 0;
   for (uint32_t b = 0; b < blocks; ++b) {
     const uint32_t at = file.be32(blockArray + 4 * b);
     if (!file.has(at, g.blockHeaderBytes)) return kReadDamaged;
+    // A block header: its track count and its last line, bytes in MMD0, 16-bit words later.
     list[b] = g.version == 0 ? Block{at, file.u8(at), uint32_t(file.u8(at + 1)) + 1}
                              : Block{at, file.be16(at), uint32_t(file.be16(at + 2)) + 1};
     if (!file.has(uint64_t(at) + g.blockHeaderBytes, uint64_t(list[b].tracks) * list[b].lines * g.cellBytes))
       return kReadDamaged;
-    channels = std::max(channels, std::min<uint32_t>(list[b].tracks, kImageMaxChannels));
+    channels = std::max(channels, std::min<uint32_t>(list[b].tracks, MAX_CHANNELS));
     // Blocks may share their data, so the file's size does not bound the patterns they make.
-    pieces += (list[b].lines + kImageRows - 1) / kImageRows;
-    if (pieces > uint32_t(kImageMaxPatterns)) return kReadDamaged;
+    pieces += (list[b].lines + kRowsPerTrack - 1) / kRowsPerTrack;
+    if (pieces > uint32_t(kMaxPatterns)) return kReadDamaged;
   }
-  image.channelCount = uint8_t(channels);
-  MedSongMode mode;
-  const uint8_t flags = file.u8(song + kFlagsAt), flags2 = file.u8(song + kFlags2At);
-  mode.bpm = (flags2 & kFlag2Bpm) != 0;
-  mode.linesPerBeat = (flags2 & 0x1F) + 1;
-  mode.volumeHex = (flags & kFlagVolumeHex) != 0;
-  mode.eightChannel = (flags & kFlagEightChannel) != 0;
-  const uint8_t lineTicks = file.u8(song + kLineTicksAt);
-  image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
-  image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
-  const int songTranspose = int8_t(file.u8(song + kTransposeAt));
-  auto instrumentTranspose = [&](uint8_t instrument) {
-    return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + 7)) : 0;
-  };
+  return kReadOk;
+}
 
-  image.songName = "unnamed OktaMED";
-  if (hasExpansion && file.be32(expansion + 12) != 0)
-    image.songName = pointedText(file, file.be32(expansion + 12), file.be32(expansion + 16));
-  else if (hasExpansion && file.be32(expansion + 44) != 0)
-    image.songName = pointedText(file, file.be32(expansion + 44), file.be32(expansion + 48));
-
-  // Without an expansion structure the song structure's own sample count stands in.
-  uint32_t instruments = hasExpansion ? file.be16(expansion + 24) : file.u8(song + kSampleCountAt);
-  instruments = std::min(instruments, kSampleEntries);
-  // No sample array: instruments with names and settings but no data.
-  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
-
-  const uint32_t extensionsAt = hasExpansion ? file.be32(expansion + 4) : 0;
-  const uint32_t extensions = extensionsAt != 0 ? file.be16(expansion + 8) : 0;
-  const uint32_t extensionBytes = file.be16(expansion + 10);
-  // Hold and decay lead each instrument's sample extension.
-  std::vector<MedRelease> releases(kSampleEntries);
-  for (uint32_t i = 0; i < kSampleEntries; ++i) {
-    if (i >= extensions || extensionBytes < 2) continue;
-    const uint64_t at = uint64_t(extensionsAt) + uint64_t(i) * extensionBytes;
-    releases[i].hold = file.u8(at);
-    releases[i].decay = file.u8(at + 1);
+// How far the song and each instrument move their notes.
+struct MedTranspose {
+  ByteView file;
+  uint32_t song;
+  int songTranspose() const { return int8_t(file.u8(song + kTransposeAt)); }
+  int instrument(uint8_t instrument) const {
+    return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + sample_entry::kTranspose)) : 0;
   }
-  std::vector<LongPattern> patterns(blocks);
-  for (uint32_t b = 0; b < blocks; ++b) {
+};
+
+// The blocks' cells, notes transposed and commands converted.
+std::vector<LongPattern> readBlockCells(ByteView file, const MedGeneration& g, const std::vector<Block>& list,
+                                        uint32_t channels, const MedTranspose& transpose, const MedSongMode& mode) {
+  std::vector<LongPattern> patterns(list.size());
+  for (size_t b = 0; b < list.size(); ++b) {
     const Block& bl = list[b];
     LongPattern& lp = patterns[b];
     lp.rows = bl.lines;
@@ -415,70 +428,53 @@ int parseMed(ByteView file, ModuleImage& image) {
         const uint64_t at = uint64_t(bl.at) + g.blockHeaderBytes + (uint64_t(line) * bl.tracks + c) * g.cellBytes;
         const MedCell mc = medCell(file, at, g);
         const uint8_t note = mc.note, instrument = mc.instrument;
-        ImageCell& cell = lp.cell(line, int(c), int(channels));
-        cell.instrument = instrument <= kImageMaxInstruments ? instrument : 0;
+        TrackCell& cell = lp.cell(line, int(c), int(channels));
+        cell.instrument = instrument <= kInstrumentCount ? instrument : 0;
         // Notes move by the song's transposition and by their instrument's.
         if (note != 0 && note <= 0x7F) {
-          int n = note + 36 + songTranspose + instrumentTranspose(cell.instrument);
+          int n = note + 36 + transpose.songTranspose() + transpose.instrument(cell.instrument);
           if (n >= 1 && n <= kHighestNote) cell.note = uint8_t(n);
         }
         convertMedCommand(mc.command, mc.data, cell, mode);
       }
   }
-  // Split instruments take slots no cell names.
-  uint32_t named = instruments;
-  for (const LongPattern& lp : patterns)
-    for (const ImageCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
-  const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
-  for (uint32_t i = 0; i < kSampleEntries; ++i)
-    for (uint8_t slot : octaves[i].slot)
-      if (octaves[i].split) releases[slot] = releases[i];
-  // Per channel: the instrument last named and the slot its last note was given.
-  uint8_t lastNamed[kImageMaxChannels] = {}, playing[kImageMaxChannels] = {};
-  for (LongPattern& lp : patterns)
-    for (uint32_t line = 0; line < lp.rows; ++line)
-      for (uint32_t c = 0; c < channels; ++c) {
-        ImageCell& cell = lp.cell(line, int(c), int(channels));
-        // The octave is the one the note is written in, before any transposition.
-        const int written = cell.note - 36 - songTranspose - instrumentTranspose(cell.instrument);
-        pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
-      }
-  uint8_t speed = image.initialSpeed;
-  for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
-  std::vector<uint8_t> order;
-  if (!medOrder(file, song, g, order)) return kReadDamaged;
-  if (order.empty()) order.push_back(0);
-  int result = splitLongPatterns(patterns, order, image);
-  if (result != kReadOk) return result;
+  return patterns;
+}
 
-  image.instrumentSlots = 63;
-  image.sourceFormat = kFormatMed;
-  const uint32_t info = hasExpansion ? file.be32(expansion + 20) : 0;
-  uint32_t infoBytes = hasExpansion ? file.be16(expansion + 26) : 0;
-  if (infoBytes < kNameChars) infoBytes = kInstrumentInfoBytes;
+// Where the instruments' settings are beside their sample entries.
+struct MedInstrumentTables {
+  uint32_t song, sampleArray, instruments;
+  uint32_t info, infoBytes;                             // names, from the expansion
+  uint32_t extensionsAt, extensions, extensionBytes;    // finetunes, from the expansion
+};
 
-  uint32_t slotsUsed = instruments;
+// The instruments' settings and samples; a multi-octave instrument that is split fills the slots
+// of its other pieces too.
+int readMedInstruments(ByteView file, const MedInstrumentTables& t, const std::vector<OctaveSlots>& octaves,
+                       ModuleImage& image) {
+  uint32_t slotsUsed = t.instruments;
   for (const OctaveSlots& o : octaves)
     for (uint8_t slot : o.slot)
       if (o.split) slotsUsed = std::max<uint32_t>(slotsUsed, slot + 1u);
   image.instruments.assign(slotsUsed, ImageInstrument{});
   image.usedInstruments = 0;
-  for (uint32_t i = 0; i < instruments; ++i) {
+  for (uint32_t i = 0; i < t.instruments; ++i) {
     ImageInstrument& in = image.instruments[i];
-    const uint32_t entry = song + i * kSampleEntryBytes;
-    if (info != 0) in.name = file.text(uint64_t(info) + uint64_t(i) * infoBytes, kNameChars);
-    in.volume = file.u8(entry + 6);
+    const uint32_t entry = t.song + i * kSampleEntryBytes;
+    if (t.info != 0) in.name = file.text(uint64_t(t.info) + uint64_t(i) * t.infoBytes, kNameChars);
+    in.volume = file.u8(entry + sample_entry::kVolume);
     // The expansion's sample extensions carry a finetune in their fourth byte.
-    in.c2Rate = i < extensions && extensionBytes >= 4
-                    ? modFinetuneRate(file.u8(uint64_t(extensionsAt) + uint64_t(i) * extensionBytes + 3))
+    in.c2Rate = i < t.extensions && t.extensionBytes >= 4
+                    ? modFinetuneRate(file.u8(uint64_t(t.extensionsAt) + uint64_t(i) * t.extensionBytes +
+                                              sample_extension::kFinetune))
                     : 8288;
     in.bits = 8;
-    const uint32_t at = sampleArray == 0 ? 0 : file.be32(sampleArray + 4 * i);
+    const uint32_t at = t.sampleArray == 0 ? 0 : file.be32(t.sampleArray + 4 * i);
     if (at == 0) continue;
-    if (!file.has(at, 6)) return kReadDamaged;
+    if (!file.has(at, sample_header::kData)) return kReadDamaged;
     // The length is followed by the instrument type; only sampled instruments (plain or
     // multi-octave 8-bit) have data to play, synthetic ones and 16-bit or stereo ones stay empty.
-    const uint16_t type = file.be16(at + 4);
+    const uint16_t type = file.be16(at + sample_header::kType);
     if (type > 7) continue;
     // A multi-octave instrument: the piece the peers play in the slot, the other pieces in
     // slots of their own when it is split.
@@ -494,11 +490,98 @@ int parseMed(ByteView file, ModuleImage& image) {
       if (piece.length != 0) ++image.usedInstruments;
     }
   }
+  return kReadOk;
+}
+
+}  // namespace
+
+int parseMed(ByteView file, ModuleImage& image) {
+  MedGeneration g;
+  if (!medGeneration(file, g)) return kReadDamaged;
+  const uint32_t song = file.be32(header::kSong), blockArray = file.be32(header::kBlockArray),
+                 sampleArray = file.be32(header::kSampleArray), expansionAt = file.be32(header::kExpansion);
+  if (!file.has(song, kPlaySequenceAt + kPlaySequenceBytes)) return kReadDamaged;
+  const uint32_t blocks = file.be16(song + kBlockCountAt);
+  if (blocks > uint32_t(kMaxPatterns) || !file.has(blockArray, uint64_t(blocks) * 4))
+    return kReadDamaged;
+  const bool hasExpansion = expansionAt != 0 && file.has(expansionAt, kExpansionBytes);
+  const ByteView exp = hasExpansion ? file.sub(expansionAt, kExpansionBytes) : ByteView();
+
+  std::vector<Block> list;
+  uint32_t channels = 1;
+  if (int rc = readBlockList(file, g, blockArray, blocks, list, channels)) return rc;
+  image.channelCount = uint8_t(channels);
+  MedSongMode mode;
+  const uint8_t flags = file.u8(song + kFlagsAt), flags2 = file.u8(song + kFlags2At);
+  mode.bpm = (flags2 & kFlag2Bpm) != 0;
+  mode.linesPerBeat = (flags2 & 0x1F) + 1;
+  mode.volumeHex = (flags & kFlagVolumeHex) != 0;
+  mode.eightChannel = (flags & kFlagEightChannel) != 0;
+  const uint8_t lineTicks = file.u8(song + kLineTicksAt);
+  image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
+  image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
+  const MedTranspose transpose{file, song};
+
+  image.songName = "unnamed OktaMED";
+  if (exp.be32(expansion::kAnnotation) != 0)
+    image.songName = pointedText(file, exp.be32(expansion::kAnnotation), exp.be32(expansion::kAnnotationLength));
+  else if (exp.be32(expansion::kSongName) != 0)
+    image.songName = pointedText(file, exp.be32(expansion::kSongName), exp.be32(expansion::kSongNameLength));
+
+  // Without an expansion structure the song structure's own sample count stands in.
+  uint32_t instruments = hasExpansion ? exp.be16(expansion::kInstrumentCount) : file.u8(song + kSampleCountAt);
+  instruments = std::min(instruments, kSampleEntries);
+  // No sample array: instruments with names and settings but no data.
+  if (sampleArray != 0 && !file.has(sampleArray, uint64_t(instruments) * 4)) return kReadDamaged;
+
+  MedInstrumentTables tables{song, sampleArray, instruments, 0, 0, 0, 0, 0};
+  tables.extensionsAt = exp.be32(expansion::kExtensions);
+  tables.extensions = tables.extensionsAt != 0 ? exp.be16(expansion::kExtensionCount) : 0;
+  tables.extensionBytes = file.be16(uint64_t(expansionAt) + expansion::kExtensionBytes);
+  // Hold and decay lead each instrument's sample extension.
+  std::vector<MedRelease> releases(kSampleEntries);
+  for (uint32_t i = 0; i < kSampleEntries; ++i) {
+    if (i >= tables.extensions || tables.extensionBytes < 2) continue;
+    const uint64_t at = uint64_t(tables.extensionsAt) + uint64_t(i) * tables.extensionBytes;
+    releases[i].hold = file.u8(at + sample_extension::kHold);
+    releases[i].decay = file.u8(at + sample_extension::kDecay);
+  }
+  std::vector<LongPattern> patterns = readBlockCells(file, g, list, channels, transpose, mode);
+  // Split instruments take slots no cell names.
+  uint32_t named = instruments;
+  for (const LongPattern& lp : patterns)
+    for (const TrackCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
+  const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
+  for (uint32_t i = 0; i < kSampleEntries; ++i)
+    for (uint8_t slot : octaves[i].slot)
+      if (octaves[i].split) releases[slot] = releases[i];
+  // Per channel: the instrument last named and the slot its last note was given.
+  uint8_t lastNamed[MAX_CHANNELS] = {}, playing[MAX_CHANNELS] = {};
+  for (LongPattern& lp : patterns)
+    for (uint32_t line = 0; line < lp.rows; ++line)
+      for (uint32_t c = 0; c < channels; ++c) {
+        TrackCell& cell = lp.cell(line, int(c), int(channels));
+        // The octave is the one the note is written in, before any transposition.
+        const int written = cell.note - 36 - transpose.songTranspose() - transpose.instrument(cell.instrument);
+        pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
+      }
+  uint8_t speed = image.initialSpeed;
+  for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
+  std::vector<uint8_t> order;
+  if (!medOrder(file, song, g, order)) return kReadDamaged;
+  if (order.empty()) order.push_back(0);
+  int result = splitLongPatterns(patterns, order, image);
+  if (result != kReadOk) return result;
+
+  image.instrumentSlots = 63;
+  image.sourceFormat = kFormatMed;
+  tables.info = exp.be32(expansion::kInstrumentInfo);
+  tables.infoBytes = exp.be16(expansion::kInstrumentInfoBytes);
+  if (tables.infoBytes < kNameChars) tables.infoBytes = kInstrumentInfoBytes;
+  if (int rc = readMedInstruments(file, tables, octaves, image)) return rc;
   image.setDefaultPanning(1);
   image.validateInstruments();
   return image.checkLimits();
 }
 
 }  // namespace formats
-
-int readMed(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseMed); }

@@ -19,6 +19,6 @@ struct MedSongMode {
 // A MED tempo value as the tracker's tempo (ticks a second × 5 / 2).
 uint16_t medTempo(uint32_t value, const MedSongMode& mode);
 // The command of a MED cell in the tracker's effect set (may set the volume column).
-void convertMedCommand(uint8_t command, uint8_t data, ImageCell& cell, const MedSongMode& mode = {});
+void convertMedCommand(uint8_t command, uint8_t data, TrackCell& cell, const MedSongMode& mode = {});
 
 }  // namespace formats

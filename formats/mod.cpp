@@ -1,7 +1,6 @@
-// Four-byte-signature MOD modules and signature-less 15-sample ones. The MOD reader is the
-// fallback of the recognition: a file with a signature is read whatever follows it (a truncated
-// file reads as zeros where its bytes run out), and a file without one only when its header
-// passes the 15-sample layout's plausibility checks.
+// Four-byte-signature MOD modules and signature-less 15-sample ones. A file with a signature is
+// read whatever follows it (a truncated file reads as zeros where its bytes run out); a file
+// without one only when its header passes the 15-sample layout's plausibility checks.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -9,37 +8,49 @@
 
 #include "engine/model/song.h"
 #include "formats/adpcm.h"
-#include "formats/byte_order.h"
 #include "formats/mod_effects.h"
-#include "formats/module_file.h"
 #include "formats/readers.h"
-#include "formats/recognize.h"
+
+namespace formats {
 
 namespace {
 
-constexpr uint32_t kNameOffset = 0;
-constexpr uint32_t kSampleHeaders = 20;
-constexpr uint32_t kSampleHeaderBytes = 30;
+// The file: the song name, the sample headers, the song length byte, a byte the trackers
+// ignore, 128 order entries, the signature (not in 15-sample files), the patterns (64 rows of
+// four bytes per channel), then the sample data.
+constexpr uint32_t kNameAt = 0;
+constexpr uint32_t kNameChars = 20;
+constexpr uint32_t kSampleHeadersAt = 20;
 constexpr uint32_t kOrderEntries = 128;
 constexpr uint32_t kRowBytesPerChannel = 4;
 constexpr uint32_t kChannelPatternBytes = kRowBytesPerChannel * kRowsPerTrack;  // 256
 
-// The 30-byte sample header: name (22 bytes), length in words, finetune nibble, volume, loop
-// start and loop length in words, all big-endian.
+// The 30-byte sample header; lengths and loop points count big-endian words.
+namespace sample_header {
+constexpr uint32_t kName = 0, kNameChars = 22;
+constexpr uint32_t kLengthWords = 22;
+constexpr uint32_t kFinetune = 24;
+constexpr uint32_t kVolume = 25;
+constexpr uint32_t kLoopStartWords = 26;
+constexpr uint32_t kLoopLengthWords = 28;
+constexpr uint32_t kBytes = 30;
+}  // namespace sample_header
+
 struct ModSampleHeader {
-  char name[22];
+  std::string name;
   uint32_t length;  // bytes
   uint8_t finetune, volume;
   uint32_t loopStart, loopLength;  // bytes
 
-  static ModSampleHeader parse(const uint8_t* h) {
+  static ModSampleHeader parse(ByteView h) {
+    namespace at = sample_header;
     ModSampleHeader s;
-    std::memcpy(s.name, h, sizeof s.name);
-    s.length = 2u * getBe16(h + 22);
-    s.finetune = h[24];
-    s.volume = h[25];
-    s.loopStart = 2u * getBe16(h + 26);
-    s.loopLength = 2u * getBe16(h + 28);
+    s.name = h.text(at::kName, at::kNameChars);
+    s.length = 2u * h.be16(at::kLengthWords);
+    s.finetune = h.u8(at::kFinetune);
+    s.volume = h.u8(at::kVolume);
+    s.loopStart = 2u * h.be16(at::kLoopStartWords);
+    s.loopLength = 2u * h.be16(at::kLoopLengthWords);
     return s;
   }
 };
@@ -50,7 +61,7 @@ struct ModLayout {
   bool flt8 = false;  // 8-channel patterns stored as two 4-channel halves
   uint16_t sourceFormat = kFormatMod15;
   std::vector<ModSampleHeader> headers;
-  uint32_t lengthOffset() const { return kSampleHeaders + kSampleHeaderBytes * samples; }
+  uint32_t lengthOffset() const { return kSampleHeadersAt + sample_header::kBytes * samples; }
   uint32_t orderOffset() const { return lengthOffset() + 2; }
   uint32_t signatureOffset() const { return orderOffset() + kOrderEntries; }
   uint32_t patternOffset() const { return signatureOffset() + (samples == 15 ? 0 : 4); }
@@ -61,12 +72,13 @@ struct ModLayout {
   }
 };
 
-void readHeaders(const ModuleFile& f, ModLayout& layout) {
+void readHeaders(ByteView f, ModLayout& layout) {
   layout.headers.clear();
   for (uint32_t i = 0; i < layout.samples; ++i) {
-    uint8_t h[kSampleHeaderBytes];
-    f.readAt(kSampleHeaders + kSampleHeaderBytes * i, h, kSampleHeaderBytes);
-    layout.headers.push_back(ModSampleHeader::parse(h));
+    // A header cut by the file's end reads as zeros from there on.
+    uint8_t record[sample_header::kBytes];
+    f.readAt(kSampleHeadersAt + sample_header::kBytes * i, record, sample_header::kBytes);
+    layout.headers.push_back(ModSampleHeader::parse(ByteView(record, sample_header::kBytes)));
   }
 }
 
@@ -112,12 +124,12 @@ bool implausibleCell(const uint8_t* b) {
 // 2 KB. Eight channels only when the bytes behind the headers hold the 8-channel patterns and
 // those patterns read as pattern data: a 4-channel file may carry any amount of data behind its
 // samples, and read as 8 channels its samples would become cells.
-int channelsByFileSize(const ModuleFile& f, const ModLayout& layout) {
+int channelsByFileSize(ByteView f, const ModLayout& layout) {
   const uint64_t total = layout.patternOffset() + layout.declaredSampleBytes();
   uint8_t orders[kOrderEntries];
   f.readAt(layout.orderOffset(), orders, kOrderEntries);
   const uint64_t patterns = largestOrder(orders, kOrderEntries) + 1;
-  const uint64_t kilobytes = f.length() > total ? (f.length() - total) / 1024 : 0;
+  const uint64_t kilobytes = f.size() > total ? (f.size() - total) / 1024 : 0;
   if (patterns < 2 || 2 * patterns - 1 > kilobytes) return 4;
   std::vector<uint8_t> data(2048);
   uint64_t cells = 0, odd = 0;
@@ -128,7 +140,7 @@ int channelsByFileSize(const ModuleFile& f, const ModLayout& layout) {
   return odd * 100 <= cells ? 8 : 4;
 }
 
-int detectLayout(const ModuleFile& f, ModLayout& layout) {
+int detectLayout(ByteView f, ModLayout& layout) {
   for (uint32_t k = 0; k < 2; ++k) {
     ModLayout candidate;
     candidate.samples = 31 + 32 * k;
@@ -160,8 +172,8 @@ constexpr uint32_t kLongestFifteenSample = 65536;
 // The 15-sample layout has no signature, so any file would do: it must look like one. Sample
 // volumes, finetunes and lengths, order entries and the song length in their ranges, and the
 // file at least as long as the header and one pattern.
-bool plausibleFifteenSampleFile(const ModuleFile& f, const ModLayout& layout) {
-  if (f.length() < layout.patternOffset() + 4 * kChannelPatternBytes) return false;
+bool plausibleFifteenSampleFile(ByteView f, const ModLayout& layout) {
+  if (f.size() < layout.patternOffset() + 4 * kChannelPatternBytes) return false;
   uint64_t sampleBytes = 0;
   for (const ModSampleHeader& h : layout.headers) {
     if (h.volume > 64 || h.finetune > 15 || h.length > kLongestFifteenSample) return false;
@@ -176,13 +188,14 @@ bool plausibleFifteenSampleFile(const ModuleFile& f, const ModLayout& layout) {
     if (entry > 127) return false;
   // The patterns the song plays must be there; the samples may be cut short.
   const uint64_t patterns = largestOrder(orders, length[0]) + 1;
-  return sampleBytes != 0 && f.length() >= layout.patternOffset() + patterns * 4 * kChannelPatternBytes;
+  return sampleBytes != 0 && f.size() >= layout.patternOffset() + patterns * 4 * kChannelPatternBytes;
 }
 
-void readSampleHeaders(const ModLayout& layout) {
+void readSampleHeaders(const ModLayout& layout, ModuleImage& image) {
+  image.instruments.assign(layout.samples, ImageInstrument{});
   for (uint32_t i = 0; i < layout.samples; ++i) {
     const ModSampleHeader& h = layout.headers[i];
-    Instrument& ins = instrumentSlot(static_cast<int>(i) + 1);
+    ImageInstrument& ins = image.instruments[i];
     ins.length = h.length;
     if (h.loopLength < 4) {
       ins.loopStart = -1;
@@ -193,15 +206,13 @@ void readSampleHeaders(const ModLayout& layout) {
     }
     ins.volume = h.volume;
     ins.c2Rate = modFinetuneRate(h.finetune);
-    std::memset(ins.name, 0, sizeof ins.name);
-    for (int c = 0; c < 22 && h.name[c]; ++c) ins.name[c] = h.name[c];
+    ins.name = h.name;
   }
 }
 
 // One pattern's bytes in the plain layout (rows of `channels` cells). FLT8 stores the first
 // four channels of all 64 rows, then the other four.
-void readPatternBytes(const ModuleFile& f, const ModLayout& layout, uint32_t pattern,
-                      std::vector<uint8_t>& data) {
+void readPatternBytes(ByteView f, const ModLayout& layout, uint32_t pattern, std::vector<uint8_t>& data) {
   const uint32_t bytes = kChannelPatternBytes * layout.channels;
   const uint64_t at = layout.patternOffset() + uint64_t(bytes) * pattern;
   if (!layout.flt8) {
@@ -210,16 +221,16 @@ void readPatternBytes(const ModuleFile& f, const ModLayout& layout, uint32_t pat
   }
   std::vector<uint8_t> half(4 * kChannelPatternBytes);
   for (uint32_t h = 0; h < 2; ++h) {
-    f.readAt(at + h * half.size(), half.data(), static_cast<uint32_t>(half.size()));
+    f.readAt(at + h * half.size(), half.data(), half.size());
     for (int row = 0; row < kRowsPerTrack; ++row)
       std::memcpy(data.data() + row * 32 + h * 16, half.data() + row * 16, 16);
   }
 }
 
-void convertPattern(const uint8_t* data, int pattern, int channels) {
+void convertPattern(const uint8_t* data, int pattern, ModuleImage& image) {
+  const int channels = image.channelCount;
   for (int ch = 0; ch < channels; ++ch) {
-    TrackCell* cells = trackCells(1 + pattern * channels + ch);
-    if (!cells) continue;
+    ImageTrack& cells = image.distinctTrack(pattern, ch);
     for (int row = 0; row < kRowsPerTrack; ++row) {
       const uint8_t* b = data + kRowBytesPerChannel * (row * channels + ch);
       TrackCell& cell = cells[row];
@@ -230,7 +241,7 @@ void convertPattern(const uint8_t* data, int pattern, int channels) {
       cell.setParameter(e.parameter);
       cell.volume = e.volume;
       // Sample numbers above the slots the file has name no instrument.
-      if (cell.instrument > song.instrumentCount) cell.instrument = 0;
+      if (cell.instrument > image.instruments.size()) cell.instrument = 0;
     }
   }
 }
@@ -240,80 +251,64 @@ constexpr char kAdpcmTag[] = "ADPCM";
 constexpr uint32_t kAdpcmTagBytes = 5;
 
 // Reads one sample at `offset` into its slot and returns the bytes it takes in the file.
-int readSampleData(const ModuleFile& f, int slot, uint64_t offset, uint32_t declared, uint32_t& used) {
-  Instrument& ins = instrumentSlot(slot);
-  used = declared;
+uint32_t readSampleData(ByteView f, ImageInstrument& ins, uint64_t offset, uint32_t declared) {
   if (declared == 0) return 0;
   uint8_t tag[kAdpcmTagBytes + kAdpcmTableBytes];
   const bool packed = f.readAt(offset, tag, sizeof tag) == sizeof tag &&
                       std::memcmp(tag, kAdpcmTag, kAdpcmTagBytes) == 0;
+  uint32_t used = declared;
   if (packed) {
     used = kAdpcmTagBytes + adpcmPackedBytes(declared);
-    std::vector<uint8_t> nibbles((declared + 1) / 2);
-    uint32_t got = f.readAt(offset + sizeof tag, nibbles.data(), static_cast<uint32_t>(nibbles.size()));
-    ins.length = std::min<uint32_t>(declared, 2 * got);
+    ins.length = std::min<uint32_t>(declared, 2 * uint32_t(f.available(offset + sizeof tag)));
   } else {
     // A file cut short keeps what it holds of its last samples.
-    ins.length = std::min(declared, f.available(offset));
+    ins.length = std::min<uint32_t>(declared, uint32_t(f.available(offset)));
   }
-  if (ins.loopEnd > ins.length) ins.loopEnd = ins.length;
-  if (ins.loopStart >= 0 && ins.loopEnd < static_cast<uint32_t>(ins.loopStart)) {
-    ins.loopStart = -1;
-    ins.loopEnd = ins.length;
-  }
-  if (ins.length == 0) return 0;
-  if (allocateInstrumentSample(slot, ins.length) != 0) return kReadNoMemory;
-  int8_t* to = reinterpret_cast<int8_t*>(flatPointer(ins.sample));
+  if (ins.length == 0) return used;
+  ins.data.resize(ins.length);
   if (packed) {
     std::vector<uint8_t> nibbles((ins.length + 1) / 2);
-    f.readAt(offset + sizeof tag, nibbles.data(), static_cast<uint32_t>(nibbles.size()));
-    decodeAdpcm(tag + kAdpcmTagBytes, nibbles.data(), ins.length, to);
+    f.readAt(offset + sizeof tag, nibbles.data(), nibbles.size());
+    decodeAdpcm(tag + kAdpcmTagBytes, nibbles.data(), ins.length, ins.data.data());
   } else {
-    f.readAt(offset, to, ins.length);
+    f.readAt(offset, ins.data.data(), ins.length);
   }
-  ++song.usedInstruments;
-  return 0;
+  return used;
 }
 
 }  // namespace
 
-int readMod(platform::FileHandle file) {
-  ModuleFile f(file);
-  song.instrumentSlots = kInstrumentCount;
-  uint8_t name[20];
-  f.readAt(kNameOffset, name, 20);
-  std::memset(song.songName, 0, sizeof song.songName);
-  for (int c = 0; c < 20 && name[c]; ++c) song.songName[c] = static_cast<char>(name[c]);
+bool hasModSignature(ByteView file) {
+  for (uint32_t k = 0; k < 2; ++k) {
+    ModLayout candidate;
+    candidate.samples = 31 + 32 * k;
+    uint8_t sig[4];
+    file.readAt(candidate.signatureOffset(), sig, 4);
+    if (signatureChannels(sig) != kNoSignature) return true;
+  }
+  return false;
+}
 
+bool plausibleFifteenSampleMod(ByteView file) {
+  ModLayout layout;
+  readHeaders(file, layout);
+  return plausibleFifteenSampleFile(file, layout);
+}
+
+int parseMod(ByteView f, ModuleImage& image) {
+  image.songName = f.text(kNameAt, kNameChars);
   ModLayout layout;
   if (int rc = detectLayout(f, layout)) return rc;
-  if (layout.samples == 15) {
-    // Without a signature the file may be any other format: named when its signature is known.
-    std::vector<uint8_t> head(kForeignRecognizeBytes);
-    uint32_t got = f.readAt(0, head.data(), kForeignRecognizeBytes);
-    if (const char* foreign = foreignFormatName(head.data(), got)) {
-      setModuleRefusalText(foreignFormatText(foreign));
-      return kReadForeign;
-    }
-    if (!plausibleFifteenSampleFile(f, layout)) {
-      setModuleRefusalText(std::string("Not a module: korvan reads ") + kFormatsRead);
-      return kReadNotModule;
-    }
-  }
   const int channels = layout.channels;
-  song.sourceFormat = layout.sourceFormat;
-  song.instrumentSlots = static_cast<uint16_t>(layout.samples);
-  song.channelCount = static_cast<uint8_t>(channels);
-  song.instrumentCount = static_cast<uint8_t>(layout.samples);
-  song.initialSpeed = 6;
-  song.initialTempo = 125;
-  setDefaultPanning(1);
+  image.sourceFormat = layout.sourceFormat;
+  image.instrumentSlots = static_cast<uint16_t>(layout.samples);
+  image.channelCount = static_cast<uint8_t>(channels);
+  image.initialSpeed = 6;
+  image.initialTempo = 125;
+  image.setDefaultPanning(1);
 
-  uint8_t lengthByte[1];
-  f.readAt(layout.lengthOffset(), lengthByte, 1);
   // The order table has 128 entries; a length of 0 still plays the first one.
-  uint32_t sequenceLength = std::clamp<uint32_t>(lengthByte[0], 1, kOrderEntries);
-  song.sequenceLength = static_cast<uint16_t>(sequenceLength);
+  const uint32_t sequenceLength = std::clamp<uint32_t>(f.u8(layout.lengthOffset()), 1, kOrderEntries);
   uint8_t orders[kOrderEntries];
   f.readAt(layout.orderOffset(), orders, kOrderEntries);
   // FLT8 numbers its 4-channel halves: entry 2p is 8-channel pattern p.
@@ -330,27 +325,27 @@ int readMod(platform::FileHandle file) {
     if (largestOrder(orders, sequenceLength) >= fitting) return kReadDamaged;
     patterns = fitting;
   }
-  std::memset(song.sequence, 0, sizeof song.sequence);
-  for (uint32_t i = 0; i < kOrderEntries; ++i) song.sequence[i] = orders[i] < patterns ? orders[i] : 0;
-  song.patternCount = static_cast<uint16_t>(patterns);
-  if (int rc = makeDistinctTracks()) return rc == kSongNoMemory ? kReadNoMemory : kReadDamaged;
+  image.sequence.resize(sequenceLength);
+  for (uint32_t i = 0; i < sequenceLength; ++i) image.sequence[i] = orders[i] < patterns ? orders[i] : 0;
+  image.patternCount = static_cast<uint16_t>(patterns);
+  image.makeDistinctTracks();
 
-  readSampleHeaders(layout);
+  readSampleHeaders(layout, image);
   std::vector<uint8_t> data(kChannelPatternBytes * channels);
   for (uint32_t p = 0; p < patterns; ++p) {
     readPatternBytes(f, layout, p, data);
-    convertPattern(data.data(), static_cast<int>(p), channels);
+    convertPattern(data.data(), static_cast<int>(p), image);
   }
 
-  song.usedInstruments = 0;
   uint64_t offset = layout.patternOffset() + uint64_t(kChannelPatternBytes) * channels * filePatterns;
+  image.usedInstruments = 0;
   for (uint32_t i = 0; i < layout.samples; ++i) {
-    uint32_t used = 0;
-    if (int rc = readSampleData(f, static_cast<int>(i) + 1, offset, layout.headers[i].length, used))
-      return rc;
-    offset += used;
+    ImageInstrument& ins = image.instruments[i];
+    offset += readSampleData(f, ins, offset, layout.headers[i].length);
+    if (ins.length != 0) ++image.usedInstruments;
   }
-  validateInstruments();
-  makeSampleFileNames();
-  return 0;
+  image.validateInstruments();
+  return kReadOk;
 }
+
+}  // namespace formats

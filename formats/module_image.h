@@ -1,8 +1,8 @@
 #pragma once
-// A module as the foreign-format readers see it before it enters the song: tables, tracks and
-// signed 8-bit sample data in ordinary memory. A reader fills an image from the file's bytes and
-// checks it against the song's limits; only a complete, fitting image is stored into the song, so
-// a damaged file never leaves a half-loaded song behind.
+// A module as a reader sees it before it enters the song: tables, tracks and signed 8-bit
+// sample data in ordinary memory. A reader fills an image from the file's bytes and checks it
+// against the song's limits; only a complete, fitting image is stored into the song, so a
+// damaged file never leaves a half-loaded song behind.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,42 +11,27 @@
 #include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "formats/byte_view.h"
-#include "formats/readers.h"
-#include "platform/file.h"
+#include "formats/results.h"
 
 namespace formats {
 
-// Result codes of the module readers beside kReadDamaged and kReadNoMemory.
-inline constexpr int kReadOk = 0;
-
-// Limits of the song the image must fit into.
-inline constexpr int kImageRows = kRowsPerTrack;
-inline constexpr int kImageMaxChannels = MAX_CHANNELS;
-inline constexpr int kImageMaxTracks = kMaxTracks;
-inline constexpr int kImageMaxPatternEntries = kPatternTableSize;
-inline constexpr int kImageMaxPatterns = kMaxPatterns;
-inline constexpr int kImageMaxSequence = kSequenceSize;
-inline constexpr int kImageMaxInstruments = kInstrumentCount;
-
-struct ImageCell {
-  uint8_t note = 0;        // 0 empty, 1..96
-  uint8_t instrument = 0;  // 0 none, 1..64
-  uint8_t volume = 0;      // 0 none, else volume + 1
-  uint8_t effect = 0;
-  uint16_t parameter = 0;
-  bool operator==(const ImageCell&) const = default;
-};
-using ImageTrack = std::array<ImageCell, kImageRows>;
+using ImageTrack = std::array<TrackCell, kRowsPerTrack>;
 
 struct ImageInstrument {
   uint32_t length = 0;
   int32_t loopStart = -1;
   uint32_t loopEnd = 0;
-  uint16_t c2Rate = 8288;
+  uint16_t c2Rate = kDefaultC2Rate;
   uint8_t volume = 64;
   uint8_t bits = 8;
   std::string name;
+  std::string fileName;      // stored only when the image's namedSampleFiles says so
   std::vector<int8_t> data;  // `length` signed 8-bit points, or empty
+
+  // A slot the file leaves alone: as the song's slots are after clearSong.
+  static ImageInstrument untouched();
+  // Loop points brought inside the sample, volume and rate into range.
+  void validateHeader();
 };
 
 struct ModuleImage {
@@ -54,7 +39,7 @@ struct ModuleImage {
   uint8_t channelCount = 0;
   uint16_t initialSpeed = 6;
   uint16_t initialTempo = 125;
-  std::array<std::array<uint8_t, 2>, kImageMaxChannels> panning{};
+  std::array<std::array<uint8_t, 2>, MAX_CHANNELS> panning{};
   uint16_t instrumentSlots = 64;
   uint16_t sourceFormat = 0;
   std::vector<uint8_t> sequence;
@@ -63,6 +48,8 @@ struct ModuleImage {
   std::vector<ImageTrack> tracks;      // track 0 is the blank track
   std::vector<ImageInstrument> instruments;  // slots 1..instrumentCount
   uint16_t usedInstruments = 0;
+  // The file names the sample files (S3M, KVS); else the names are made from the instruments'.
+  bool namedSampleFiles = false;
 
   ModuleImage();
   // 1: channels 0, 3, 4, 7, ... left and 1, 2, 5, 6, ... right; 0: even left, odd right.
@@ -72,9 +59,13 @@ struct ModuleImage {
   ImageTrack& distinctTrack(int pattern, int channel) {
     return tracks[1 + size_t(pattern) * channelCount + channel];
   }
-  // Loop points brought inside the sample, volumes and rates into range.
+  // Every slot's length made that of the data really read, then validateHeader.
   void validateInstruments();
-  // kReadOk when the image fits the song's tables, else kReadDamaged.
+  // kReadOk when the image fits the song's tables and every table entry names what exists,
+  // else kReadDamaged: what storeImage needs.
+  int fitsSong() const;
+  // fitsSong, and the song plays something: at least one pattern, one track and one sequence
+  // entry. The check the readers of foreign formats end with.
   int checkLimits() const;
 };
 
@@ -83,17 +74,11 @@ struct ModuleImage {
 // kReadNoMemory.
 int storeImage(const ModuleImage& image);
 
-// Reads the open file and stores what `parse` made of it: the whole path of a reader.
-int readThroughImage(platform::FileHandle file, int (*parse)(ByteView, ModuleImage&));
-
-// Reads the whole open file into `bytes` (from offset 0, whatever the handle's position).
-int readFileBytes(platform::FileHandle file, std::vector<uint8_t>& bytes);
-
 // A pattern of any number of rows, as OKT and MED store them.
 struct LongPattern {
   uint32_t rows = 0;
-  std::vector<ImageCell> cells;  // rows × channels, row by row
-  ImageCell& cell(uint32_t row, int channel, int channels) {
+  std::vector<TrackCell> cells;  // rows × channels, row by row
+  TrackCell& cell(uint32_t row, int channel, int channels) {
     return cells[size_t(row) * channels + channel];
   }
 };

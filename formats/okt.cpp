@@ -1,24 +1,35 @@
 #include "formats/okt.h"
 
+#include "formats/chunk_file.h"
+
 namespace formats {
 
 namespace {
 constexpr int kChannels = 8;
-constexpr uint32_t kSampleHeaderBytes = 32;
+// A sample header of "SAMP", big-endian; the repeat counts 16-bit words.
+namespace sample_header {
+constexpr uint32_t kName = 0, kNameChars = 20;
+constexpr uint32_t kLength = 20;
+constexpr uint32_t kRepeatStart = 24;
+constexpr uint32_t kRepeatLength = 26;  // 0: no loop
+constexpr uint32_t kVolume = 29;
+constexpr uint32_t kBytes = 32;
+}  // namespace sample_header
+constexpr uint32_t kSampleHeaderBytes = sample_header::kBytes;
 constexpr uint32_t kCellBytes = 4;
 constexpr uint32_t kRowBytes = kChannels * kCellBytes;
 constexpr uint32_t kOrderBytes = 128;
 
 void readSampleHeaders(ByteView body, ModuleImage& image) {
   uint32_t count = uint32_t(body.size() / kSampleHeaderBytes);
-  if (count > uint32_t(kImageMaxInstruments)) count = kImageMaxInstruments;
+  if (count > uint32_t(kInstrumentCount)) count = kInstrumentCount;
   image.instruments.assign(count, ImageInstrument{});
   for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t h = i * kSampleHeaderBytes;
+    const ByteView h = body.sub(i * kSampleHeaderBytes, kSampleHeaderBytes);
     ImageInstrument& in = image.instruments[i];
-    in.name = body.text(h, 20);
-    in.length = body.be32(h + 20);
-    uint32_t repeatStart = body.be16(h + 24), repeatLength = body.be16(h + 26);
+    in.name = h.text(sample_header::kName, sample_header::kNameChars);
+    in.length = h.be32(sample_header::kLength);
+    uint32_t repeatStart = h.be16(sample_header::kRepeatStart), repeatLength = h.be16(sample_header::kRepeatLength);
     if (repeatLength != 0) {
       in.loopStart = int32_t(2 * repeatStart);
       in.loopEnd = 2 * (repeatStart + repeatLength);
@@ -27,7 +38,7 @@ void readSampleHeaders(ByteView body, ModuleImage& image) {
       in.loopEnd = in.length;
     }
     in.c2Rate = 8288;
-    in.volume = body.u8(h + 29);
+    in.volume = h.u8(sample_header::kVolume);
     in.bits = 8;
   }
 }
@@ -40,10 +51,10 @@ LongPattern readPattern(ByteView body) {
     for (int c = 0; c < kChannels; ++c) {
       const uint64_t at = 2 + uint64_t(row) * kRowBytes + c * kCellBytes;
       uint8_t note = body.u8(at), sample = body.u8(at + 1);
-      ImageCell& cell = lp.cell(row, c, kChannels);
+      TrackCell& cell = lp.cell(row, c, kChannels);
       if (note != 0 && note + 36 <= kHighestNote) {
         cell.note = uint8_t(note + 36);
-        cell.instrument = sample < kImageMaxInstruments ? uint8_t(sample + 1) : 0;
+        cell.instrument = sample < kInstrumentCount ? uint8_t(sample + 1) : 0;
       }
       convertOktEffect(body.u8(at + 2), body.u8(at + 3), cell);
     }
@@ -51,7 +62,7 @@ LongPattern readPattern(ByteView body) {
 }
 }  // namespace
 
-void convertOktEffect(uint8_t e, uint8_t t, ImageCell& cell) {
+void convertOktEffect(uint8_t e, uint8_t t, TrackCell& cell) {
   uint8_t effect = 0;
   uint16_t parameter = 0;
   switch (e) {
@@ -74,7 +85,7 @@ void convertOktEffect(uint8_t e, uint8_t t, ImageCell& cell) {
     default: break;
   }
   cell.effect = effect;
-  cell.parameter = parameter;
+  cell.setParameter(parameter);
 }
 
 int parseOkt(ByteView file, ModuleImage& image) {
@@ -92,25 +103,24 @@ int parseOkt(ByteView file, ModuleImage& image) {
   size_t nextSample = 0;
   bool sawSamples = false;
   // Every chunk body is a view clipped to the file, so a size that lies only ends the walk early.
-  for (uint64_t pos = 8; file.has(pos, 8);) {
-    const uint32_t size = file.be32(pos + 4);
-    ByteView body = file.sub(pos + 8, size);
-    if (file.matches(pos, "SAMP")) {
+  for (ChunkReader c(file.sub(8, file.size()), false); c.valid(); c.nextChunk()) {
+    const ByteView body = c.body();
+    if (c.isChunk("SAMP")) {
       readSampleHeaders(body, image);
       nextSample = 0;
       sawSamples = true;
-    } else if (file.matches(pos, "SPEE")) {
+    } else if (c.isChunk("SPEE")) {
       uint16_t speed = body.be16(0);
       if (speed >= 1 && speed <= 255) image.initialSpeed = speed;
       image.initialTempo = 125;
-    } else if (file.matches(pos, "PLEN")) {
+    } else if (c.isChunk("PLEN")) {
       songLength = body.be16(0);
-    } else if (file.matches(pos, "PATT")) {
+    } else if (c.isChunk("PATT")) {
       order.assign(body.data(), body.data() + (body.size() < kOrderBytes ? body.size() : kOrderBytes));
-    } else if (file.matches(pos, "PBOD")) {
-      if (patterns.size() >= size_t(kImageMaxPatterns)) return kReadDamaged;
+    } else if (c.isChunk("PBOD")) {
+      if (patterns.size() >= size_t(kMaxPatterns)) return kReadDamaged;
       patterns.push_back(readPattern(body));
-    } else if (file.matches(pos, "SBOD") && sawSamples) {
+    } else if (c.isChunk("SBOD") && sawSamples) {
       // Slots without a length have no body in the file: the body belongs to the next slot
       // that has one.
       while (nextSample < image.instruments.size() && image.instruments[nextSample].length == 0)
@@ -121,7 +131,6 @@ int parseOkt(ByteView file, ModuleImage& image) {
         in.data.assign(data.data(), data.data() + data.size());
       }
     }
-    pos += 8 + uint64_t(size);
   }
   // The stored song length counts the positions in use; without it, the positions up to the last
   // one that is not pattern 0 are taken (a song that ends on pattern 0 then loses that tail).
@@ -146,5 +155,3 @@ int parseOkt(ByteView file, ModuleImage& image) {
 }
 
 }  // namespace formats
-
-int readOkt(platform::FileHandle file) { return formats::readThroughImage(file, formats::parseOkt); }

@@ -7,6 +7,6 @@ namespace formats {
 // Fills `image` from the bytes of an OKT file: kReadOk or kReadDamaged.
 int parseOkt(ByteView file, ModuleImage& image);
 // The effect of an OKT cell in the tracker's effect set (may set the volume column).
-void convertOktEffect(uint8_t effect, uint8_t data, ImageCell& cell);
+void convertOktEffect(uint8_t effect, uint8_t data, TrackCell& cell);
 
 }  // namespace formats

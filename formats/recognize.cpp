@@ -59,32 +59,7 @@ constexpr ForeignSignature kForeign[] = {
     {0, "Rar!", 0, "RAR-packed"},
 };
 
-std::string refusal;
-
-// "an" before the names read with a vowel sound first.
-const char* articleFor(const char* name) {
-  static const char* const kAn[] = {"XM", "IT", "MMDC", "MDL", "AMF",
-                                    "MT2", "IMF", "MO3", "FC", "ICE", "MMCMP-packed",
-                                    "XPK-packed", "xz-compressed", "RAR-packed", "STX"};
-  for (const char* n : kAn)
-    if (std::strcmp(n, name) == 0) return "an";
-  return "a";
-}
-
 }  // namespace
-
-ModuleFormat recognizeModule(const uint8_t* head, size_t count) {
-  if (at(head, count, 0, "SONG")) return ModuleFormat::kvs;
-  if (at(head, count, 0, "MMD0") || at(head, count, 0, "MMD1") || at(head, count, 0, "MMD2") ||
-      at(head, count, 0, "MMD3"))
-    return ModuleFormat::med;
-  if (at(head, count, 0, "OKTA")) return ModuleFormat::okt;
-  if (at(head, count, 0, "MTM")) return ModuleFormat::mtm;
-  if (at(head, count, 44, "SCRM")) return ModuleFormat::s3m;
-  if (at(head, count, 0, "if") || at(head, count, 0, "JN")) return ModuleFormat::composer669;
-  if (at(head, count, 20, "!Scream!") && !at(head, count, 60, "SCRM")) return ModuleFormat::stm;
-  return ModuleFormat::mod;
-}
 
 const char* foreignFormatName(const uint8_t* head, size_t count) {
   if (at(head, count, 20, "!Scream!") && at(head, count, 60, "SCRM")) return "STX";
@@ -93,23 +68,3 @@ const char* foreignFormatName(const uint8_t* head, size_t count) {
   return nullptr;
 }
 
-std::string foreignFormatText(const char* name) {
-  return std::string("This is ") + articleFor(name) + " " + name + " module; korvan reads " + kFormatsRead;
-}
-
-const std::string& moduleRefusalText() { return refusal; }
-void setModuleRefusalText(const std::string& text) { refusal = text; }
-
-const char* moduleFormatName(ModuleFormat format) {
-  switch (format) {
-    case ModuleFormat::kvs: return "KVS";
-    case ModuleFormat::med: return "MED";
-    case ModuleFormat::okt: return "OKT";
-    case ModuleFormat::mtm: return "MTM";
-    case ModuleFormat::s3m: return "S3M";
-    case ModuleFormat::composer669: return "669";
-    case ModuleFormat::stm: return "STM";
-    case ModuleFormat::mod: return "MOD";
-  }
-  return "MOD";
-}

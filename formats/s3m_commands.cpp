@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/model/effect_numbers.h"
+#include "engine/model/song.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ ConvertedEffect s3mCommandToEffect(uint8_t c, uint8_t p) {
 }
 
 uint8_t s3mTempoFor(uint16_t tempo) {
-  // The player runs whole ticks a second: tempo × 2 / 5, rounded up from a remainder above 2.
-  const uint32_t ticks = tempo * 2u / 5 + (tempo * 2u % 5 > 2 ? 1 : 0);
+  // The player runs whole ticks a second: tempo × 2 / 5, rounded.
+  const uint32_t ticks = roundedQuotient(tempo * 2u, 5);
   return static_cast<uint8_t>(std::clamp<uint32_t>((ticks * 5 + 1) / 2, 32, 255));
 }
 

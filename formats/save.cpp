@@ -1,15 +1,13 @@
-#include <cstdio>
-
 #include "engine/model/song.h"
 #include "formats/readers.h"
+#include "platform/save_file.h"
 
 std::string temporaryPathFor(const std::string& path) {
-  return platform::writesInPlace(path) ? path : path + ".korvan-save";
+  std::string temporary;
+  platform::createSaveTemporary(path, temporary);
+  return temporary;
 }
 
 int commitTemporary(const std::string& temporary, const std::string& path, bool ok) {
-  if (temporary == path) return ok ? 0 : kSongFileError;  // written in place: nothing to rename or delete
-  if (ok && platform::fileRename(temporary, path) == 0) return 0;
-  platform::fileDelete(temporary);
-  return kSongFileError;
+  return platform::commitSaveTemporary(temporary, path, ok) == 0 ? 0 : kSongFileError;
 }

@@ -7,6 +7,6 @@ namespace formats {
 // Fills `image` from the bytes of an STM file: kReadOk or kReadDamaged.
 int parseStm(ByteView file, ModuleImage& image);
 // The effect of an STM cell in the tracker's effect set.
-void convertStmEffect(uint8_t effect, uint8_t parameter, ImageCell& cell);
+void convertStmEffect(uint8_t effect, uint8_t parameter, TrackCell& cell);
 
 }  // namespace formats

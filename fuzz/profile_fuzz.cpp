@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "platform/save_file.h"
 #include "ui/classlib/profile.h"
 
 namespace {
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                                 static_cast<std::streamsize>(size));
   {
     CProfile profile(path.c_str());
+    profile.setWriter(platform::saveWholeFile);
     profile.getLong("Sound", "Boost", 64);
     profile.getBool("Video", "UseMouse", 1);
     profile.getString(nullptr, "x", "");

@@ -16,6 +16,7 @@
 #include "platform/file.h"
 #include "platform/front_end.h"
 #include "platform/process.h"
+#include "platform/save_file.h"
 #include "ui/file_dialog.h"
 #include "ui/message_box.h"
 #include "ui/screen.h"
@@ -64,6 +65,7 @@ InstrumentLibrary::InstrumentLibrary(const char* iniPath) {
     elsewhere_ = !where.readPath.empty() && where.readPath != where.savePath;
   }
   profile_ = new CProfile(readPath.empty() ? nullptr : readPath.c_str());
+  profile_->setWriter(platform::saveWholeFile);
   int error = profile_->openError();
   readable_ = error == 0 || error == kProfileFileNotFound;
 }

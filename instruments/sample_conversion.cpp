@@ -137,6 +137,18 @@ bool runConverter(CProfile& library, const char* section, const std::string& ext
   }
   std::error_code ec;
   if (startError == 0 && exitCode == 0 && fs::is_regular_file(expected, ec)) return true;
+  if (startError == 2) {  // program not found
+    // A converter that is not there has no output to show; what helps is its name and where it
+    // was looked for (commandWords took one beside korvan when there was one).
+    std::string text = "Converter " + argv[0] + " not found\n";
+    if (argv[0].find('/') == std::string::npos) {
+      std::string dir = platform::executableDirectory();
+      if (dir.size() > 90) dir = "..." + dir.substr(dir.size() - 87);
+      text += "beside korvan in " + dir + "\nnor along PATH";
+    }
+    msgBox(text.c_str(), kErrorTitle, mbOk, 20, 5);
+    return false;
+  }
   char text[200];
   std::snprintf(text, sizeof text, "Converter returned with error %d\nerrno=%d\n\nDo you want to see the output?",
                 startError ? -1 : exitCode, startError);

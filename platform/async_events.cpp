@@ -3,6 +3,8 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/wake_up.h"
+
 namespace platform {
 
 namespace {
@@ -21,6 +23,7 @@ bool postAsyncEvent(const AsyncEvent& event) {
   if (count == kSize) return false;
   gRing[(gHead + count) % kSize] = event;
   gCount.store(count + 1, std::memory_order_release);
+  wakeMainThread();
   return true;
 }
 

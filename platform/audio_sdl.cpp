@@ -1,11 +1,18 @@
 // The default audio device through SDL. The device is opened when the driver is loaded (as a
-// driver found its card then) and stays open, paused, until it is unloaded.
+// driver found its card then) and kept open while output runs and for a while after it stopped,
+// so that notes played one after another start at once. An open device keeps SDL's audio thread
+// feeding it silence a few hundred times a second even while paused, so an idle program closes
+// it and opens it again on the next start.
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "platform/audio.h"
 #include "platform/sdl_library.h"
@@ -16,10 +23,21 @@ namespace {
 
 std::atomic<bool> gAllowInaudible{false};
 
+// How long a stopped device stays open for the next start.
+constexpr std::chrono::seconds kIdleClose{2};
+
 class SdlOutput final : public AudioOutput {
  public:
   explicit SdlOutput(const AudioFormat& format) : format_(format) {}
   ~SdlOutput() override {
+    if (closer_.joinable()) {
+      {
+        std::lock_guard<std::mutex> hold(mutex_);
+        quit_ = true;
+      }
+      changed_.notify_one();
+      closer_.join();
+    }
     close();
     if (subsystem_) sdl_->QuitSubSystem(SDL_INIT_AUDIO);
   }
@@ -39,7 +57,11 @@ class SdlOutput final : public AudioOutput {
     if (!driver || ((std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) &&
                     !gAllowInaudible.load()))
       return kBackEndNoDevice;
-    return open();
+    if (int rc = open()) return rc;
+    closer_ = std::thread([this] { closeWhenIdle(); });
+    std::lock_guard<std::mutex> hold(mutex_);
+    closeLater();
+    return 0;
   }
 
   uint32_t maxRate() const override { return 48000; }
@@ -47,6 +69,7 @@ class SdlOutput final : public AudioOutput {
 
   int setRate(uint32_t hz) override {
     hz = std::clamp<uint32_t>(hz, 4000, maxRate());
+    std::lock_guard<std::mutex> hold(mutex_);
     if (hz == format_.rate && device_) return 0;
     format_.rate = hz;
     bool wasRunning = running_;
@@ -56,6 +79,8 @@ class SdlOutput final : public AudioOutput {
       player_.countLateness(deviceSamples_, format_.rate);
       running_ = true;
       sdl_->PauseAudioDevice(device_, 0);
+    } else if (rc == 0) {
+      closeLater();
     }
     return rc;
   }
@@ -65,6 +90,8 @@ class SdlOutput final : public AudioOutput {
     // most): shorter ring buffers are for playing live, and the device must not add back what
     // they save.
     uint16_t samples = uint16_t(sdlDeviceFramesFor(ring.frames));
+    std::lock_guard<std::mutex> hold(mutex_);
+    closeDue_ = false;
     if (samples != samples_ || !device_) {
       samples_ = samples;
       close();
@@ -80,16 +107,43 @@ class SdlOutput final : public AudioOutput {
 
   void stop() override {
     // Pausing takes the device's lock, so the callback has finished when this returns.
+    std::lock_guard<std::mutex> hold(mutex_);
     if (device_) sdl_->PauseAudioDevice(device_, 1);
     running_ = false;
+    if (device_) closeLater();
   }
 
-  bool running() const override { return running_; }
+  bool running() const override {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return running_;
+  }
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
   uint32_t deviceFrames() const override { return deviceSamples_; }
   uint64_t underruns() const override { return player_.latePulls(); }
 
  private:
+  // With mutex_ held.
+  void closeLater() {
+    closeDue_ = true;
+    closeAt_ = std::chrono::steady_clock::now() + kIdleClose;
+    changed_.notify_one();
+  }
+
+  // The closing thread: asleep until a stop, then once more when the device has been idle long
+  // enough.
+  void closeWhenIdle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+      if (!closeDue_) {
+        changed_.wait(lock);
+      } else if (changed_.wait_until(lock, closeAt_) == std::cv_status::timeout && closeDue_ &&
+                 std::chrono::steady_clock::now() >= closeAt_ && !running_ && !quit_) {
+        closeDue_ = false;
+        close();
+      }
+    }
+  }
+
   static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
   // SDL loads the ALSA library itself when it probes for a device; it is loaded here first (the
@@ -140,6 +194,13 @@ class SdlOutput final : public AudioOutput {
   uint16_t samples_ = 256;
   uint32_t deviceSamples_ = 0;
   bool subsystem_ = false;
+  // The device, running_ and the closing request change only with mutex_ held (after init).
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::thread closer_;
+  std::chrono::steady_clock::time_point closeAt_;
+  bool closeDue_ = false;
+  bool quit_ = false;
   bool running_ = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/file.h"
 
+#include "platform/file_error.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -95,6 +97,10 @@ std::string pathOf(FileHandle handle) {
 }  // namespace
 
 void setCriticalErrorHook(CriticalErrorHook hook) { gCriticalHook = hook; }
+
+int recordFileError(int err) { return dosError(err); }
+
+bool retryFileCall(int err, const std::string& path, bool writing) { return retryAfter(err, path, writing); }
 
 std::string resolveCaseInsensitive(const std::string& path) {
   if (path.empty() || exists(path)) return path;

@@ -20,6 +20,7 @@ IdleHandler gIdle = nullptr;
 std::string gTitle;
 TitleSource gTitleSource = nullptr;
 void* gIdleUser = nullptr;
+FrameDemand gFrameDemand = nullptr;
 
 // A frame of a 60 Hz display, rounded up so that the screen is never presented more often.
 constexpr int kFrameMilliseconds = 17;
@@ -104,7 +105,7 @@ void waitForInput() {
     return;
   }
   presentScreen();
-  gDriver->wait(kFrameMilliseconds);
+  gDriver->wait(gFrameDemand && gFrameDemand() ? kFrameMilliseconds : -1);
   gDriver->pump();
 }
 
@@ -119,6 +120,8 @@ void frontEndSuspend() {
 void frontEndResume() {
   if (gDriver) gDriver->resume();
 }
+
+void setFrameDemand(FrameDemand demand) { gFrameDemand = demand; }
 
 void headlessSetIdleHandler(IdleHandler handler, void* user) {
   gIdle = handler;

@@ -22,8 +22,15 @@ FrontEndKind frontEndKind();
 // Moves waiting input into the key queue and the mouse driver, and presents the screen when a
 // frame is due (about 60 times a second). Cheap enough to call in every polling loop.
 void pollInput();
-// Presents the screen, then blocks until input arrives or a frame time has passed.
+// Presents the screen, then blocks until input arrives, another thread or a signal wakes the
+// program (wake_up.h), a timer of the front end falls due (the window's cursor blink, the end of
+// a terminal key sequence), or, while the screen moves by itself, a frame time has passed.
+// With none of these it sleeps for as long as nothing happens.
 void waitForInput();
+// Asked at every wait: true while the screen shows something that moves without input (the play
+// position while sound plays), so that the wait comes back once a frame. nullptr: never.
+using FrameDemand = bool (*)();
+void setFrameDemand(FrameDemand demand);
 // Presents what changed now.
 void presentScreen();
 

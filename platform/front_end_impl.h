@@ -15,7 +15,8 @@ class FrontEndDriver {
   virtual void pump() = 0;
   // Draws what changed since the last call.
   virtual void present() = 0;
-  // Blocks until input may be there or `milliseconds` have passed.
+  // Blocks until input may be there, wakeMainThread() was called, a timer of the front end's own
+  // falls due or `milliseconds` have passed (-1: no limit of the caller's).
   virtual void wait(int milliseconds) = 0;
   virtual void warpPointer(int, int) {}
   virtual void suspend() {}

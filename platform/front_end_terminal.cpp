@@ -26,6 +26,7 @@
 #include "platform/terminal_keys.h"
 #include "platform/termination.h"
 #include "platform/text_screen.h"
+#include "platform/wake_up.h"
 #include "platform/window_requests.h"
 
 namespace platform {
@@ -38,8 +39,13 @@ const char kEnterSequence[] =
     "\x1b[?7l"                                // no wrap at the right edge
     "\x1b[?25l"                               // cursor hidden until the program shows it
     "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h"  // every mouse event, SGR reports
+    // xterm sends Meta and Alt as the eighth bit unless told otherwise, and Alt+letter opens
+    // the menus: its own setting is saved, then Meta and Alt send Escape first. Terminals that
+    // do not know these modes ignore them.
+    "\x1b[?1036;1039s\x1b[?1036;1039h"
     "\x1b[0m\x1b[2J";
 const char kLeaveSequence[] =
+    "\x1b[?1036;1039r"  // xterm's own Meta and Alt setting back
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h"
     "\x1b[?1049l"
@@ -119,9 +125,13 @@ void onStop(int) {
 void onContinue(int) {
   if (gContinued == 2) gContinued = 1;
   signal(SIGTSTP, onStop);
+  wakeMainThread();
 }
 
-void onResize(int) { gResized = 1; }
+void onResize(int) {
+  gResized = 1;
+  wakeMainThread();
+}
 
 void installHandlers() {
   if (gHandlersInstalled) return;
@@ -206,6 +216,11 @@ class TerminalFrontEnd : public FrontEndDriver {
     }
     gInputFd = STDIN_FILENO;
     gOutputFd = STDOUT_FILENO;
+    // Made before the handlers that write to it are installed.
+    if (wakeUpDescriptor() < 0) {
+      error = std::string("cannot make the wake-up descriptor (") + std::strerror(errno) + ")";
+      return false;
+    }
     if (tcgetattr(gInputFd, &gSavedTermios) != 0) {
       error = std::string("cannot read the terminal settings (") + std::strerror(errno) + ")";
       return false;
@@ -257,9 +272,13 @@ class TerminalFrontEnd : public FrontEndDriver {
 
   void wait(int milliseconds) override {
     if (!waiting_.empty() && !keyQueueFull()) return;
-    pollfd p{gInputFd, POLLIN, 0};
-    if (input_->hasPending()) milliseconds = std::min(milliseconds, input_->pendingWait());
-    poll(&p, 1, milliseconds);
+    if (input_->hasPending())
+      milliseconds = milliseconds < 0 ? input_->pendingWait() : std::min(milliseconds, input_->pendingWait());
+    // A terminal that hung up stays readable for ever; watching it then would spin.
+    pollfd p[2] = {{hungUp_ ? -1 : gInputFd, POLLIN, 0}, {wakeUpDescriptor(), POLLIN, 0}};
+    if (poll(p, 2, milliseconds) <= 0) return;
+    if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = true;
+    if (p[1].revents & POLLIN) clearWakeUp();
   }
 
   void present() override {
@@ -491,6 +510,7 @@ class TerminalFrontEnd : public FrontEndDriver {
   std::optional<TerminalInput> input_;  // made by start()
   std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;
+  bool hungUp_ = false;
   TerminalColours colours_ = TerminalColours::sixteen;
   std::string foreground_[16], background_[16];
   bool full_ = true;

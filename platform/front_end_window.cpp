@@ -1,13 +1,18 @@
 // The window front end: the text screen drawn with the 8 x 14 font into an SDL window, scaled by a
 // whole factor and centred, with keys, mouse, Scroll Lock, dropped files and the desktop's
 // full-screen mode (F11).
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -19,6 +24,7 @@
 #include "platform/sdl_keys.h"
 #include "platform/sdl_library.h"
 #include "platform/text_screen.h"
+#include "platform/wake_up.h"
 #include "platform/window_requests.h"
 
 namespace platform {
@@ -39,6 +45,11 @@ uint32_t decodeUtf8(const char*& p) {
 class WindowFrontEnd : public FrontEndDriver {
  public:
   ~WindowFrontEnd() override {
+    if (relay_.joinable()) {
+      stopRelay_ = true;
+      wakeMainThread();
+      relay_.join();
+    }
     if (texture_) sdl_->DestroyTexture(texture_);
     if (renderer_) sdl_->DestroyRenderer(renderer_);
     if (window_) sdl_->DestroyWindow(window_);
@@ -95,19 +106,16 @@ class WindowFrontEnd : public FrontEndDriver {
       error = std::string("cannot open a window (") + sdl_->GetError() + ")";
       return false;
     }
-    renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ && rasterizesInSoftware()) {
-      sdl_->DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-    }
-    if (!renderer_) {
-      // SDL's own blitter into the window's surface, shown without a GL renderer in between.
-      sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-      // X11 keeps the window's surface from frame to frame; elsewhere it may be one of several.
-      const char* video = sdl_->GetCurrentVideoDriver();
-      blitter_ = renderer_ != nullptr && video && std::strcmp(video, "x11") == 0;
-    }
+    // SDL's own blitter into the window's surface, with no OpenGL context behind it: a text screen
+    // that changes a few rows at a time needs no graphics card, and a context alone loads the GL
+    // driver's libraries and, where GL draws with the processor (a virtual frame buffer), starts
+    // a thread per core; together several times the rest of the program's memory.
+    sdl_->SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    renderer_ = sdl_->CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // X11 keeps the window's surface from frame to frame; elsewhere it may be one of several.
+    const char* video = sdl_->GetCurrentVideoDriver();
+    blitter_ = renderer_ != nullptr && video && std::strcmp(video, "x11") == 0;
+    if (!renderer_) renderer_ = sdl_->CreateRenderer(window_, -1, 0);
     if (!renderer_ || !makeTexture()) {
       error = std::string("cannot draw into the window (") + sdl_->GetError() + ")";
       return false;
@@ -116,6 +124,10 @@ class WindowFrontEnd : public FrontEndDriver {
     sdl_->StartTextInput();
     setScrollLock(sdl_->GetModState() & KMOD_SCROLL);
     setMouseButtonCount(3);
+    if (!startRelay()) {
+      error = "cannot make the wake-up descriptor of the window";
+      return false;
+    }
     present();
     return true;
   }
@@ -126,7 +138,11 @@ class WindowFrontEnd : public FrontEndDriver {
     while (!keyQueueFull() && sdl_->PollEvent(&e)) handle(e);
   }
 
-  void wait(int milliseconds) override { sdl_->WaitEventTimeout(nullptr, milliseconds); }
+  void wait(int milliseconds) override {
+    int blink = untilBlink();
+    if (blink >= 0 && (milliseconds < 0 || blink < milliseconds)) milliseconds = blink;
+    sdl_->WaitEventTimeout(nullptr, milliseconds);
+  }
 
   void present() override {
     if (screenColumns() != columns_ || screenRows() != rows_) {
@@ -225,20 +241,38 @@ class WindowFrontEnd : public FrontEndDriver {
   }
 
  private:
-  // An OpenGL renderer whose GL draws with the processor (a display without a graphics card,
-  // such as a virtual frame buffer) costs several times SDL's plain blitter for every frame.
-  bool rasterizesInSoftware() {
-    SDL_RendererInfo info;
-    if (sdl_->GetRendererInfo(renderer_, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
-      return false;
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(sdl_->GL_GetProcAddress("glGetString"));
-    const unsigned char* name = getString ? getString(0x1F01) : nullptr;  // GL_RENDERER
-    if (!name) return false;
-    const char* text = reinterpret_cast<const char*>(name);
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-      if (std::strstr(text, software)) return true;
-    return false;
+  // Milliseconds until the shown cursor blinks (just past the turn, so that the present after the
+  // wait sees the new phase), or -1 when no cursor is on the screen to blink.
+  int untilBlink() const {
+    const TextCursor& c = cursorState();
+    if (!c.on || c.startLine > c.endLine || c.x < 0 || c.y < 0 || c.x >= columns_ || c.y >= rows_) return -1;
+    return int(kBlinkMilliseconds - monotonicMilliseconds() % kBlinkMilliseconds) + 1;
+  }
+
+  // SDL's wait can be woken only through its own queue, which a signal handler must not touch:
+  // a thread of no other work passes every wakeMainThread() on as an event of the program's own.
+  bool startRelay() {
+    int fd = wakeUpDescriptor();
+    wakeEvent_ = sdl_->RegisterEvents(1);
+    if (fd < 0 || wakeEvent_ == uint32_t(-1)) return false;
+    clearWakeUp();  // wakes meant for an earlier wait: the first wait looks at everything anyway
+    relay_ = std::thread([this, fd] {
+      // No signal handler runs here: the handlers write to the descriptor from whichever thread
+      // takes them, and this one is only to wait on it.
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, nullptr);
+      for (;;) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0) continue;
+        clearWakeUp();
+        if (stopRelay_) return;
+        SDL_Event e{};
+        e.type = wakeEvent_;
+        sdl_->PushEvent(&e);
+      }
+    });
+    return true;
   }
 
   int pixelWidth() const { return columns_ * kGlyphWidth; }
@@ -476,6 +510,9 @@ class WindowFrontEnd : public FrontEndDriver {
   int drawnCursorCell_ = -1;
   int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;
   unsigned buttons_ = 0;
+  uint32_t wakeEvent_ = 0;
+  std::thread relay_;
+  std::atomic<bool> stopRelay_{false};
 };
 
 }  // namespace

@@ -42,8 +42,7 @@ std::string findDataFile(const std::string& name) {
   return installed.empty() ? name : installed;
 }
 
-std::string findInstalledFile(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos) return {};
+std::vector<std::string> installedDataFolders() {
   std::vector<std::string> folders;
   std::string exe = executableDirectory();
   if (!exe.empty()) {
@@ -51,7 +50,12 @@ std::string findInstalledFile(const std::string& name) {
     folders.push_back(exe + "/../share/korvan");
   }
   folders.push_back(KORVAN_DATADIR);
-  for (const std::string& folder : folders) {
+  return folders;
+}
+
+std::string findInstalledFile(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return {};
+  for (const std::string& folder : installedDataFolders()) {
     std::string candidate = resolveCaseInsensitive(folder + "/" + name);
     if (isFile(candidate)) return candidate;
   }

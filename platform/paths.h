@@ -1,6 +1,7 @@
 #pragma once
 // Where the programs find their data files (driver files, default INI files, the help file).
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -12,6 +13,10 @@ std::string executableDirectory();
 // (<prefix>/share/korvan, also found relative to the program's bin folder). A name holding a
 // "/" is only looked up as given. When nothing exists, `name` itself.
 std::string findDataFile(const std::string& name);
+
+// The folders of the installed data files, in the order they are searched: beside the program,
+// <bin>/../share/korvan, the installed data folder.
+std::vector<std::string> installedDataFolders();
 
 // The installed copy of a data file: beside the program, else in the installed data folder;
 // empty when there is none. Unlike findDataFile the current directory is not looked at.

@@ -10,6 +10,7 @@ list(APPEND KORVAN_SOURCES
   mouse.cpp
   clock.cpp
   async_events.cpp
+  wake_up.cpp
   front_end.cpp
   termination.cpp
   front_end_window.cpp

@@ -24,16 +24,16 @@ namespace platform {
   X(GetError)                   \
   X(GetKeyFromScancode)         \
   X(GetModState)                \
-  X(GetRendererInfo)            \
   X(GetRendererOutputSize)      \
   X(GetWindowFlags)             \
   X(GetWindowSize)              \
-  X(GL_GetProcAddress)          \
   X(InitSubSystem)              \
   X(OpenAudioDevice)            \
   X(PauseAudioDevice)           \
   X(PollEvent)                  \
+  X(PushEvent)                  \
   X(QuitSubSystem)              \
+  X(RegisterEvents)             \
   X(RenderClear)                \
   X(RenderCopy)                 \
   X(RenderPresent)              \

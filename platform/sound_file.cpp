@@ -2,8 +2,10 @@
 
 #include <sndfile.h>
 
+#include <cerrno>
 #include <vector>
 
+#include "platform/file_error.h"
 #include "platform/shared_library.h"
 
 namespace platform {
@@ -69,15 +71,23 @@ bool SoundFileWriter::write(const uint8_t* frames, uint32_t count) {
   for (size_t i = 0; i < points; ++i)
     buffer[i] = bits_ == 8 ? static_cast<short>((frames[i] - 128) * 256)
                            : static_cast<short>(frames[2 * i] | frames[2 * i + 1] << 8);
+  // libsndfile says only "system error"; the reason is the errno its failed write left.
+  errno = 0;
   if (sndFile()->writeShort(static_cast<SNDFILE*>(file_), buffer.data(), sf_count_t(points)) !=
-      sf_count_t(points))
+      sf_count_t(points)) {
     ok_ = false;
+    if (errno) recordFileError(errno);
+  }
   return ok_;
 }
 
 bool SoundFileWriter::close() {
   if (!file_) return ok_;
-  if (sndFile()->close(static_cast<SNDFILE*>(file_)) != 0) ok_ = false;
+  errno = 0;
+  if (sndFile()->close(static_cast<SNDFILE*>(file_)) != 0) {
+    ok_ = false;
+    if (errno) recordFileError(errno);
+  }
   file_ = nullptr;
   return ok_;
 }

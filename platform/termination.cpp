@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/front_end.h"
+#include "platform/wake_up.h"
 
 namespace platform {
 
@@ -14,6 +15,8 @@ TerminationHandler gHandler = nullptr;
 
 void onTermination(int sig) {
   if (gPendingSignal == 0) gPendingSignal = sig;
+  // The signal may have been delivered to another thread, leaving the main one asleep.
+  wakeMainThread();
 }
 
 void setDisposition(void (*handler)(int)) {

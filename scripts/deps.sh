@@ -3,7 +3,7 @@
 # installed; sudo is used when not running as root.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config python3
   libsdl2-dev librtmidi-dev libasound2-dev zlib1g-dev libtermkey-dev console-setup-linux
   libsndfile1-dev
   googletest libgtest-dev
@@ -12,11 +12,20 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
   # Peers and tools the tests compare against.
   packages+=(openmpt123 sox tmux clang libclang-rt-14-dev)
+  # The manual page, desktop entry and MIME checks of the installed programs.
+  packages+=(groff-base groff desktop-file-utils shared-mime-info libglib2.0-bin bash-completion)
+  # The Debian package's check (cpack's dpkg-shlibdeps and lintian).
+  packages+=(dpkg-dev lintian)
+fi
+if [ "${1:-}" = "--package" ]; then
+  # cpack -G DEB and the package's checks (README, "Install").
+  packages+=(dpkg-dev fakeroot file lintian)
 fi
 if [ "${1:-}" = "--bench" ]; then
   # The peers and the instruction counter of the render benchmark (bench/render_bench.sh); the
-  # virtual display and the key sender of the play screen benchmark (bench/play_screen_bench.sh).
-  packages+=(xmp schism valgrind tmux xvfb xdotool)
+  # virtual display and the key sender of the play screen and idle benchmarks
+  # (bench/play_screen_bench.sh, bench/idle_bench.sh).
+  packages+=(xmp openmpt123 schism valgrind tmux xvfb xdotool)
 fi
 missing=()
 for p in "${packages[@]}"; do

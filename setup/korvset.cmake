@@ -1,6 +1,6 @@
 # korvset: the setup program, its menu and presets in korvan_setup, the program a small main.
 list(APPEND KORVAN_SOURCES setup_program.cpp)
-list(APPEND KORVAN_LIBS korvan_config korvan_ui)
+list(APPEND KORVAN_LIBS korvan_config korvan_ui korvan_version)
 add_executable(korvset main.cpp)
 target_link_libraries(korvset PRIVATE korvan_setup)
 add_dependencies(korvset korvan_drivers)

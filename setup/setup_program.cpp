@@ -7,6 +7,7 @@
 #include "config/options.h"
 #include "config/sound_dialog.h"
 #include "config/video_dialog.h"
+#include "korvan_version.h"
 #include "platform/front_end.h"
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
@@ -116,10 +117,49 @@ platform::FrontEndChoice resolveChoice(platform::FrontEndChoice choice) {
   return platform::FrontEndChoice::terminal;
 }
 
+void printUsage() {
+  std::printf(
+      "usage: korvset [--window | --terminal]\n"
+      "       korvset --help | --version\n"
+      "\n"
+      "korvset edits the settings korvan reads at start (KORVAN.INI: the one in the current\n"
+      "directory, else $XDG_CONFIG_HOME/korvan/KORVAN.INI, by default ~/.config/korvan): the\n"
+      "video, sound and MIDI devices, the song and instrument directories and the keys and\n"
+      "effect letters of a compatibility preset. Quit asks whether to save them.\n"
+      "  --window   shows it in a window (the default where there is a display)\n"
+      "  --terminal shows it in this terminal (at least 80 x 25 characters)\n"
+      "Exit codes: 0 done, 2 a command line korvset cannot take, 4 no screen to show it on.\n");
+}
+
+// The arguments left beside the front end's: --help and --version answer and end the program
+// (0), anything else is refused (2); -1 when there is none and the setup runs.
+int commandLineExit(int argc, char** argv) {
+  if (argc < 2) return -1;
+  const std::string first = argv[1];
+  if (argc == 2 && first == "--help") {
+    printUsage();
+    return 0;
+  }
+  if (argc == 2 && first == "--version") {
+    std::printf("korvset %s\n%s\n", KORVAN_VERSION, KORVAN_BUILT_FROM);
+    return 0;
+  }
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "--version") continue;
+    std::fprintf(stderr, "korvset: %s %s (korvset --help lists the options)\n",
+                 !a.empty() && a[0] == '-' ? "unknown option" : "takes no file name, not even", a.c_str());
+    return 2;
+  }
+  std::fprintf(stderr, "korvset: --help and --version stand alone\n");
+  return 2;
+}
+
 }  // namespace
 
 int runSetup(int argc, char** argv) {
   platform::FrontEndChoice choice = takeFrontEndOption(argc, argv);
+  if (int code = commandLineExit(argc, argv); code >= 0) return code;
   setTextMode(25);
   cursorUsesBiosService = true;
   std::fputs("\nINI_Init:\tLoad and execute KORVAN.INI settings", stdout);
@@ -128,7 +168,11 @@ int runSetup(int argc, char** argv) {
   std::fflush(stdout);
   std::string error;
   if (videoIoInit(resolveChoice(choice), 25, "Korvan Setup", error) != 0) {
-    std::printf("\nkorvset: %s\n", error.c_str());
+    // On standard error, so that a run whose output goes to a file or a pipe is not left with a
+    // bare exit code.
+    std::fputs("\n", stdout);
+    std::fflush(stdout);
+    std::fprintf(stderr, "korvset: %s\n", error.c_str());
     return 4;
   }
   runSetupMenu();

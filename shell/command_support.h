@@ -7,12 +7,12 @@ bool commandHeapReady();
 // loadModuleFile with Open's message on standard error for a failure; returns its code.
 int commandLoad(const std::string& path);
 
-// While it lives, SIGINT and SIGTERM remove the temporary file `path` before the program ends
-// as the signal would end it, so a render or a save that is broken off leaves no half-written
-// file behind. A path written in place (a device, a pipe) or empty is left alone.
+// While it lives, SIGINT and SIGTERM delete the temporary files of the saves in progress before
+// the program ends as the signal would end it, so a render or a save that is broken off leaves
+// no half-written file behind.
 class TemporaryFileGuard {
  public:
-  TemporaryFileGuard(const std::string& temporary, const std::string& target);
+  TemporaryFileGuard();
   ~TemporaryFileGuard();
   TemporaryFileGuard(const TemporaryFileGuard&) = delete;
   TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;

@@ -4,6 +4,4 @@ list(APPEND KORVAN_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/render_command.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song_end.cpp
   ${CMAKE_CURRENT_LIST_DIR}/song_info.cpp)
-list(APPEND KORVAN_LIBS korvan_formats korvan_playback)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/commands.cpp PROPERTIES
-  COMPILE_DEFINITIONS "KORVAN_VERSION=\"${PROJECT_VERSION}\"")
+list(APPEND KORVAN_LIBS korvan_formats korvan_playback korvan_version)

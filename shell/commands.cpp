@@ -10,78 +10,37 @@
 #include "engine/model/song.h"
 #include "platform/file.h"
 #include "platform/memory.h"
+#include "platform/save_file.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 #include "shell/command_support.h"
 #include "shell/song_info.h"
 
-#ifndef KORVAN_VERSION
-#define KORVAN_VERSION "0.0.0"
-#endif
-
-std::string openErrorText(int code, const std::string& path) {
-  char text[64];
-  switch (code) {
-    case 0: return "";
-    case kSongFileError: return "Can't open " + path;
-    case kReadDamaged: return "File is corrupt";
-    case kReadNoMemory: return "Not enough memory";
-    case kReadForeign:
-    case kReadNotModule:
-    case kS3mTooManyChannels:
-      if (!moduleRefusalText().empty()) return moduleRefusalText();
-      break;
-    default: break;
-  }
-  std::snprintf(text, sizeof text, "Error %d", code);
-  return text;
-}
-
-std::string saveErrorText(int code, const std::string& path) {
-  switch (code) {
-    case 0: return "";
-    case kSaveUnsupportedFormat: return "." + songFileExtension(path) + " module format can not be saved!";
-    case kSaveNoExtension: return "No module format in the name " + path + " (use .KVS or .S3M)";
-    default: return cantSaveText(path);
-  }
-}
-
-std::string cantSaveText(const std::string& path) {
-  // The system's reason, as the failing file call left it.
-  int err = platform::lastFileError();
-  return "Can't save " + path + ": " + (err ? std::strerror(err) : "write error");
-}
+#include "korvan_version.h"
 
 namespace {
 
-// The guarded path, for the signal handler (which may only call async-signal-safe functions).
-char gGuardedPath[4096];
 struct sigaction gOldInterrupt, gOldTerminate;
 
-void removeGuardedFile(int signal) {
-  if (gGuardedPath[0]) ::unlink(gGuardedPath);
+void removeTemporaries(int signal) {
+  platform::deletePendingTemporaries();
   ::signal(signal, SIG_DFL);
   ::raise(signal);
 }
 
 }  // namespace
 
-TemporaryFileGuard::TemporaryFileGuard(const std::string& temporary, const std::string& target) {
-  gGuardedPath[0] = 0;
-  if (temporary.empty() || temporary == target || temporary.size() >= sizeof gGuardedPath) return;
-  std::memcpy(gGuardedPath, temporary.c_str(), temporary.size() + 1);
+TemporaryFileGuard::TemporaryFileGuard() {
   struct sigaction action {};
-  action.sa_handler = removeGuardedFile;
+  action.sa_handler = removeTemporaries;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, &gOldInterrupt);
   sigaction(SIGTERM, &action, &gOldTerminate);
 }
 
 TemporaryFileGuard::~TemporaryFileGuard() {
-  if (!gGuardedPath[0]) return;
   sigaction(SIGINT, &gOldInterrupt, nullptr);
   sigaction(SIGTERM, &gOldTerminate, nullptr);
-  gGuardedPath[0] = 0;
 }
 
 bool trackerArgumentsValid(int argc, char** argv) {
@@ -142,7 +101,7 @@ int runConvertCommand(int argc, char** argv) {
     return 1;
   }
   if (commandLoad(in) != 0) return 1;
-  TemporaryFileGuard guard(temporaryPathFor(out), out);
+  TemporaryFileGuard guard;
   platform::clearFileError();
   int rc = saveModuleFile(out);
   clearSong();
@@ -180,6 +139,6 @@ int runHelpCommand(int, char**) {
 }
 
 int runVersionCommand(int, char**) {
-  std::printf("korvan %s\n", KORVAN_VERSION);
+  std::printf("korvan %s\n%s\n", KORVAN_VERSION, KORVAN_BUILT_FROM);
   return 0;
 }

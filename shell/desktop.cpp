@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/model/song.h"
+#include "engine/sound_driver.h"
 #include "platform/front_end.h"
 #include "platform/text_screen.h"
 #include "shell/main_menu.h"
@@ -83,6 +84,9 @@ bool openScreen(std::string& error) {
   if (choice == platform::FrontEndChoice::automatic && !(x11 && *x11) && !(wayland && *wayland))
     choice = platform::FrontEndChoice::terminal;
   if (platform::frontEndOpen(choice, "Korvan", error) != 0) return false;
+  // The play position and the level bars move while sound plays; with none playing the screen
+  // changes only on input, and the desktop sleeps until some comes.
+  platform::setFrameDemand(soundOutputRunning);
   gScreenOpen = true;
   return true;
 }

@@ -1,4 +1,3 @@
-# The Song menu's editing screen and Song Init Settings, the edit settings command and the track
-# editor's block and tools keys.
+# The Song menu's editing screen and Song Init Settings, and the edit settings command.
 list(APPEND KORVAN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/edit_commands.cpp)
 list(APPEND KORVAN_LIBS korvan_editors)

@@ -1,7 +1,6 @@
 #include "shell/edit_commands.h"
 
 #include "config/edit_settings_dialog.h"
-#include "editors/block_keys.h"
 #include "editors/editing_screen.h"
 #include "editors/song_init_settings.h"
 #include "shell/main_loop.h"
@@ -11,5 +10,4 @@ void installEditCommands() {
   setCommandHandler(cmEdit, [](int) { runEditingScreen(editorState, &mainMenuBar()); });
   setCommandHandler(cmInitSettings, [](int) { songInitSettingsDialog(); });
   setCommandHandler(cmEditSettings, [](int) { config::editSettingsDialog(); });
-  installTrackEditorTools();
 }

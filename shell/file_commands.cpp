@@ -269,8 +269,9 @@ void openSongCommand(const char* given) {
   if (!askSaveChanges()) return;
   LoadingWindow loading(path);
   setPlayback(false);
-  // loadModuleFile clears the song before it reads and again when the read fails. A song just
-  // read is as its file has it, whatever the reader's writes into the song said.
+  // loadModuleFile reads and parses the whole file, then clears the song and stores what it
+  // read (a failed read leaves the song cleared too). A song just read is as its file has it,
+  // whatever storing it into the song said.
   int rc = loadModuleFile(path);
   songModified = false;
   instrumentList().refresh();

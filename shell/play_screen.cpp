@@ -45,18 +45,33 @@ struct KeyCommand {
   int channel;  // for mute
 };
 
+// The play screen's keys; an Alt-letter is named by its letter, which altLetterCode turns into
+// the code of the key that types it.
+struct PlayKey {
+  uint16_t key;
+  char altLetter;
+  PlayCommand command;
+  int channel = 0;
+  bool fullOnly = false;  // in the embedded mode the key belongs to the track editor
+};
+constexpr PlayKey kPlayKeys[] = {
+    {key::kPgUp, 0, PlayCommand::previous},
+    {key::kPgDn, 0, PlayCommand::next},
+    {key::kEscape, 0, PlayCommand::stop},
+    {0, 'S', PlayCommand::scope},
+    {0, 'V', PlayCommand::volume, 0, true},
+    {0, 'T', PlayCommand::tempo},
+    {key::kShiftF1 + 0 * 0x100, 0, PlayCommand::mute, 0}, {key::kShiftF1 + 1 * 0x100, 0, PlayCommand::mute, 1},
+    {key::kShiftF1 + 2 * 0x100, 0, PlayCommand::mute, 2}, {key::kShiftF1 + 3 * 0x100, 0, PlayCommand::mute, 3},
+    {key::kShiftF1 + 4 * 0x100, 0, PlayCommand::mute, 4}, {key::kShiftF1 + 5 * 0x100, 0, PlayCommand::mute, 5},
+    {key::kShiftF1 + 6 * 0x100, 0, PlayCommand::mute, 6}, {key::kShiftF1 + 7 * 0x100, 0, PlayCommand::mute, 7},
+};
+
+uint16_t codeOf(const PlayKey& k) { return k.altLetter ? platform::altLetterCode(k.altLetter) : k.key; }
+
 KeyCommand commandOfKey(uint16_t k, PlayScreenMode mode) {
-  switch (k) {
-    case key::kPgUp: return {PlayCommand::previous, 0};
-    case key::kPgDn: return {PlayCommand::next, 0};
-    case key::kEscape: return {PlayCommand::stop, 0};
-    default: break;
-  }
-  if (k == platform::altLetterCode('S')) return {PlayCommand::scope, 0};
-  if (k == platform::altLetterCode('V') && mode == PlayScreenMode::full) return {PlayCommand::volume, 0};
-  if (k == platform::altLetterCode('T')) return {PlayCommand::tempo, 0};
-  if (k >= key::kShiftF1 && k < key::kShiftF1 + 8 * 0x100 && (k & 0xFF) == 0)
-    return {PlayCommand::mute, (k - key::kShiftF1) >> 8};
+  for (const PlayKey& p : kPlayKeys)
+    if (codeOf(p) == k && (!p.fullOnly || mode == PlayScreenMode::full)) return {p.command, p.channel};
   return {PlayCommand::none, 0};
 }
 
@@ -124,14 +139,16 @@ class PlayScreen {
       rows = player.rowsRead;
     }
     int pattern = entry < song.sequenceLength ? song.sequence[entry] : 0;
+    // From kRowBreakPending up the player stands between rows (a break or a jump was read, or
+    // the position was just set), and the next row may lie anywhere: everything is drawn.
     // The tracks change on the screen only when a row is read (or, in the editing screen, when
     // the editor writes into them).
-    if (force || !full() || rows != drawnRows_ || row >= 128) drawTrackDisplay();
+    if (force || !full() || rows != drawnRows_ || row >= kRowBreakPending) drawTrackDisplay();
     drawnRows_ = rows;
     // The lists change only with the sequence entry; the entry is compared as well, since a
     // break or a jump can start a pattern at any row.
-    if (force || row <= 1 || row >= 128 || entry != drawnEntry_) drawSequenceList(entry);
-    if (force || row == 0 || row >= 128 || pattern != drawnPattern_) drawPatternList(pattern);
+    if (force || row <= 1 || row >= kRowBreakPending || entry != drawnEntry_) drawSequenceList(entry);
+    if (force || row == 0 || row >= kRowBreakPending || pattern != drawnPattern_) drawPatternList(pattern);
     drawnEntry_ = entry;
     drawnPattern_ = pattern;
     if (!full()) return;
@@ -319,4 +336,10 @@ void installPlayScreen() {
   });
   setCommandHandler(cmRename, [](int) { renameSong(); });
   setCommandHandler(cmPlayInstrument, [](int) { playInstrumentWindow(); });
+}
+
+std::vector<uint16_t> playScreenKeys() {
+  std::vector<uint16_t> keys;
+  for (const PlayKey& p : kPlayKeys) keys.push_back(codeOf(p));
+  return keys;
 }

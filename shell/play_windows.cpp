@@ -131,8 +131,9 @@ void drawLevelBars() {
   uint8_t levels[8][2] = {};
   {
     AudioLock lock;
+    // A muted voice runs on with its levels, but what the bars show is what is heard.
     for (int c = 0; c < 8; ++c)
-      if (mixVoices[c].active && c < mixer.armedVoices) {
+      if (mixVoices[c].active && mixVoices[c].audible && c < mixer.armedVoices) {
         levels[c][0] = mixVoices[c].leftLevel;
         levels[c][1] = mixVoices[c].rightLevel;
       }

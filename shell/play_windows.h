@@ -13,7 +13,7 @@ void drawTempoTitle();
 // Song name, output device and sample rate.
 void drawSongInformation();
 
-// Left and right output levels of the first eight voices (0 for a silent voice), as two digits
+// Left and right output levels of the first eight voices (0 for a silent or muted voice), as two digits
 // and as bars of eight characters of eight units each.
 void drawLevelBars();
 // The scope block: the character codes 128..223 of the second set, whose glyphs drawScope fills.

@@ -21,6 +21,8 @@
 #include "formats/byte_order.h"
 #include "formats/readers.h"
 #include "platform/file.h"
+#include "platform/path_info.h"
+#include "platform/save_file.h"
 #include "platform/sound_file.h"
 #include "shell/command_support.h"
 #include "shell/commands.h"
@@ -144,12 +146,12 @@ void renderFill() {
     const uint32_t n = std::min(left, mixer.tickFramesLeft);
     mixFrames(d, n);
     if (tickNow && gEndFrame < 0) {
-      bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == 254;
+      bool newPattern = rowBefore == kRowsPerTrack - 1 || rowBefore == kRowBreakPending;
       bool ended = false;
       if (player.rowsRead != rowsBefore) {
         int entry = newPattern ? followingEntry(entryBefore) : entryBefore;
         ended = gWatch.rowStarted(entry, player.playingRow);
-      } else if (player.tick == 0 && player.currentRow == kRowsPerTrack) {
+      } else if (player.tick == 0 && player.currentRow == kRowPatternChange) {
         // No pattern to play: silence for ever, which ends the song as well.
         ended = true;
       }
@@ -301,9 +303,10 @@ class Progress {
   std::chrono::steady_clock::time_point start_, next_;
 };
 
-// Plays the song once from its start into `path`; `soloChannel` >= 0 mutes every other channel.
-// 0, or 1 with the message on standard error.
-int renderSong(const RenderOptions& o, const std::string& path, int soloChannel) {
+// Plays the song once from its start into `path`, written to `temporary` (made here) and left
+// there for the caller to commit; `soloChannel` >= 0 mutes every other channel. 0, or 1 with the
+// message on standard error.
+int renderSong(const RenderOptions& o, const std::string& path, std::string& temporary, int soloChannel) {
   for (int c = 0; c < MAX_CHANNELS; ++c) setChannelMute(c, soloChannel < 0 || c == soloChannel);
   armVoices(song.channelCount);
   applyPanning(song.monoOutput != 0);
@@ -313,10 +316,13 @@ int renderSong(const RenderOptions& o, const std::string& path, int soloChannel)
   gFramesMixed = 0;
   gEndFrame = -1;
 
-  const std::string temporary = isStandardOutput(path) ? path : temporaryPathFor(path);
-  TemporaryFileGuard guard(temporary, path);
   platform::clearFileError();
   std::string error;
+  temporary = isStandardOutput(path) ? path : temporaryPathFor(path);
+  if (temporary.empty()) {
+    std::fprintf(stderr, "%s\n", cantSaveText(path).c_str());
+    return 1;
+  }
   std::unique_ptr<RenderSink> sink = openSink(path, temporary, o, error);
   if (!sink) {
     std::fprintf(stderr, "Can't save %s%s%s\n", path.c_str(), error.empty() ? "" : ": ", error.c_str());
@@ -326,19 +332,22 @@ int renderSong(const RenderOptions& o, const std::string& path, int soloChannel)
   const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
   Progress progress(soloChannel < 0 ? o.module : o.module + " channel " + std::to_string(soloChannel + 1),
                     o.rate);
-  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less.
+  // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less. The
+  // piece is no larger than the render and left uncleared: the mixer writes every byte of it
+  // before it is written out, and clearing 256 KB would cost a short render more than its mixing.
   constexpr uint32_t kPiece = 65536;
-  std::vector<uint8_t> piece(kPiece * frameBytes);
+  const uint32_t pieceFrames = static_cast<uint32_t>(std::min<uint64_t>(kPiece, std::max<uint64_t>(cap, 1)));
+  std::unique_ptr<uint8_t[]> piece(new uint8_t[pieceFrames * frameBytes]);
   uint64_t written = 0;
   int rc = 0;
   bool ok = true;
   while (written < cap && ok) {
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kPiece, cap - written));
-    rc = renderFrames(piece.data(), n, renderFill);
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pieceFrames, cap - written));
+    rc = renderFrames(piece.get(), n, renderFill);
     if (rc != 0) break;
     if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
       n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));
-    ok = sink->write(piece.data(), n);
+    ok = sink->write(piece.get(), n);
     written += n;
     if (gEndFrame >= 0 && written >= static_cast<uint64_t>(gEndFrame)) break;
     progress.update(written);
@@ -350,12 +359,49 @@ int renderSong(const RenderOptions& o, const std::string& path, int soloChannel)
     if (!ok) std::fprintf(stderr, "%s\n", rc == kSongNoMemory ? "Not enough memory" : "Can't write the sound to standard output");
     return ok ? 0 : 1;
   }
-  if (commitTemporary(temporary, path, ok) != 0) {
+  if (!ok) {
     std::fprintf(stderr, "%s\n", rc == kSongNoMemory ? "Not enough memory" : cantSaveText(path).c_str());
     return 1;
   }
   return 0;
 }
+
+// The files of one render: each written to its temporary, and only when all of them are done
+// renamed over their targets, so that a render that fails (a full disk at the fifth channel)
+// leaves every file as it was and makes none.
+class RenderOutputs {
+ public:
+  ~RenderOutputs() {
+    for (const Output& out : outputs_) commitTemporary(out.temporary, out.path, false);
+  }
+  void add(const std::string& path, const std::string& temporary) {
+    if (temporary.empty() || isStandardOutput(path)) return;
+    const std::string target = platform::saveTarget(path);
+    outputs_.push_back({path, temporary, target, platform::pathExists(target)});
+  }
+  // 0, or 1 with the message on standard error; the files this render made before one that
+  // failed are deleted again.
+  int commit() {
+    for (std::size_t i = 0; i < outputs_.size(); ++i) {
+      platform::clearFileError();
+      if (commitTemporary(outputs_[i].temporary, outputs_[i].path, true) == 0) continue;
+      std::fprintf(stderr, "%s\n", cantSaveText(outputs_[i].path).c_str());
+      for (std::size_t j = 0; j < i; ++j)
+        if (!outputs_[j].existed) platform::fileDelete(outputs_[j].target);
+      outputs_.erase(outputs_.begin(), outputs_.begin() + std::ptrdiff_t(i) + 1);
+      return 1;
+    }
+    outputs_.clear();
+    return 0;
+  }
+
+ private:
+  struct Output {
+    std::string path, temporary, target;
+    bool existed;
+  };
+  std::vector<Output> outputs_;
+};
 
 // DIR/NN.EXT for channel NN, the extension of the main output (".wav" for standard output).
 std::string stemPath(const RenderOptions& o, int channel) {
@@ -376,16 +422,24 @@ int runRenderCommand(int argc, char** argv) {
   }
   if (!commandHeapReady()) return 1;
   if (commandLoad(o.module) != 0) return 1;
+  // Builds the table for the rate as well.
   if (pitchTableInit(static_cast<uint16_t>(o.rate)) != 0) {
     std::fprintf(stderr, "Not enough memory\n");
     return 1;
   }
-  buildPitchTable(static_cast<uint16_t>(o.rate));
   selectOutputStage(o.stereo, o.bits16);
   if (o.boost >= 0) setBoost(o.boost);
-  int rc = renderSong(o, o.out, -1);
-  for (int c = 0; rc == 0 && !o.stems.empty() && c < song.channelCount; ++c)
-    rc = renderSong(o, stemPath(o, c), c);
+  TemporaryFileGuard guard;
+  RenderOutputs outputs;
+  std::string temporary;
+  int rc = renderSong(o, o.out, temporary, -1);
+  outputs.add(o.out, temporary);
+  for (int c = 0; rc == 0 && !o.stems.empty() && c < song.channelCount; ++c) {
+    const std::string stem = stemPath(o, c);
+    rc = renderSong(o, stem, temporary, c);
+    outputs.add(stem, temporary);
+  }
+  if (rc == 0) rc = outputs.commit();
   for (int c = 0; c < MAX_CHANNELS; ++c) setChannelMute(c, true);
   clearSong();
   return rc;

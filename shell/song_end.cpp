@@ -5,7 +5,7 @@
 
 void SongEndWatch::reset() {
   played_.reset();
-  lastEntry_ = lastRow_ = -1;
+  lastEntry_ = lastRow_ = kNoRow;
   loopBacks_ = 0;
 }
 

@@ -18,7 +18,9 @@ class SongEndWatch {
   bool rowLoops(int entry, int row) const;
 
   std::bitset<kSequenceSize * kRowsPerTrack> played_;
-  int lastEntry_ = -1, lastRow_ = -1;
+  // lastEntry_ and lastRow_ before the first row.
+  static constexpr int kNoRow = -1;
+  int lastEntry_ = kNoRow, lastRow_ = kNoRow;
   int loopBacks_ = 0;
   // Nested loops of 15 repeats each stay below this; more is a loop that never ends.
   static constexpr int kMostLoopBacks = 256;

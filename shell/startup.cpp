@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "config/config_file.h"
 #include "config/note_keys.h"
@@ -41,6 +42,21 @@ void announce(const char* line) {
   }
   std::fputs(line, stdout);
   std::fflush(stdout);
+}
+
+// What the first load of KORVAN.INI could not use is told once, at start: the sample rate at
+// SND_Init, with the rate the device then plays.
+bool gTellRate = false;
+std::optional<config::OptionsNote> gRateNote;
+
+void tellRate(const config::Options& s, std::optional<uint32_t> played) {
+  if (!gTellRate) return;
+  gTellRate = false;
+  std::optional<config::OptionsNote> note = gRateNote;
+  if (played && note) note->used = int(*played);
+  if (played && !note && int(*played) != s.Samplerate)
+    note = config::OptionsNote{"Samplerate", std::to_string(s.Samplerate), int(*played)};
+  if (note) announce(("\n  " + note->text()).c_str());
 }
 
 // The console log ends with a newline, so that the shell's prompt starts on a line of its own.
@@ -96,12 +112,14 @@ void soundInit(const config::Options& s) {
     std::snprintf(text, sizeof text, "Initialization for %s failed with error %d!\nNo playback possible!",
                   s.SoundDriver.c_str(), rc);
     startupMessage(" Sound Driver ", text);
+    tellRate(s, std::nullopt);
     return;
   }
   // A rate the device cannot play is brought into its range; the pitch table follows the rate.
   uint32_t rate = s.Samplerate < 8000 ? 8000u : uint32_t(s.Samplerate);
   if (rate > maxSampleRate()) rate = maxSampleRate();
   setSampleRate(rate);
+  tellRate(s, soundSampleRate());
   buildPitchTable(uint16_t(soundSampleRate()));
   uint16_t flags = soundDriverFlags();
   setOutputFormat(flags & kDriverStereo, flags & kDriver16Bit);
@@ -184,8 +202,18 @@ void applyOptions(const config::Options& s, bool firstTime) {
 
 void iniInit(bool firstTime) {
   announce("\nINI_Init:\tLoad and execute KORVAN.INI settings");
-  // A missing KORVAN.INI gives the defaults without a word.
+  // A missing KORVAN.INI gives the defaults without a word; one that is there but cannot be read,
+  // or holds values out of range, is named.
   config::loadOptions(config::OptionsProgram::tracker);
+  if (firstTime) {
+    if (!config::optionsReadProblem().empty()) announce(("\n  " + config::optionsReadProblem()).c_str());
+    gRateNote.reset();
+    for (const config::OptionsNote& note : config::optionsRangeNotes()) {
+      if (std::string(note.key) == "Samplerate") gRateNote = note;
+      else announce(("\n  " + note.text()).c_str());
+    }
+    gTellRate = true;
+  }
   applyOptions(config::options, firstTime);
 }
 

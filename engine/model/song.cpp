@@ -7,6 +7,7 @@
 #include "engine/model/playback_notifications.h"
 #include "engine/model/undo_journal.h"
 #include "platform/audio.h"
+#include "platform/save_file.h"
 
 Song song;
 bool songModified = false;
@@ -462,18 +463,18 @@ int saveInstrumentSample(int slot, const std::string& path) {
   const Instrument& in = instrumentSlot(slot);
   // Written to a temporary file first and renamed over the old one, so that a failed save
   // (a full disk) leaves the old file as it was.
-  const std::string temporary = path + ".tmp";
+  std::string temporary;
   platform::FileHandle file;
-  if (platform::fileCreate(temporary, file) != 0) return kSongFileError;
+  if (platform::createSaveTemporary(path, temporary) != 0) return kSongFileError;
+  if (platform::fileCreate(temporary, file) != 0) {
+    platform::commitSaveTemporary(temporary, path, false);
+    return kSongFileError;
+  }
   uint32_t moved = 0;
   int rc = in.length && in.sample ? flatToFile(file, in.sample, in.length, &moved) : 0;
   int closeRc = platform::fileClose(file);
-  if (rc != 0 || closeRc != 0 || moved != (in.sample ? in.length : 0) ||
-      platform::fileRename(temporary, path) != 0) {
-    platform::fileDelete(temporary);
-    return kSongFileError;
-  }
-  return kSongOk;
+  const bool ok = rc == 0 && closeRc == 0 && moved == (in.sample ? in.length : 0);
+  return platform::commitSaveTemporary(temporary, path, ok) == 0 ? kSongOk : kSongFileError;
 }
 
 void deleteInstrument(int slot) {

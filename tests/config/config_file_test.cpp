@@ -90,6 +90,25 @@ TEST_F(ConfigPlaces, TheCurrentDirectoryWinsAndIsWhereItsSaveGoes) {
   EXPECT_EQ(readFile(userFile()), "[Sound]\nBoost=99\n");
 }
 
+// Another program's save between this run's load and save stays: the copy it made in the user's
+// directory is where this save goes, and only the key this run changed is written over it.
+TEST_F(ConfigPlaces, ASaveKeepsWhatAnotherProgramSavedSinceTheLoad) {
+  ASSERT_EQ(config::locateConfigFile("KORVAN.INI").place, ConfigPlace::installed);
+  ASSERT_EQ(config::loadOptions(OptionsProgram::tracker), 0);
+  fs::create_directories(xdg + "/korvan");
+  writeFile(userFile(), "; theirs\n[Sound]\nSamplerate=44100\nBoost=99\nUnknown=1\n");
+  config::options.Boost = 100;
+  ASSERT_EQ(config::saveOptions(OptionsProgram::tracker), 0);
+  std::string saved = readFile(userFile());
+  EXPECT_EQ(saved.rfind("; theirs\n[Sound]\nSamplerate=44100\nBoost=100\nUnknown=1\nDriver=", 0), 0u) << saved;
+  // Keys the file lacked are written with this run's values.
+  EXPECT_NE(saved.find("[Misc]\nSaveOptionsOnExit=true\n"), std::string::npos) << saved;
+  // A second save with nothing changed leaves a newer change of theirs alone too.
+  writeFile(userFile(), "[Sound]\nSamplerate=32000\nBoost=100\n");
+  ASSERT_EQ(config::saveOptions(OptionsProgram::tracker), 0);
+  EXPECT_EQ(readFile(userFile()).rfind("[Sound]\nSamplerate=32000\nBoost=100\nDriver=", 0), 0u) << readFile(userFile());
+}
+
 // The instrument library's file goes the same way through the shared save.
 TEST_F(ConfigPlaces, InstlibFirstSaveCopiesTheInstalledFile) {
   config::ConfigFileLocation where = config::locateConfigFile("INSTLIB.INI");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../ui/classlib/temp_dir.h"
+#include "config/driver_files.h"
 
 namespace {
 
@@ -66,9 +67,35 @@ TEST_F(OptionsFile, MissingFileGivesEachProgramsDefaults) {
   EXPECT_EQ(setup, defaultOptions(kSetup));
 }
 
+// The driver lists a save writes into a file without them: the driver files korvan keeps.
+std::string installedDriverLists() {
+  std::string text;
+  for (const char* section : {"SoundDrivers", "MidiDrivers"}) {
+    text += "[" + std::string(section) + "]\n";
+    for (const std::string& name : config::installedDriverFiles(section)) text += name + "\n";
+  }
+  return text;
+}
+
 TEST_F(OptionsFile, FirstSaveWritesEveryKey) {
   ASSERT_EQ(saveOptions(defaultOptions(kTracker), kTracker, path.c_str()), 0);
-  EXPECT_EQ(readFile(path), kAllTrackerDefaults);
+  EXPECT_EQ(readFile(path), std::string(kAllTrackerDefaults) + installedDriverLists());
+}
+
+// A file cut short before its driver lists gets them back with the next save; one that has
+// them keeps its own, also an empty one.
+TEST_F(OptionsFile, ASaveWritesLostDriverListsBack) {
+  ASSERT_NE(config::installedDriverFiles("SoundDrivers"), std::vector<std::string>{});
+  ini("[Sound]\nDriver=silent.drv\n[MidiDrivers]\n");
+  Options o = load();
+  ASSERT_EQ(saveOptions(o, kTracker, path.c_str()), 0);
+  std::string text = readFile(path);
+  EXPECT_NE(text.find("[MidiDrivers]\n["), std::string::npos) << text;
+  const std::string lists = installedDriverLists();
+  const std::string sound = lists.substr(0, lists.find("[MidiDrivers]"));
+  EXPECT_NE(text.find(sound), std::string::npos) << text;
+  EXPECT_EQ(config::driverList("SoundDrivers", path.c_str()), config::installedDriverFiles("SoundDrivers"));
+  EXPECT_TRUE(config::driverList("MidiDrivers", path.c_str()).empty());
 }
 
 TEST_F(OptionsFile, HexValueIsReadAndWrittenBackInDecimal) {
@@ -79,7 +106,7 @@ TEST_F(OptionsFile, HexValueIsReadAndWrittenBackInDecimal) {
   expected.AX = 36;
   EXPECT_EQ(o, expected);
   ASSERT_EQ(saveOptions(o, kTracker, path.c_str()), 0);
-  std::string all = kAllTrackerDefaults;
+  std::string all = std::string(kAllTrackerDefaults) + installedDriverLists();
   all.replace(all.find("AX=127"), 6, "AX=36");
   EXPECT_EQ(readFile(path), all);
 }
@@ -159,41 +186,48 @@ TEST_F(OptionsFile, InvalidValuesGiveDefaultsOrTheNearestBound) {
     const char* line;  // "[section]\nkey=value"
     int Options::*field;
     int expected;
+    const char* note = nullptr;  // what the console is told at start, for a value out of range
   };
   const std::vector<Case> cases = {
-      {"[Sound]\nBoost=3", &Options::Boost, 4},
+      {"[Sound]\nBoost=3", &Options::Boost, 4, "Boost=3 is out of range, using 4"},
       {"[Sound]\nBoost=4", &Options::Boost, 4},
       {"[Sound]\nBoost=256", &Options::Boost, 256},
-      {"[Sound]\nBoost=257", &Options::Boost, 256},
-      {"[Sound]\nBoost=-1", &Options::Boost, 4},
+      {"[Sound]\nBoost=257", &Options::Boost, 256, "Boost=257 is out of range, using 256"},
+      {"[Sound]\nBoost=-1", &Options::Boost, 4, "Boost=-1 is out of range, using 4"},
       {"[Sound]\nBoost=loud", &Options::Boost, 64},
-      {"[Sound]\nSamplerate=7999", &Options::Samplerate, 8000},
+      {"[Sound]\nSamplerate=7999", &Options::Samplerate, 8000, "Samplerate=7999 is out of range, using 8000"},
       {"[Sound]\nSamplerate=8000", &Options::Samplerate, 8000},
-      {"[Sound]\nSamplerate=100000", &Options::Samplerate, 65535},
-      {"[Video]\nAX=0x10000", &Options::AX, 127},
-      {"[Video]\nBX=-1", &Options::BX, 49},
+      {"[Sound]\nSamplerate=100000", &Options::Samplerate, 65535,
+       "Samplerate=100000 is out of range, using 65535"},
+      {"[Sound]\nSamplerate=99999999999", &Options::Samplerate, 65535,
+       "Samplerate=99999999999 is out of range, using 65535"},
+      {"[Video]\nAX=0x10000", &Options::AX, 127, "AX=0x10000 is out of range, using 127"},
+      {"[Video]\nBX=-1", &Options::BX, 49, "BX=-1 is out of range, using 49"},
       {"[Video]\nCX=0xFFFF", &Options::CX, 0xFFFF},
-      {"[Edit]\nNewNoteInstMode=0", &Options::NewNoteInstMode, 2},
-      {"[Edit]\nNewNoteInstMode=4", &Options::NewNoteInstMode, 2},
-      {"[Edit]\nNewNoteEffectMode=5", &Options::NewNoteEffectMode, 1},
+      {"[Edit]\nNewNoteInstMode=0", &Options::NewNoteInstMode, 2, "NewNoteInstMode=0 is out of range, using 2"},
+      {"[Edit]\nNewNoteInstMode=4", &Options::NewNoteInstMode, 2, "NewNoteInstMode=4 is out of range, using 2"},
+      {"[Edit]\nNewNoteEffectMode=5", &Options::NewNoteEffectMode, 1, "NewNoteEffectMode=5 is out of range, using 1"},
       {"[Edit]\nNewNoteEffectMode=4", &Options::NewNoteEffectMode, 4},
-      {"[Edit]\nAutoFeedMode=0", &Options::AutoFeedMode, 1},
-      {"[Edit]\nRealtimeRecordMode=3", &Options::RealtimeRecordMode, 1},
-      {"[Edit]\nInstructionAssistFlags=32", &Options::InstructionAssistFlags, 24},
+      {"[Edit]\nAutoFeedMode=0", &Options::AutoFeedMode, 1, "AutoFeedMode=0 is out of range, using 1"},
+      {"[Edit]\nRealtimeRecordMode=3", &Options::RealtimeRecordMode, 1, "RealtimeRecordMode=3 is out of range, using 1"},
+      {"[Edit]\nInstructionAssistFlags=32", &Options::InstructionAssistFlags, 24, "InstructionAssistFlags=32 is out of range, using 24"},
       {"[Edit]\nInstructionAssistFlags=0", &Options::InstructionAssistFlags, 0},
       {"[Edit]\nMeasure=0", &Options::Measure, 0},
       {"[Edit]\nMeasure=200", &Options::Measure, 200},
-      {"[Edit]\nMeasure=-3", &Options::Measure, 4},
+      {"[Edit]\nMeasure=-3", &Options::Measure, 4, "Measure=-3 is out of range, using 4"},
       {"[Edit]\nMeasure=", &Options::Measure, 4},
       {"[Edit]\nMeasure", &Options::Measure, 4},
       {"[Sound]\nBufferFrames=256", &Options::BufferFrames, 256},
-      {"[Sound]\nBufferFrames=64", &Options::BufferFrames, 128},
+      {"[Sound]\nBufferFrames=64", &Options::BufferFrames, 128, "BufferFrames=64 is out of range, using 128"},
       {"[Sound]\nBufferFrames=300", &Options::BufferFrames, 256},
-      {"[Sound]\nBufferFrames=4096", &Options::BufferFrames, 1024},
+      {"[Sound]\nBufferFrames=4096", &Options::BufferFrames, 1024, "BufferFrames=4096 is out of range, using 1024"},
   };
   for (const Case& c : cases) {
     ini(std::string(c.line) + "\n");
     EXPECT_EQ(load().*c.field, c.expected) << c.line;
+    std::vector<std::string> notes;
+    for (const config::OptionsNote& n : config::optionsRangeNotes()) notes.push_back(n.text());
+    EXPECT_EQ(notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{}) << c.line;
   }
 }
 

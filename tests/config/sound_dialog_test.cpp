@@ -1,10 +1,12 @@
 #include "config/sound_dialog.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "../ui/classlib/temp_dir.h"
+#include "config/driver_files.h"
 #include "config/options.h"
 #include "engine/driver_file.h"
 #include "engine/model/flat_heap.h"
@@ -158,7 +160,7 @@ TEST_F(SoundDialog, KeysTypedAheadOfARefusalReachTheBoxAndTheField) {
 }
 
 TEST_F(SoundDialog, WithoutDriverListTheFocusStartsAtTheRate) {
-  ini("[Sound]\nDriver=quiet.drv\n");
+  ini("[Sound]\nDriver=quiet.drv\n[SoundDrivers]\n");
   typeText("11025\r");
   EXPECT_EQ(config::soundSettingsDialog(0), 0);
   EXPECT_EQ(config::options.Samplerate, 11025);
@@ -277,6 +279,39 @@ TEST_F(SoundDialog, DeviceNamesOfBadFilesAreCodesNeverCrashes) {
   EXPECT_EQ(config::readDriverDeviceName("garbage.drv", false, name), 3);
   writeFile("huge.drv", std::string(0x10001, 'S'));
   EXPECT_EQ(config::readDriverDeviceName("huge.drv", false, name), 4);
+}
+
+// A KORVAN.INI that lost its driver lists: each dialog offers the driver files of its kind that
+// korvan keeps with its data (here those built beside the test), the current one chosen, so
+// that silent.drv can still be picked.
+TEST_F(SoundDialog, WithoutDriverListsTheDriverFilesKorvanKeepsAreOffered) {
+  ini("[Sound]\nDriver=speaker.drv\n[MIDI]\nDriver=alsamidi.drv\n");
+  const std::vector<std::string> sound = config::installedDriverFiles("SoundDrivers");
+  const std::vector<std::string> midi = config::installedDriverFiles("MidiDrivers");
+  EXPECT_EQ(config::driverList("SoundDrivers"), sound);
+  EXPECT_EQ(config::driverList("MidiDrivers"), midi);
+  const auto speaker = std::find(sound.begin(), sound.end(), "speaker.drv");
+  ASSERT_TRUE(speaker != sound.begin() && speaker != sound.end());
+  ASSERT_EQ(*(speaker - 1), "silent.drv");
+  EXPECT_EQ(std::find(sound.begin(), sound.end(), "nomidi.drv"), sound.end());
+  ASSERT_NE(std::find(midi.begin(), midi.end(), "nomidi.drv"), midi.end());
+  EXPECT_EQ(std::find(midi.begin(), midi.end(), "silent.drv"), midi.end());
+  then([] {
+    EXPECT_TRUE(screenShows("speaker.drv"));
+    key(0x4800);  // up from speaker.drv
+  });
+  then([] {
+    EXPECT_TRUE(screenShows("silent.drv"));
+    key(kEnter);
+  });
+  EXPECT_EQ(config::soundSettingsDialog(0), 0);
+  EXPECT_EQ(config::options.SoundDriver, "silent.drv");
+  then([] {
+    EXPECT_TRUE(screenShows("alsamidi.drv"));
+    key(kEnter);
+  });
+  EXPECT_EQ(config::midiSettingsDialog(0), 0);
+  EXPECT_EQ(config::options.MidiDriver, "alsamidi.drv");
 }
 
 TEST_F(SoundDialog, MidiDialogListsDriversAndSaysWhenThereIsNoSequencer) {

@@ -25,7 +25,6 @@ class ToolsMenuTest : public BlockTest {
     BlockTest::SetUp();
     headlessSetUp();
     config::options = config::defaultOptions(config::OptionsProgram::tracker);
-    installTrackEditorTools();
   }
   void TearDown() override {
     headlessTearDown();

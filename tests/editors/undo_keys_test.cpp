@@ -27,7 +27,6 @@ class UndoKeysTest : public BlockTest {
     clearRows(1, 0, 64);
     clearRows(9, 0, 64);
     undoClear();
-    installTrackEditorTools();
   }
   void TearDown() override {
     headlessTearDown();

@@ -58,10 +58,10 @@ void referenceMix(uint8_t* d, uint32_t frames) {
       *d++ = clamp(L * 4 / n + 128);
       *d++ = clamp(R * 4 / n + 128);
     } else if (!mixer.stereo) {
-      word((L + R) * 128 / n + 128);
+      word((L + R) * 128 / n);
     } else {
-      word(L * 256 / n + 128);
-      word(R * 256 / n + 128);
+      word(L * 256 / n);
+      word(R * 256 / n);
     }
   }
 }
@@ -124,13 +124,13 @@ TEST_F(MixerTest, OutputStagesByHand) {
       // Levels 64 and 32, two channels. Byte 100: L = 100, R = 50.
       {false, false, 100, 64, {203}},           // ⌊150 × 64 ÷ 128⌋ + 128
       {true, false, 100, 64, {255, 228}},       // 100 × 4 ÷ 2 + 128 clips; 50 × 4 ÷ 2 + 128
-      {false, true, 100, 64, {9728}},           // 150 × 128 ÷ 2 + 128
-      {true, true, 100, 64, {12928, 6528}},     // 100 × 256 ÷ 2 + 128, 50 × 256 ÷ 2 + 128
+      {false, true, 100, 64, {9600}},           // 150 × 128 ÷ 2
+      {true, true, 100, 64, {12800, 6400}},     // 100 × 256 ÷ 2, 50 × 256 ÷ 2
       // Byte 156 (−100, which sounds as −99): L = −99, R = −49.
       {false, false, 156, 100, {12}},           // ⌊−148 × 100 ÷ 128⌋ = −116, rounded down
       {true, false, 156, 64, {0, 30}},          // −198 + 128 clips at 0; −98 + 128
-      {false, true, 156, 64, {-9344}},          // −148 × 128 ÷ 2 + 128
-      {true, true, 156, 64, {-12544, -6144}},   // −99 × 256 ÷ 2 + 128, −49 × 256 ÷ 2 + 128 (−6,272 + 128)
+      {false, true, 156, 64, {-9472}},          // −148 × 128 ÷ 2
+      {true, true, 156, 64, {-12672, -6272}},   // −99 × 256 ÷ 2, −49 × 256 ÷ 2
   };
   for (const Case& c : cases) {
     selectOutputStage(c.stereo, c.bits16);
@@ -181,11 +181,11 @@ TEST_F(MixerTest, SixteenBitValuesKeepTheirLowBitsWhenVoicesOutnumberChannels) {
   freshPlayer();
   int16_t first[2];
   mixFrames(reinterpret_cast<uint8_t*>(first), 1);  // the tick starts all four notes
-  EXPECT_EQ(first[0], 32640);                       // 4 × 127 × 256 ÷ 4 + 128
+  EXPECT_EQ(first[0], 32512);                       // 4 × 127 × 256 ÷ 4
   song.channelCount = 1;
   std::vector<int16_t> out(2 * 21);
   mixFrames(reinterpret_cast<uint8_t*>(out.data()), 21);
-  for (int16_t w : out) EXPECT_EQ(w, -896);  // 4 × 127 × 256 + 128 = 130,176, less 2 × 65,536
+  for (int16_t w : out) EXPECT_EQ(w, -1024);  // 4 × 127 × 256 = 130,048, less 2 × 65,536
 }
 
 TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
@@ -195,7 +195,7 @@ TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
   std::vector<int16_t> out(12);
   mixFrames(reinterpret_cast<uint8_t*>(out.data()), 12);
   std::vector<int> fetched;
-  for (int16_t w : out) fetched.push_back((w - 128) / 128);
+  for (int16_t w : out) fetched.push_back(w / 128);
   // 0, 1.5, 3, 4.5, 6, 7.5, 9, then 10.5 is past the end: 4.5 (the .5 kept, the overshoot dropped)
   EXPECT_EQ(fetched, (std::vector<int>{0, 1, 3, 4, 6, 7, 9, 4, 6, 7, 9, 4}));
 }
@@ -243,34 +243,42 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   setVectorMixing(true);
 }
 
-// The 16-bit stereo stage against its formula for every sum N voices can make: voice 0 runs
-// through all byte values, one a frame, and the others hold values that move the sums along.
-TEST_F(MixerTest, SixteenBitStereoStageGivesEveryQuotient) {
-  selectOutputStage(true, true);
+// The 16- and 8-bit stereo stages against their formulas for every sum N voices can make: voice 0
+// runs through all byte values, one a frame, and the others hold values that move the sums along.
+TEST_F(MixerTest, StereoStagesGiveEveryQuotient) {
   std::vector<int> ramp(256);
   for (int b = 0; b < 256; ++b) ramp[size_t(b)] = b;
   auto valueOf = [](int b) { return b < 128 ? b : b - 255; };
-  for (int n = 1; n <= 16; ++n)
-    for (int base = -127 * (n - 1); base <= 127 * (n - 1); base += 127) {
-      oneVoice(ramp, 0, 256, 0x10000, 64, 64, n);
-      int left = base;
-      for (int c = 1; c < n; ++c) {  // the rest of the base spread over voices 1..n-1
-        const int value = std::clamp(left, -127, 127);
-        left -= value;
-        setSample(c + 1, flat(16, value >= 0 ? value : value + 255), 0, 16);
-        const Instrument& in = instrumentSlot(c + 1);
-        voiceStartSound(c, in.sample, 0, in.sample + 16, in.sample);
-        voiceSetStep(c, 0x10000);
-        voiceSetLevels(c, 64, 64);
+  for (bool bits16 : {true, false})
+    for (int n = 1; n <= 16; ++n)
+      for (int base = -127 * (n - 1); base <= 127 * (n - 1); base += 127) {
+        selectOutputStage(true, bits16);
+        oneVoice(ramp, 0, 256, 0x10000, 64, 64, n);
+        int left = base;
+        for (int c = 1; c < n; ++c) {  // the rest of the base spread over voices 1..n-1
+          const int value = std::clamp(left, -127, 127);
+          left -= value;
+          setSample(c + 1, flat(16, value >= 0 ? value : value + 255), 0, 16);
+          const Instrument& in = instrumentSlot(c + 1);
+          voiceStartSound(c, in.sample, 0, in.sample + 16, in.sample);
+          voiceSetStep(c, 0x10000);
+          voiceSetLevels(c, 64, 64);
+        }
+        std::vector<uint8_t> out(256 * outputFrameBytes());
+        mixFrames(out.data(), 256);
+        for (int f = 0; f < 256; ++f) {
+          const int sum = base + valueOf(f);
+          if (bits16) {
+            int16_t side[2];
+            std::memcpy(side, out.data() + 4 * f, 4);
+            ASSERT_EQ(side[0], int16_t(sum * 256 / n)) << n << " channels, sum " << sum;
+            ASSERT_EQ(side[1], side[0]);
+          } else {
+            ASSERT_EQ(out[size_t(2 * f)], std::clamp(sum * 4 / n + 128, 0, 255)) << n << " channels, sum " << sum;
+            ASSERT_EQ(out[size_t(2 * f + 1)], out[size_t(2 * f)]);
+          }
+        }
       }
-      std::vector<int16_t> out(2 * 256);
-      mixFrames(reinterpret_cast<uint8_t*>(out.data()), 256);
-      for (int f = 0; f < 256; ++f) {
-        const int sum = base + valueOf(f);
-        ASSERT_EQ(out[size_t(2 * f)], int16_t(sum * 256 / n + 128)) << n << " channels, sum " << sum;
-        ASSERT_EQ(out[size_t(2 * f + 1)], out[size_t(2 * f)]);
-      }
-    }
 }
 
 TEST_F(MixerTest, MutedVoiceReachesItsEndOnTheSameFrame) {
@@ -323,7 +331,7 @@ TEST_F(MixerTest, RenderGoesThroughBothBuffersLikeADriver) {
   EXPECT_EQ(outputBuffers.current, before);  // the driver's own buffers are left alone
   int16_t first;
   std::memcpy(&first, out.data(), 2);
-  EXPECT_EQ(first, 128);  // silence of the 16-bit stages
+  EXPECT_EQ(first, 0);  // silence of the 16-bit stages
 }
 
 TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,23 @@ class PlaybackTest : public PlayerFixture {
     ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
     ASSERT_EQ(setOutputFormat(flags & kDriverStereo, flags & kDriver16Bit), 0);
   }
+  // Plays the song from its start for `frames` frames through the WAVE driver in the format of
+  // `flags`; the file it recorded.
+  std::vector<uint8_t> recordPlayback(uint8_t flags, uint32_t frames) {
+    const std::string wav = dir_ + "/song.wav";
+    setenv("KORVAN_WAVE_FILE", wav.c_str(), 1);
+    loadDriver(flags, "wave");
+    restartSong();
+    EXPECT_EQ(setPlayback(true), 0);
+    clock_.advance(frames);
+    clock_.waitIdle();
+    EXPECT_EQ(setPlayback(false), 0);
+    unloadSoundDriver();
+    std::ifstream in(wav, std::ios::binary);
+    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    unlink(wav.c_str());
+    return file;
+  }
   std::string dir_;
   platform::ManualAudioClock clock_;
 };
@@ -56,17 +74,7 @@ class PlaybackTest : public PlayerFixture {
 TEST_F(PlaybackTest, WaveDriverRecordsWhatTheRendererGives) {
   for (uint8_t flags : {3, 0}) {
     SCOPED_TRACE(int(flags));
-    const std::string wav = dir_ + "/song.wav";
-    setenv("KORVAN_WAVE_FILE", wav.c_str(), 1);
-    loadDriver(flags, "wave");
-    restartSong();
-    ASSERT_EQ(setPlayback(true), 0);
-    clock_.advance(6 * 1024);
-    clock_.waitIdle();
-    ASSERT_EQ(setPlayback(false), 0);
-    unloadSoundDriver();
-    std::ifstream in(wav, std::ios::binary);
-    std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<uint8_t> file = recordPlayback(flags, 6 * 1024);
     const size_t bytes = 6 * 1024 * outputFrameBytes();
     ASSERT_EQ(file.size(), 44 + bytes);
     restartSong();
@@ -75,7 +83,19 @@ TEST_F(PlaybackTest, WaveDriverRecordsWhatTheRendererGives) {
     ASSERT_EQ(renderFrames(rendered.data(), 6 * 1024), kSongOk);
     EXPECT_TRUE(std::equal(rendered.begin(), rendered.end(), file.begin() + 44));
     EXPECT_GT(std::set<uint8_t>(rendered.begin(), rendered.end()).size(), 50u);  // the song sounds
-    unlink(wav.c_str());
+  }
+}
+
+// Muted channels go on playing in silence, and a driver hears the silence of its format: 0 for
+// signed 16-bit words, 128 for unsigned 8-bit bytes.
+TEST_F(PlaybackTest, DriversHearSilenceAsTheirFormatsSilence) {
+  for (auto [flags, silence] : {std::pair<uint8_t, uint8_t>{3, 0}, {2, 0}, {1, 128}, {0, 128}}) {
+    SCOPED_TRACE(int(flags));
+    for (int c = 0; c < 2; ++c) setChannelMute(c, false);
+    const std::vector<uint8_t> file = recordPlayback(flags, 3 * 1024);
+    for (int c = 0; c < 2; ++c) setChannelMute(c, true);
+    ASSERT_EQ(file.size(), 44 + 3 * 1024 * outputFrameBytes());
+    EXPECT_TRUE(std::all_of(file.begin() + 44, file.end(), [&](uint8_t b) { return b == silence; }));
   }
 }
 

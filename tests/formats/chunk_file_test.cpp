@@ -27,10 +27,6 @@ class ChunkFileTest : public ::testing::Test {
     std::ifstream in(path_, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
-  void store(const Bytes& b) const {
-    std::ofstream out(path_, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-  }
   fs::path dir_;
   std::string path_;
 };
@@ -67,17 +63,14 @@ TEST_F(ChunkFileTest, NestedSizesOddBodiesAndShortIds) {
   EXPECT_EQ(contents(), expect);
 
   // Read back: the header after the odd body follows at once.
-  ChunkReader r(path_, true);
+  const Bytes file = contents();
+  ChunkReader r(formats::ByteView(file.data(), file.size()), true);
   ASSERT_TRUE(r.valid());
   EXPECT_STREQ(r.chunkId(), "INIT");
   EXPECT_EQ(r.chunkSize(), 23u);
   std::vector<std::string> inner;
-  {
-    ChunkReader in(r.handle(), r.chunkSize(), true);
-    do inner.push_back(in.chunkId() + std::to_string(in.chunkSize()));
-    while (in.nextChunk());
-    EXPECT_EQ(in.lastError(), 0);  // the region ended exactly after "vpan"
-  }
+  for (ChunkReader in = r.inner(); in.valid(); in.nextChunk())
+    inner.push_back(in.chunkId() + std::to_string(in.chunkSize()));
   EXPECT_EQ(inner, (std::vector<std::string>{"sped4", "vpan3"}));
   ASSERT_TRUE(r.nextChunk());
   EXPECT_TRUE(r.isChunk("ab  "));
@@ -121,8 +114,9 @@ TEST_F(ChunkFileTest, BigEndianSizes) {
   Bytes b = contents();
   ASSERT_EQ(b.size(), 266u);
   EXPECT_EQ(Bytes(b.begin() + 4, b.begin() + 8), (Bytes{0, 0, 1, 2}));
-  ChunkReader r(path_, false);
+  ChunkReader r(formats::ByteView(b.data(), b.size()), false);
   EXPECT_EQ(r.chunkSize(), 258u);
+  EXPECT_EQ(r.body().size(), 258u);
 }
 
 TEST_F(ChunkFileTest, TruncatedHeaderEndsTheWalk) {
@@ -130,14 +124,14 @@ TEST_F(ChunkFileTest, TruncatedHeaderEndsTheWalk) {
   b.push_back(1);
   b.push_back(2);
   for (uint8_t v : {66, 66, 66, 66, 9}) b.push_back(v);  // a header cut after 5 bytes
-  store(b);
-  ChunkReader r(path_, true);
+  ChunkReader r(formats::ByteView(b.data(), b.size()), true);
   ASSERT_TRUE(r.valid());
-  uint8_t body[4] = {0, 0, 0, 0};
-  EXPECT_EQ(r.readBody(0, body, 4), 2u);  // a body read stops at the chunk's end
+  uint8_t body[4] = {0, 0, 9, 9};
+  EXPECT_EQ(r.body().copy(0, body, 4), 2u);  // a body read stops at the chunk's end
   EXPECT_EQ(body[1], 2);
+  EXPECT_EQ(body[2], 9);  // and leaves the rest of the buffer alone
   EXPECT_FALSE(r.nextChunk());
-  EXPECT_EQ(r.lastError(), kChunkShortHeader);
+  EXPECT_FALSE(r.valid());
 }
 
 TEST_F(ChunkFileTest, LyingSizesCannotEscapeTheRegion) {
@@ -147,23 +141,24 @@ TEST_F(ChunkFileTest, LyingSizesCannotEscapeTheRegion) {
   for (uint8_t v : header("innr", 1000)) b.push_back(v);
   for (uint8_t v : {1, 2, 3, 4}) b.push_back(v);
   for (uint8_t v : header("NEXT", 0)) b.push_back(v);
-  store(b);
-  ChunkReader r(path_, true);
+  ChunkReader r(formats::ByteView(b.data(), b.size()), true);
   {
-    ChunkReader in(&r);
+    ChunkReader in = r.inner();
     ASSERT_TRUE(in.isChunk("innr"));
-    uint8_t body[16] = {0};
-    EXPECT_EQ(in.readBody(0, body, 16), 4u);
+    EXPECT_EQ(in.chunkSize(), 1000u);
+    EXPECT_EQ(in.body().size(), 4u);
+    EXPECT_EQ(in.body().u8(3), 4);
     EXPECT_FALSE(in.nextChunk());
   }
   ASSERT_TRUE(r.nextChunk());
   EXPECT_TRUE(r.isChunk("NEXT"));
 }
 
-TEST_F(ChunkFileTest, MissingFileAndUncreatableFile) {
-  ChunkReader r((dir_ / "absent").string(), true);
-  EXPECT_EQ(r.lastError(), 2);
+TEST_F(ChunkFileTest, EmptyRegionAndUncreatableFile) {
+  ChunkReader r(formats::ByteView(), true);
+  EXPECT_FALSE(r.valid());
   EXPECT_FALSE(r.nextChunk());
+  EXPECT_EQ(r.body().size(), 0u);
   ChunkWriter w((dir_ / "no" / "such" / "dir").string(), true);
   EXPECT_NE(w.lastError(), 0);
   w.openChunk("SONG");

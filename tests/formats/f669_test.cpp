@@ -6,7 +6,6 @@
 
 namespace {
 
-using formats::ImageCell;
 using formats::ModuleImage;
 
 // A 669 file with `samples` sample headers of `length` bytes each and `patterns` empty patterns.
@@ -50,7 +49,7 @@ TEST(Reader669, HeaderAndOrders) {
 }
 
 TEST(Reader669, CellConversion) {
-  struct Case { uint8_t b[3]; ImageCell want; };
+  struct Case { uint8_t b[3]; CellValues want; };
   const Case cases[] = {
       {{0x80, 0x3A, 0xFF}, {57, 4, 43, 0, 0}},
       {{0xFE, 0x3F, 0xFF}, {0, 0, 65, 0, 0}},   // volume only
@@ -71,10 +70,10 @@ TEST(Reader669, CellConversion) {
     m.cell(0, 3, 0, c.b[0], c.b[1], c.b[2]);
     ModuleImage im;
     ASSERT_EQ(formats::parse669(m.f.view(), im), formats::kReadOk);
-    const ImageCell& got = im.distinctTrack(0, 0)[3];
+    const TrackCell& got = im.distinctTrack(0, 0)[3];
     EXPECT_EQ(got, c.want) << std::hex << int(c.b[0]) << " " << int(c.b[1]) << " " << int(c.b[2]) << " -> "
                            << int(got.note) << " " << int(got.instrument) << " " << int(got.volume) << " "
-                           << int(got.effect) << " " << got.parameter;
+                           << int(got.effect) << " " << got.parameter();
   }
   // Speed 5 carries its value in the high byte.
   File669 m(1, 1);
@@ -82,7 +81,7 @@ TEST(Reader669, CellConversion) {
   ModuleImage im;
   ASSERT_EQ(formats::parse669(m.f.view(), im), formats::kReadOk);
   EXPECT_EQ(im.distinctTrack(0, 0)[3].effect, 16);
-  EXPECT_EQ(im.distinctTrack(0, 0)[3].parameter, 0x0300);
+  EXPECT_EQ(im.distinctTrack(0, 0)[3].parameter(), 0x0300);
 }
 
 TEST(Reader669, SpeedAndBreakGoIntoTheFirstFreeChannel) {
@@ -97,9 +96,9 @@ TEST(Reader669, SpeedAndBreakGoIntoTheFirstFreeChannel) {
   ModuleImage im;
   ASSERT_EQ(formats::parse669(m.f.view(), im), formats::kReadOk);
   EXPECT_EQ(im.distinctTrack(0, 2)[0].effect, 16);
-  EXPECT_EQ(im.distinctTrack(0, 2)[0].parameter, 0x0400);
+  EXPECT_EQ(im.distinctTrack(0, 2)[0].parameter(), 0x0400);
   EXPECT_EQ(im.distinctTrack(0, 0)[31].effect, 14);
-  EXPECT_EQ(im.distinctTrack(0, 0)[31].parameter, 0);
+  EXPECT_EQ(im.distinctTrack(0, 0)[31].parameter(), 0);
   for (int c = 0; c < 8; ++c)
     for (int r = 1; r < 64; ++r) EXPECT_NE(im.distinctTrack(1, c)[r].effect, 14) << "pattern 1 breaks";
   EXPECT_EQ(im.distinctTrack(1, 7)[0].effect, 16);

@@ -2,6 +2,8 @@
 // Module-format tests: a fresh flat heap and a temporary folder per test, and byte helpers for
 // building files in code.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -40,6 +42,29 @@ class FormatTest : public EngineTest {
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
   std::filesystem::path dir_;
+};
+
+// While it lives, no write may make a file longer than `bytes`: the write fails (EFBIG) as on a
+// full disk, also for root, whom permissions do not stop.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    ::signal(SIGXFSZ, oldHandler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit saved_{};
+  sighandler_t oldHandler_;
 };
 
 inline void putText(Bytes& b, size_t at, const char* text) {

@@ -7,7 +7,6 @@
 
 namespace {
 
-using formats::ImageCell;
 using formats::ModuleImage;
 
 constexpr size_t kSong = 52;
@@ -67,9 +66,9 @@ TEST(MedReader, ChannelsFromTheBlocksAndNotes) {
   EXPECT_EQ(im.channelCount, 8);
   EXPECT_EQ(im.patternCount, 2);
   EXPECT_EQ(im.sequence, (std::vector<uint8_t>{0, 1, 0}));
-  EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{37, 2, 0, 0, 0}));
-  EXPECT_EQ(im.distinctTrack(1, 7)[63], (ImageCell{96, 64, 0, 0, 0}));
-  EXPECT_EQ(im.distinctTrack(1, 7)[62], ImageCell{});
+  EXPECT_EQ(im.distinctTrack(0, 0)[0], (CellValues{37, 2, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(1, 7)[63], (CellValues{96, 64, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(1, 7)[62], TrackCell{});
   EXPECT_EQ(im.initialSpeed, 6);    // none given: 6 ticks a line, 125 beats a minute
   EXPECT_EQ(im.initialTempo, 125);
   EXPECT_EQ(im.sourceFormat, kFormatMed);
@@ -108,7 +107,7 @@ TEST(MedReader, BlocksOfOtherSizes) {
 }
 
 TEST(MedReader, CommandConversion) {
-  struct Case { uint8_t command, data; ImageCell want; };
+  struct Case { uint8_t command, data; CellValues want; };
   const Case cases[] = {
       {0, 0, {0, 0, 0, 0, 0}},
       {0, 0x47, {0, 0, 0, 1, 0x0407}},  // arpeggio by 4 and 7 semitones
@@ -129,10 +128,10 @@ TEST(MedReader, CommandConversion) {
       {0x10, 0x20, {0, 0, 0, 0, 0x1020}},   // no equivalent: silent, value kept
   };
   for (const Case& c : cases) {
-    ImageCell cell;
+    TrackCell cell;
     formats::convertMedCommand(c.command, c.data, cell);
     EXPECT_EQ(cell, c.want) << int(c.command) << " " << std::hex << int(c.data) << " -> "
-                            << int(cell.volume) << " " << int(cell.effect) << " " << cell.parameter;
+                            << int(cell.volume) << " " << int(cell.effect) << " " << cell.parameter();
   }
 }
 
@@ -246,7 +245,7 @@ TEST(MedReader, SongTimingVolumesAndTranspositions) {
   m.cell(0, 1, 0, {13, 2, 0, 0});
   ModuleImage im;
   ASSERT_EQ(formats::parseMed(m.f.view(), im), formats::kReadOk);
-  EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{13 + 36 - 12 + 24, 1, 65, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 0)[0], (CellValues{13 + 36 - 12 + 24, 1, 65, 0, 0}));
   EXPECT_EQ(im.distinctTrack(0, 0)[1].note, 13 + 36 - 12);
 }
 
@@ -287,16 +286,16 @@ TEST(MedReader, MultiOctaveInstrumentsSplitByOctave) {
   EXPECT_EQ(im.instruments[2].data, std::vector<int8_t>(16, 1));
   EXPECT_EQ(im.instruments[2].c2Rate, 8228);
   const auto& t = im.distinctTrack(0, 0);
-  EXPECT_EQ(t[0], (ImageCell{1 + 36, 2, 0, 0, 0}));
-  EXPECT_EQ(t[1], (ImageCell{0, 2, 0, 0, 0}));
-  EXPECT_EQ(t[2], (ImageCell{49 + 36 - 24, 3, 0, 0, 0}));
-  EXPECT_EQ(t[3], (ImageCell{25 + 36 - 12, 1, 0, 0, 0}));
+  EXPECT_EQ(t[0], (CellValues{1 + 36, 2, 0, 0, 0}));
+  EXPECT_EQ(t[1], (CellValues{0, 2, 0, 0, 0}));
+  EXPECT_EQ(t[2], (CellValues{49 + 36 - 24, 3, 0, 0, 0}));
+  EXPECT_EQ(t[3], (CellValues{25 + 36 - 12, 1, 0, 0, 0}));
 
   m.cell(0, 4, 1, {0, 62, 0, 0});  // slot 62 is named: the two pieces do not fit behind it
   ASSERT_EQ(formats::parseMed(m.f.view(), im = ModuleImage{}), formats::kReadOk);
   EXPECT_EQ(im.instruments.size(), 1u);
-  EXPECT_EQ(im.distinctTrack(0, 0)[0], (ImageCell{1 + 36, 1, 0, 0, 0}));
-  EXPECT_EQ(im.distinctTrack(0, 0)[2], (ImageCell{49 + 36, 1, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 0)[0], (CellValues{1 + 36, 1, 0, 0, 0}));
+  EXPECT_EQ(im.distinctTrack(0, 0)[2], (CellValues{49 + 36, 1, 0, 0, 0}));
 }
 
 // Instruments with a hold (and decay) end their notes by themselves: the reader writes a note cut
@@ -328,7 +327,7 @@ TEST(MedReader, HoldAndDecayEndNotesInTheTrack) {
                         atOnce = convertModEffect(0x0E, 0xC0);
   const auto& t0 = im.distinctTrack(0, 0);
   const auto& t1 = im.distinctTrack(0, 1);
-  struct Want { const std::array<ImageCell, 64>& track; int line; uint8_t effect; uint16_t parameter; };
+  struct Want { const formats::ImageTrack& track; int line; uint8_t effect; uint16_t parameter; };
   const Want wants[] = {
       {t0, 1, 0, 0}, {t0, 2, cut.effect, cut.parameter}, {t0, 3, 0, 0},
       {t0, 9, 0, 0}, {t0, 10, cut.effect, cut.parameter},
@@ -339,7 +338,7 @@ TEST(MedReader, HoldAndDecayEndNotesInTheTrack) {
   };
   for (const Want& w : wants) {
     EXPECT_EQ(w.track[w.line].effect, w.effect) << "line " << w.line;
-    EXPECT_EQ(w.track[w.line].parameter, w.parameter) << "line " << w.line;
+    EXPECT_EQ(w.track[w.line].parameter(), w.parameter) << "line " << w.line;
   }
 }
 
@@ -358,7 +357,7 @@ TEST(MedReader, OtherGenerations) {
   ASSERT_EQ(formats::parseMed(m0.f.view(), im), formats::kReadOk);
   EXPECT_EQ(im.channelCount, 4);
   EXPECT_EQ(im.sequence, (std::vector<uint8_t>{0, 0}));
-  EXPECT_EQ(im.distinctTrack(0, 1)[1], (ImageCell{13 + 36, 0x13, 21, 0, 0}));  // instrument 19, C20: volume 20
+  EXPECT_EQ(im.distinctTrack(0, 1)[1], (CellValues{13 + 36, 0x13, 21, 0, 0}));  // instrument 19, C20: volume 20
 
   FileMed m2;
   m2.f.text(0, "MMD2");

@@ -6,7 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/model/song.h"
 #include "formats/byte_view.h"
+
+// A cell as the tests' tables write it: note, instrument, volume, effect and the 16-bit
+// parameter, compared with the readers' cells as the TrackCell it makes.
+struct CellValues {
+  uint8_t note = 0, instrument = 0, volume = 0, effect = 0;
+  uint16_t parameter = 0;
+  operator TrackCell() const {
+    TrackCell cell{note, instrument, volume, effect};
+    cell.setParameter(parameter);
+    return cell;
+  }
+};
 
 class ModuleBytes {
  public:

@@ -5,10 +5,10 @@
 #include <cstdlib>
 
 #include "engine/model/flat_heap.h"
+#include "module_bytes.h"
 
 namespace {
 
-using formats::ImageCell;
 using formats::ModuleImage;
 
 class StoreImage : public ::testing::Test {
@@ -37,7 +37,7 @@ ModuleImage twoChannelImage() {
   im.panning[1] = {10, 54};
   im.sequence = {1, 0, 1};
   im.tracks.assign(3, formats::ImageTrack{});
-  im.tracks[2][63] = ImageCell{49, 2, 33, 11, 0x1234};
+  im.tracks[2][63] = CellValues{49, 2, 33, 11, 0x1234};
   im.patternTable = {1, 2, 2, 0};
   im.instruments.resize(2);
   im.instruments[1].name = "lead";
@@ -93,15 +93,40 @@ TEST_F(StoreImage, EverythingReachesTheSong) {
 TEST_F(StoreImage, RefusesAnImageThatDoesNotFit) {
   ModuleImage missingTrack = twoChannelImage();
   missingTrack.patternTable[3] = 3;
-  ModuleImage noSequence = twoChannelImage();
-  noSequence.sequence.clear();
+  ModuleImage shortTable = twoChannelImage();
+  shortTable.patternTable.pop_back();
   ModuleImage shortData = twoChannelImage();
   shortData.instruments[1].length = 6;
-  for (const ModuleImage* im : {&missingTrack, &noSequence, &shortData}) {
+  ModuleImage tooManyChannels = twoChannelImage();
+  tooManyChannels.channelCount = MAX_CHANNELS + 1;
+  for (const ModuleImage* im : {&missingTrack, &shortTable, &shortData, &tooManyChannels}) {
     clearSong();
     EXPECT_EQ(formats::storeImage(*im), kReadDamaged);
     EXPECT_EQ(song.trackCount, 0);
   }
+}
+
+// A KVS file may hold a song without patterns or sequence entries, and the song takes it; the
+// foreign readers end with checkLimits, which wants something to play.
+TEST_F(StoreImage, AnEmptySongFitsButDoesNotPlay) {
+  ModuleImage empty;
+  empty.channelCount = 4;
+  empty.patternCount = 0;
+  EXPECT_EQ(empty.fitsSong(), formats::kReadOk);
+  EXPECT_EQ(empty.checkLimits(), kReadDamaged);
+  ASSERT_EQ(formats::storeImage(empty), formats::kReadOk);
+  EXPECT_EQ(song.channelCount, 4);
+  EXPECT_EQ(song.trackCount, 0);
+  EXPECT_EQ(song.sequenceLength, 0);
+}
+
+TEST_F(StoreImage, SampleFileNamesFromTheFileOrFromTheNames) {
+  ModuleImage named = twoChannelImage();
+  named.namedSampleFiles = true;
+  named.instruments[1].fileName = "LEAD.SMP";
+  ASSERT_EQ(formats::storeImage(named), formats::kReadOk);
+  EXPECT_STREQ(instrumentSlot(2).fileName, "LEAD.SMP");
+  EXPECT_STREQ(instrumentSlot(1).fileName, "");
 }
 
 }  // namespace

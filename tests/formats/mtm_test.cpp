@@ -6,7 +6,6 @@
 
 namespace {
 
-using formats::ImageCell;
 using formats::ModuleImage;
 
 // An MTM file: `samples` headers, `tracks` stored tracks, `patterns` patterns, 128 orders.
@@ -56,9 +55,9 @@ TEST(MtmReader, TracksAndPatternTableFilledDirectly) {
   EXPECT_EQ(im.sequence, (std::vector<uint8_t>{0, 1}));
   EXPECT_EQ(im.patternTable, (std::vector<uint16_t>{1, 3, 0, 0, 0, 0, 0, 3}));
   // MTM note n is note n + 25, as the peers play it (MTM note 24 at the sample's own rate).
-  EXPECT_EQ(im.tracks[1][0], (ImageCell{26, 1, 65, 0, 0}));
-  EXPECT_EQ(im.tracks[3][63], (ImageCell{36, 50, 0, 0, 0}));
-  for (const ImageCell& c : im.tracks[0]) EXPECT_EQ(c, ImageCell{});
+  EXPECT_EQ(im.tracks[1][0], (CellValues{26, 1, 65, 0, 0}));
+  EXPECT_EQ(im.tracks[3][63], (CellValues{36, 50, 0, 0, 0}));
+  for (const TrackCell& c : im.tracks[0]) EXPECT_EQ(c, TrackCell{});
 }
 
 TEST(MtmReader, MoreThan16ChannelsAreCut) {
@@ -83,7 +82,7 @@ TEST(MtmReader, PanNibbles) {
 }
 
 TEST(MtmReader, EffectConversion) {
-  struct Case { uint8_t effect, parameter; ImageCell want; };
+  struct Case { uint8_t effect, parameter; CellValues want; };
   const Case cases[] = {
       {14, 0x80, {0, 0, 0, 18, 0x4000}},
       {14, 0x8F, {0, 0, 0, 18, 0x0040}},
@@ -93,10 +92,10 @@ TEST(MtmReader, EffectConversion) {
       {15, 0x7D, {0, 0, 0, 17, 125}},
   };
   for (const Case& c : cases) {
-    ImageCell cell;
+    TrackCell cell;
     formats::convertMtmEffect(c.effect, c.parameter, cell);
     EXPECT_EQ(cell, c.want) << int(c.effect) << " " << std::hex << int(c.parameter) << " -> "
-                            << int(cell.effect) << " " << cell.parameter;
+                            << int(cell.effect) << " " << cell.parameter();
   }
 }
 

@@ -6,7 +6,6 @@
 
 namespace {
 
-using formats::ImageCell;
 using formats::ModuleImage;
 
 // Writes OKT files chunk by chunk.
@@ -150,7 +149,7 @@ TEST(OktReader, SamplesLoopsAndBodiesSkipEmptySlots) {
 }
 
 TEST(OktReader, CellConversion) {
-  struct Case { uint8_t b[4]; ImageCell want; };
+  struct Case { uint8_t b[4]; CellValues want; };
   const Case cases[] = {
       {{1, 0, 0, 0}, {37, 1, 0, 0, 0}},
       {{36, 5, 0, 0}, {72, 6, 0, 0, 0}},
@@ -177,11 +176,11 @@ TEST(OktReader, CellConversion) {
     for (int k = 0; k < 4; ++k) o.f.u8(rows + k, c.b[k]);
     ModuleImage im;
     ASSERT_EQ(formats::parseOkt(o.f.view(), im), formats::kReadOk);
-    const ImageCell& got = im.distinctTrack(0, 0)[0];
+    const TrackCell& got = im.distinctTrack(0, 0)[0];
     EXPECT_EQ(got, c.want) << int(c.b[0]) << " " << int(c.b[1]) << " " << int(c.b[2]) << " "
                            << std::hex << int(c.b[3]) << " -> " << int(got.note) << " "
                            << int(got.instrument) << " " << int(got.volume) << " " << int(got.effect)
-                           << " " << got.parameter;
+                           << " " << got.parameter();
   }
 }
 

@@ -475,9 +475,13 @@ TEST_F(S3mWriteTest, ChannelsKeepTheSongsPanning) {
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {
   buildSong(2);
   store("keep.s3m", {1, 2, 3});
-  std::filesystem::create_directory(path("keep.s3m.korvan-save"));  // the temporary cannot be made
-  EXPECT_EQ(writeS3m(path("keep.s3m")), kSongFileError);
+  {
+    // Files may not grow past 64 bytes: the song's header alone is larger.
+    FileSizeLimit limit(64);
+    EXPECT_EQ(writeS3m(path("keep.s3m")), kSongFileError);
+  }
   EXPECT_EQ(load("keep.s3m"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
 }
 
 // 32 enabled channels of which patterns use 6: the 6 are the song's channels, in their order and

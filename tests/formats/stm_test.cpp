@@ -6,7 +6,6 @@
 
 namespace {
 
-using formats::ImageCell;
 using formats::ModuleImage;
 
 constexpr size_t kPatternsAt = 1168;
@@ -63,7 +62,7 @@ TEST(StmReader, OrderListWithout99HasAll128Entries) {
 }
 
 TEST(StmReader, CellConversion) {
-  struct Case { uint8_t b[4]; ImageCell want; };
+  struct Case { uint8_t b[4]; CellValues want; };
   const Case cases[] = {
       {{0x40, 0x08, 0xF0, 0}, {73, 1, 0, 0, 0}},         // octave 4, C
       {{0xFF, 0x00, 0xF0, 0}, {0, 0, 0, 0, 0}},          // no note, volume 120 = none
@@ -87,10 +86,10 @@ TEST(StmReader, CellConversion) {
     setCell(f, 0, 0, 0, {c.b[0], c.b[1], c.b[2], c.b[3]});
     ModuleImage im;
     ASSERT_EQ(formats::parseStm(f.view(), im), formats::kReadOk);
-    const ImageCell& got = im.distinctTrack(0, 0)[0];
+    const TrackCell& got = im.distinctTrack(0, 0)[0];
     EXPECT_EQ(got, c.want) << std::hex << int(c.b[0]) << " " << int(c.b[1]) << " " << int(c.b[2])
                            << " " << int(c.b[3]) << " -> " << int(got.note) << " " << int(got.instrument)
-                           << " " << int(got.volume) << " " << int(got.effect) << " " << got.parameter;
+                           << " " << int(got.volume) << " " << int(got.effect) << " " << got.parameter();
   }
 }
 

@@ -203,16 +203,20 @@ TEST_F(LibraryTest, FailedLoadsLeaveTheSlotAsItWas) {
   ASSERT_EQ(ftruncate(fileno(big), 32 << 20), 0);  // more than the 16 MB test heap
   std::fclose(big);
   writeAll(inst + "/BAD.WAV", "this is no wave file");
-  writeAll(ini, "[Import]\nWAV=wavin\n[Groups]\nG\n[G]\nBig,BIG.NTI\nGone,GONE.NTI\nBad,BAD.WAV\nVoc,X.VOC\n");
+  writeAll(ini, "[Import]\nWAV=wavin\nSND=korvan-no-such-converter\n[Groups]\nG\n[G]\nBig,BIG.NTI\n"
+                "Gone,GONE.NTI\nBad,BAD.WAV\nVoc,X.VOC\nMissing,X.SND\n");
   struct Case {
     int line;
     const char* message;
     uint16_t answer;
+    const char* more = "";
   } cases[] = {
       {0, "Not enough memory", K::kEnter},
       {1, "Unable to open/create file", K::kEnter},
       {2, "Converter returned with error 2", 'n'},
       {3, "No import converter for .VOC-files", K::kEnter},
+      // Not built or not installed: the box names the program and the places searched.
+      {4, "Converter korvan-no-such-converter not found", K::kEnter, "nor along PATH"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -229,6 +233,7 @@ TEST_F(LibraryTest, FailedLoadsLeaveTheSlotAsItWas) {
     });
     runLibrary();
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    EXPECT_NE(message.find(c.more), std::string::npos) << message;
     EXPECT_EQ(instrumentSlot(1).length, 10u);
     EXPECT_STREQ(instrumentSlot(1).name, "Old");
   }

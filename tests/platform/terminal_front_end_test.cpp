@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -48,7 +49,16 @@ class TerminalFrontEnd : public ::testing::Test {
     std::string releasesVariable = "KORVAN_PROBE_RELEASES=1";
     char* env[] = {term.data(), releases ? releasesVariable.data() : nullptr, nullptr, nullptr};
     if (!title.empty()) env[releases ? 2 : 1] = titleVariable.data();
-    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, nullptr, args, env), 0);
+    // A process group of its own, whose parent (this test) lies in another group of the same
+    // session: such a group is never orphaned, so SIGTSTP stops the probe even when the test
+    // itself runs in an orphaned group (a background job whose shell has gone), where the kernel
+    // would discard it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    ASSERT_EQ(posix_spawn(&pid_, program.c_str(), &actions, &attributes, args, env), 0);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
   }
 
@@ -80,6 +90,12 @@ class TerminalFrontEnd : public ::testing::Test {
 
   void expectRestored() {
     EXPECT_NE(output_.find("\x1b[?1049l"), std::string::npos) << "alternate screen left";
+    // xterm's Meta and Alt keys send Escape while the program runs, and its own setting, saved
+    // before, is put back.
+    size_t saved = output_.find("\x1b[?1036;1039s"), set = output_.find("\x1b[?1036;1039h");
+    EXPECT_LT(saved, set);
+    EXPECT_NE(set, std::string::npos) << "meta sends escape";
+    EXPECT_GT(output_.rfind("\x1b[?1036;1039r"), set) << "meta setting put back";
     EXPECT_NE(output_.find("\x1b[?1000l"), std::string::npos) << "mouse reports off";
     EXPECT_GT(output_.rfind("\x1b[?25h"), output_.find("\x1b[?1049h")) << "cursor shown again";
     termios after;
@@ -193,6 +209,43 @@ TEST_F(TerminalFrontEnd, RestoresOnCrash) {
   int status = finish();
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, RestoresWhileStoppedAndEntersAgainOnContinue) {
+  start(132, 34);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94"));
+  kill(pid_, SIGTSTP);
+  ASSERT_TRUE(readUntil("\x1b[?1049l"));
+  int status = 0;
+  ASSERT_EQ(waitpid(pid_, &status, WUNTRACED), pid_);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  expectRestored();
+  output_.clear();
+  kill(pid_, SIGCONT);
+  ASSERT_TRUE(readUntil("\x1b[?1036;1039h")) << "meta sends escape again";
+  type("q");
+  finish();
+  expectRestored();
+}
+
+// Nothing plays, so the probe's waits have no time limit: what another thread posts and a resized
+// terminal must each end one.
+TEST_F(TerminalFrontEnd, AnotherThreadAndAResizeEndTheWait) {
+  start(80, 24);
+  ASSERT_TRUE(readUntil("this one has 80 x 24"));
+  winsize ws{};
+  ws.ws_col = 132;
+  ws.ws_row = 34;
+  ASSERT_EQ(ioctl(master_, TIOCSWINSZ, &ws), 0);
+  kill(pid_, SIGWINCH);
+  ASSERT_TRUE(readUntil("\xe2\x95\x94")) << "the picture once the terminal is large enough";
+  type("w");
+  ASSERT_TRUE(readUntil("\xe2\x98\xbb")) << "the probe's thread is waiting for the signal";
+  kill(pid_, SIGUSR1);
+  ASSERT_TRUE(readUntil("\xe2\x98\xba")) << "the face drawn for the event that thread posted";
+  type("q");
+  finish();
   expectRestored();
 }
 

@@ -1,10 +1,16 @@
 // A small program on the terminal front end for terminal_front_end_test: draws a few cells, then
 // writes the code of every key it reads to the file named by its argument. 'q' ends it normally,
-// 'a' aborts it (a crash), anything else is recorded.
+// 'a' aborts it (a crash), 'w' starts a thread that posts an event when the probe gets SIGUSR1 (a dark
+// face in the top right corner says it waits, a light one that the event came); anything else is
+// recorded.
+#include <signal.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
+#include "platform/async_events.h"
 #include "platform/front_end.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
@@ -26,6 +32,11 @@ int main(int argc, char** argv) {
     platform::setKeyReleasesWanted(true);
     platform::setKeyReleaseHandler(recordRelease);
   }
+  // Only the posting thread takes SIGUSR1, so the signal itself cannot end the main thread's wait.
+  sigset_t user;
+  sigemptyset(&user);
+  sigaddset(&user, SIGUSR1);
+  pthread_sigmask(SIG_BLOCK, &user, nullptr);
   platform::screenSetMode(132, 34);
   std::string error;
   if (platform::frontEndOpen(platform::FrontEndChoice::terminal, "probe", error) != 0) {
@@ -47,6 +58,11 @@ int main(int argc, char** argv) {
   gOut = out;
   for (;;) {
     platform::pollInput();
+    platform::AsyncEvent posted;
+    if (platform::takeAsyncEvent(posted)) {
+      platform::screenCellAt(131, 0) = uint16_t(0x0F00 | 0x01);  // U+263A
+      platform::presentScreen();
+    }
     if (platform::keyQueueEmpty()) {
       platform::waitForInput();
       continue;
@@ -54,6 +70,16 @@ int main(int argc, char** argv) {
     uint16_t code = platform::keyQueuePop();
     if (code == 'q') break;
     if (code == 'a') std::abort();
+    if (code == 'w') {
+      std::thread([user] {
+        int sig = 0;
+        sigwait(&user, &sig);
+        platform::postAsyncEvent(platform::AsyncEvent{1, 0, 0, 0});
+      }).detach();
+      platform::screenCellAt(130, 0) = uint16_t(0x0F00 | 0x02);  // U+263B
+      platform::presentScreen();
+      continue;
+    }
     std::fprintf(out, "%04X\n", code);
     std::fflush(out);
   }

@@ -3,10 +3,15 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/async_events.h"
 #include "platform/front_end.h"
 #include "platform/key_layouts.h"
 #include "platform/keyboard.h"
@@ -176,6 +181,65 @@ TEST_F(WindowFrontEnd, PresentsChangesAndModeSwitches) {
   EXPECT_EQ(h, h132);
   fontReset();
   paletteReset();
+}
+
+// Runs one waitForInput() and tells whether it ended by itself. A wait that nothing ends is ended
+// by a watchdog after ten seconds (a safety limit, not a timing condition), so that the test
+// fails instead of hanging.
+bool waitEndsByItself() {
+  std::mutex m;
+  std::condition_variable done;
+  bool returned = false, rescued = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(m);
+    if (!done.wait_for(lock, std::chrono::seconds(10), [&] { return returned; })) {
+      rescued = true;
+      SDL_Event e{};
+      e.type = SDL_USEREVENT;
+      SDL_PushEvent(&e);
+    }
+  });
+  waitForInput();
+  {
+    std::lock_guard<std::mutex> lock(m);
+    returned = true;
+  }
+  done.notify_one();
+  watchdog.join();
+  return !rescued;
+}
+
+// With nothing playing the wait has no time limit: only the event from the other thread can end it.
+TEST_F(WindowFrontEnd, AnEventPostedByAnotherThreadEndsTheWait) {
+  setFrameDemand(nullptr);
+  pollInput();  // what the window's opening queued would end the wait as well
+  AsyncEvent taken;
+  while (takeAsyncEvent(taken)) {
+  }
+  std::thread poster([] { postAsyncEvent(AsyncEvent{77, 1, 2, 0}); });
+  poster.join();
+  EXPECT_TRUE(waitEndsByItself()) << "the wait did not end when another thread posted an event";
+  ASSERT_TRUE(takeAsyncEvent(taken));
+  EXPECT_EQ(taken.kind, 77);
+}
+
+// What moves on the screen without input ends a wait with nothing typed: the play position while
+// sound plays (a frame), and a cursor's blink.
+TEST_F(WindowFrontEnd, AFrameWhileSoundPlaysAndACursorBlinkEndTheWait) {
+  struct Case {
+    const char* what;
+    bool playing;
+    bool cursor;
+  };
+  for (Case c : {Case{"sound plays", true, false}, Case{"a cursor is shown", false, true}}) {
+    setFrameDemand(c.playing ? +[] { return true; } : nullptr);
+    cursorSetPosition(3, 4);
+    cursorSetLines(12, 13, c.cursor);
+    pollInput();
+    EXPECT_TRUE(waitEndsByItself()) << c.what;
+  }
+  setFrameDemand(nullptr);
+  cursorSetLines(12, 13, false);
 }
 
 TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {

@@ -31,6 +31,39 @@ class KorvsetSession : public TerminalSession {
     std::ofstream(path, std::ios::binary) << mod;
     return path;
   }
+  // korvan started in the session, its start-up notice closed.
+  void startTracker(const std::vector<std::string>& args = {}) {
+    start(args);
+    ASSERT_TRUE(waitFor("Beta Warning")) << screen();
+    keys({"Enter"});
+    ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
+  }
+  // File, Quit, Yes: korvan ends with code 0.
+  void quitTracker() {
+    keys({"M-f"});
+    keys({"q"});
+    ASSERT_TRUE(waitFor("Do you really want to quit?")) << screen();
+    keys({"y"});
+    ASSERT_TRUE(waitForExit()) << screen();
+    EXPECT_EQ(exitStatus(), "0");
+  }
+  // In korvset's menu: the sound settings with a new sample rate, accepted.
+  void setRateInKorvset(const std::string& rate) {
+    ASSERT_TRUE(waitFor("Korvan386 Setup")) << screen();
+    keys({"s"});
+    ASSERT_TRUE(waitFor("Sound Settings")) << screen();
+    keys({"M-r"});
+    keys({rate, "Enter"});  // Enter in the rate field accepts the dialog
+    ASSERT_TRUE(waitFor("Sound Settings", false)) << screen();
+  }
+  // Quit, with Yes to the save question.
+  void quitKorvsetSaving() {
+    keys({"q"});
+    ASSERT_TRUE(waitFor("Do you want to save changes ?")) << screen();
+    EXPECT_NE(screen().find("Quit Korvan Setup"), std::string::npos);
+    keys({"y"});
+    ASSERT_TRUE(waitForExit()) << screen();
+  }
   std::string ini() {
     std::ifstream in(dir_ + "/KORVAN.INI");
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -39,22 +72,13 @@ class KorvsetSession : public TerminalSession {
 
 TEST_F(KorvsetSession, RateAndSongDirectorySavedOnQuitAndSeenByTheTracker) {
   startProgram("korvset", 80, 25);
-  ASSERT_TRUE(waitFor("Korvan386 Setup")) << screen();
-  keys({"s"});
-  ASSERT_TRUE(waitFor("Sound Settings")) << screen();
-  keys({"M-r"});
-  keys({"44100", "Enter"});  // Enter in the rate field accepts the dialog
-  ASSERT_TRUE(waitFor("Sound Settings", false)) << screen();
+  setRateInKorvset("44100");
   keys({"d"});
   ASSERT_TRUE(waitFor("Instruments:")) << screen();
   keys({"songs", "Enter"});
   ASSERT_TRUE(waitFor("Instruments:", false)) << screen();
   EXPECT_EQ(ini().find("44100"), std::string::npos);  // nothing is written before Quit
-  keys({"q"});
-  ASSERT_TRUE(waitFor("Do you want to save changes ?")) << screen();
-  EXPECT_NE(screen().find("Quit Korvan Setup"), std::string::npos);
-  keys({"y"});
-  ASSERT_TRUE(waitForExit()) << screen();
+  quitKorvsetSaving();
   std::string text = ini();
   EXPECT_EQ(text.substr(0, 7), "; kept\n");
   EXPECT_NE(text.find("Samplerate=44100\n"), std::string::npos) << text;
@@ -63,10 +87,7 @@ TEST_F(KorvsetSession, RateAndSongDirectorySavedOnQuitAndSeenByTheTracker) {
 
   std::string out;
   tmux({"kill-session", "-t", "korvan"}, out);
-  start({tinyModule()});
-  ASSERT_TRUE(waitFor("Beta Warning")) << screen();
-  keys({"Enter"});
-  ASSERT_TRUE(waitFor("Beta Warning", false)) << screen();
+  startTracker({tinyModule()});
   keys({"M-s"});
   ASSERT_TRUE(waitFor("Restart")) << screen();
   keys({"r"});
@@ -80,12 +101,47 @@ TEST_F(KorvsetSession, RateAndSongDirectorySavedOnQuitAndSeenByTheTracker) {
   EXPECT_NE(screen().find("44100"), std::string::npos) << screen();
   keys({"Escape"});
   ASSERT_TRUE(waitFor("Sound Settings ", false)) << screen();
-  keys({"M-f"});
-  keys({"q"});
-  ASSERT_TRUE(waitFor("Do you really want to quit?")) << screen();
-  keys({"y"});
-  ASSERT_TRUE(waitForExit()) << screen();
-  EXPECT_EQ(exitStatus(), "0");
+  quitTracker();
+}
+
+// korvan runs while korvset saves twice; korvan's "Save now" and its save on Quit write the one
+// key korvan changed and leave korvset's rate in the file.
+TEST_F(KorvsetSession, TheTrackersSavesKeepWhatKorvsetSavedMeanwhile) {
+  startTracker();
+  keys({"M-o"});
+  ASSERT_TRUE(waitFor("Sound settings...")) << screen();
+  keys({"s"});
+  ASSERT_TRUE(waitFor("Sound Settings ")) << screen();
+  keys({"M-v"});
+  keys({"100", "Enter"});
+  ASSERT_TRUE(waitFor("Sound Settings ", false)) << screen();
+
+  auto korvsetSavesRate = [this](const std::string& rate) {
+    session_ = "setup";
+    startProgram("korvset", 80, 25);
+    setRateInKorvset(rate);
+    quitKorvsetSaving();
+    std::string out;
+    tmux({"kill-session", "-t", "setup"}, out);
+    session_ = "korvan";
+    ASSERT_NE(ini().find("Samplerate=" + rate + "\n"), std::string::npos) << ini();
+  };
+  korvsetSavesRate("44100");
+  keys({"M-o"});
+  ASSERT_TRUE(waitFor("Save now")) << screen();
+  keys({"n"});
+  ASSERT_TRUE(waitFor("Save now", false)) << screen();
+  std::string text = ini();
+  EXPECT_EQ(text.substr(0, 7), "; kept\n");
+  EXPECT_NE(text.find("Samplerate=44100\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Boost=100\n"), std::string::npos) << text;
+
+  korvsetSavesRate("32000");
+  quitTracker();
+  text = ini();
+  EXPECT_NE(text.find("Samplerate=32000\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Boost=100\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("[SoundDrivers]\nsilent.drv\nwavefile.drv\n"), std::string::npos) << text;
 }
 
 }  // namespace

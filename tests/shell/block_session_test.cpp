@@ -83,10 +83,7 @@ TEST_F(BlockSession, CopyPasteTransposeUndoRedoAndSave) {
   keys({"y"});
   ASSERT_TRUE(waitForExit()) << screen();
 
-  platform::FileHandle file;
-  ASSERT_EQ(platform::fileOpen(path, platform::OpenMode::read, file), 0);
-  ASSERT_EQ(readKvs(file), 0);
-  platform::fileClose(file);
+  ASSERT_EQ(loadModuleFile(path), 0);
   const int source = patternTrack(0, 0), target = patternTrack(0, 1);
   for (int r = 0; r < 4; ++r) {
     EXPECT_EQ(getCell(source, r).note, kNotes[r]) << "row " << r;

@@ -1,6 +1,4 @@
 korvan_test(commands_test SOURCES commands_test.cpp LIBS korvan_shell)
 korvan_test(render_test SOURCES render_test.cpp LIBS korvan_shell)
 # The test runs the program as well.
-if(TARGET korvan)
-  add_dependencies(commands_test korvan)
-endif()
+add_dependencies(commands_test korvan)

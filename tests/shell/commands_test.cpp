@@ -178,7 +178,11 @@ TEST_F(CommandsTest, HelpAndVersion) {
   for (const char* named : {"--render OUT.wav", "--terminal", "--window", "F11", "F12"})
     EXPECT_NE(help.out.find(named), std::string::npos) << named;
   Outcome version = run(runVersionCommand, {"korvan", "--version"});
-  EXPECT_TRUE(std::regex_match(version.out, std::regex("korvan [0-9]+\\.[0-9]+\\.[0-9]+\n")));
+  // The version, then the commit (or that there was none to ask).
+  EXPECT_TRUE(std::regex_match(version.out,
+                               std::regex("korvan [0-9]+\\.[0-9]+\\.[0-9]+\n"
+                                          "built from (commit [0-9a-z.-]+|a source tree without git history.*)\n")))
+      << version.out;
 }
 
 // The program itself: main hands the modes over.

@@ -1,1 +1,3 @@
 korvan_test(help_file_test SOURCES help_file_test.cpp LIBS korvan_config korvan_ui)
+korvan_test(help_topics_test SOURCES help_topics_test.cpp LIBS korvan_shell)
+add_dependencies(help_topics_test korvan_drivers)

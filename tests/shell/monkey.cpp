@@ -27,7 +27,6 @@
 #include "engine/player.h"
 #include "engine/model/song.h"
 #include "engine/sound_driver.h"
-#include "formats/recognize.h"
 #include "platform/async_events.h"
 #include "platform/audio.h"
 #include "platform/clock.h"
@@ -37,7 +36,6 @@
 #include "platform/text_screen.h"
 #include "platform/window_requests.h"
 #include "shell/desktop.h"
-#include "shell/main_loop.h"
 #include "shell/main_menu.h"
 #include "shell/startup.h"
 #include "tests/engine/audio_watch.h"
@@ -318,15 +316,6 @@ void idle(void*) {
   }
 }
 
-// Until the file commands are there, a module on the command line is opened as they will open it.
-void openStandIn(const char* path) {
-  if (loadModuleFile(path) != 0) return;
-  restartSong();
-  enableSongCommands(true);
-  songFileName = path;
-  songModified = false;
-}
-
 void prepareScratch(const Options& o, std::string& module) {
   const fs::path scratch = gScratch;
   fs::create_directories(scratch / "songs");
@@ -384,7 +373,6 @@ void prepareScratch(const Options& o, std::string& module) {
   platform::setTickSource(&childTicks);
   platform::headlessSetIdleHandler(&idle, nullptr);
   setScreenChoice(platform::FrontEndChoice::headless);
-  setOpenModuleHandler(&openStandIn);
   ++shared->starts;
   c.audioBase = shared->audioCallbacks;
   audiowatch::start();

@@ -138,6 +138,14 @@ TEST_F(PlayScreenTest, MuteKeepsTheChannelRunningAndPgDnTwiceSkipsTwoEntries) {
     play(1024);
     EXPECT_TRUE(mixVoices[3].active);
     EXPECT_GT(mixVoices[3].position, mutedFrom);  // it plays on, silently
+    // and its level bars show the silence it gives, beside a channel that sounds.
+    drawLevelBars();
+    uint8_t silent[8];
+    levelBarGlyphs(0, true, silent);
+    EXPECT_EQ(textAt(75, 26, 2), "00");
+    EXPECT_EQ(textAt(96, 26, 2), "00");
+    EXPECT_EQ(textAt(78, 26, 8), std::string(reinterpret_cast<char*>(silent), 8));
+    EXPECT_NE(textAt(75, 25, 2), "00");
     uitest::key(key::kPgDn);
     uitest::key(key::kPgDn);
   });

@@ -24,6 +24,7 @@
 #include "platform/process.h"
 #include "shell/commands.h"
 #include "shell/song_end.h"
+#include "tests/save_temporaries.h"
 
 namespace {
 
@@ -190,7 +191,7 @@ TEST_F(RenderTest, DevicesAndPipesAreWrittenInPlace) {
   EXPECT_EQ(le32At(header, 4), 0xFFFFFFFFu);
   EXPECT_EQ(le32At(header, 40), 0xFFFFFFFFu);
   EXPECT_TRUE(std::filesystem::is_fifo(pipe));
-  EXPECT_FALSE(std::filesystem::exists(pipe + ".korvan-save"));
+  EXPECT_TRUE(saveTemporaries(path("")).empty());
 }
 
 // "-" streams the WAVE to standard output with the streaming lengths; the sound is the file's.
@@ -225,7 +226,7 @@ TEST_F(RenderTest, FlacFilesHoldTheSameSound) {
     Bytes flac = load("a.FLAC");
     ASSERT_GE(flac.size(), 4u);
     EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
-    EXPECT_FALSE(std::filesystem::exists(path("a.FLAC.korvan-save")));
+    EXPECT_TRUE(saveTemporaries(path("")).empty());
     int exitCode = -1;
     std::string output;
     platform::SpawnOptions options;
@@ -258,15 +259,29 @@ TEST_F(RenderTest, StemsHoldOneChannelEach) {
     EXPECT_EQ(stems.back().size(), load("mix.wav").size()) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(path("stems/channel04.wav")));
-  auto silent = [](const Bytes& b) {  // 16-bit mono points all alike
-    for (size_t k = 46; k + 1 < b.size(); k += 2)
-      if (b[k] != b[44] || b[k + 1] != b[45]) return false;
-    return true;
+  auto silent = [](const Bytes& b) {  // 16-bit points all 0, as a signed WAVE's silence is
+    return std::all_of(b.begin() + 44, b.end(), [](uint8_t x) { return x == 0; });
   };
   EXPECT_FALSE(silent(stems[0]));
   EXPECT_TRUE(silent(stems[1]));
   EXPECT_FALSE(silent(stems[2]));
   EXPECT_FALSE(stems[0] == stems[2]);
+}
+
+// A song with nothing to play renders the silence of each WAVE format: signed 16-bit 0, unsigned
+// 8-bit 128.
+TEST_F(RenderTest, SilenceIsTheSilenceOfTheFormat) {
+  buildSong(1);
+  setCell(patternTrack(0, 0), 0, 0, 0, 0, 0, 0);  // the one note gone
+  ASSERT_EQ(writeKvs(path("quiet.kvs")), 0);
+  for (auto [format, silence] : {std::pair{"16s", 0}, std::pair{"16m", 0}, std::pair{"8s", 128}, std::pair{"8m", 128}}) {
+    ASSERT_EQ(renderMode({"korvan", "--render", path("quiet.wav"), "--format", format, "--seconds", "0.1",
+                          path("quiet.kvs")}),
+              0);
+    const Bytes wav = load("quiet.wav");
+    ASSERT_GT(wav.size(), 44u + 4000) << format;
+    EXPECT_TRUE(std::all_of(wav.begin() + 44, wav.end(), [&](uint8_t b) { return b == silence; })) << format;
+  }
 }
 
 // SIGTERM or SIGINT in the middle of a render ends korvan as the signal does and removes the
@@ -277,7 +292,13 @@ TEST_F(RenderTest, ASignalDuringARenderRemovesTheTemporaryFile) {
   for (int p = 0; p < 255; ++p) setCell(patternTrack(p, 0), 0, 49, 1, 0, 16, 31 * 256 + 13);
   ASSERT_EQ(writeKvs(path("long.kvs")), 0);
   const std::string korvan = std::string(KORVAN_BIN_DIR) + "/korvan";
-  const std::string out = path("long.wav"), temporary = out + ".korvan-save";
+  const std::string out = path("long.wav");
+  // The render's temporary beside it, "" while there is none.
+  auto temporary = [this] {
+    for (const auto& e : std::filesystem::directory_iterator(path("")))
+      if (e.path().filename().string().rfind(".long.wav.korvan-", 0) == 0) return e.path().string();
+    return std::string();
+  };
   for (int signal : {SIGTERM, SIGINT}) {
     std::vector<std::string> args = {korvan, "--render", out, "--format", "8m", "--rate", "4000",
                                      "--seconds", "86400", path("long.kvs")};
@@ -286,12 +307,12 @@ TEST_F(RenderTest, ASignalDuringARenderRemovesTheTemporaryFile) {
     argv.push_back(nullptr);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, korvan.c_str(), nullptr, nullptr, argv.data(), environ), 0);
-    while (!std::filesystem::exists(temporary)) std::this_thread::yield();
+    while (temporary().empty()) std::this_thread::yield();
     ::kill(pid, signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
-    EXPECT_FALSE(std::filesystem::exists(temporary)) << signal;
+    EXPECT_EQ(temporary(), "") << signal;
     EXPECT_FALSE(std::filesystem::exists(out)) << signal;
   }
 }

@@ -1,10 +1,13 @@
 // Saves that fail: a full disk (a small tmpfs in a mount namespace of the test's own), a
 // read-only directory and a directory that vanished after the song was opened from it. Every
 // save of the program (Save of KVS and S3M songs, block files, the options, the instrument
-// library, instrument samples) gets its message or its error code, leaves the previous file as it
-// was and leaves no temporary file behind; the song stays marked unsaved.
+// library, instrument samples, renders) gets its message or its error code, leaves the previous
+// file as it was and leaves no temporary file behind; the song stays marked unsaved. And saves
+// that work: each keeps the mode, owner and group of the file it replaces, writes the file a
+// symbolic link points to, and removes the temporaries a killed save of the same file left.
 #include <gtest/gtest.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/syscall.h>
@@ -24,7 +27,10 @@
 #include "editors/editor_state.h"
 #include "engine/model/song.h"
 #include "instruments/instrument_library.h"
+#include "formats/readers.h"
+#include "shell/commands.h"
 #include "shell/file_commands.h"
+#include "tests/save_temporaries.h"
 #include "tests/shell/mount_namespace.h"
 #include "tests/ui/ui_test_support.h"
 
@@ -70,6 +76,16 @@ class WithoutDacOverride {
   bool active_ = false;
 };
 
+// Four channels, a note and an instrument with a sample: something for every save to write.
+bool makeSong() {
+  if (newSong(4) != kSongOk) return false;
+  setCell(0, 0, 49, 1, 65, 12, 0x40);
+  if (allocateInstrumentSample(1, 3000) != kSongOk) return false;
+  std::strcpy(instrumentSlot(1).name, "bass");
+  countInstruments();
+  return true;
+}
+
 enum class Fault { fullDisk, readOnly, vanished };
 const char* faultName(Fault f) { return f == Fault::fullDisk ? "full disk" : f == Fault::readOnly ? "read-only" : "vanished"; }
 
@@ -93,11 +109,7 @@ class SaveFaultTest : public Headless {
     setenv("KORVAN_XMS_KB", "16384", 1);
     heapShutdown();
     ASSERT_EQ(heapInit(), kHeapOk);
-    ASSERT_EQ(newSong(4), kSongOk);
-    setCell(0, 0, 49, 1, 65, 12, 0x40);
-    ASSERT_EQ(allocateInstrumentSample(1, 3000), kSongOk);
-    std::strcpy(instrumentSlot(1).name, "bass");
-    countInstruments();
+    ASSERT_TRUE(makeSong());
     config::options = config::defaultOptions(config::OptionsProgram::tracker);
   }
   void TearDown() override {
@@ -186,6 +198,19 @@ std::vector<Saver> savers() {
        }},
       {"instrument sample", "BASS.NTI", false, false,
        [](const std::string& path) { return saveInstrumentSample(1, path) != 0 ? std::string("message") : "rc 0"; }},
+      // Last: the render loads its module in place of the song, which is then made again.
+      {"render", "MIX.WAV", false, false,
+       [](const std::string& path) {
+         const std::string module = (fs::path(path).parent_path().parent_path() / "render.kvs").string();
+         if (writeKvs(module) != 0) return std::string("no module");
+         std::string args[] = {"korvan", "--render", path, "--seconds", "0.1", module};
+         char* argv[] = {args[0].data(), args[1].data(), args[2].data(), args[3].data(), args[4].data(), args[5].data()};
+         testing::internal::CaptureStderr();
+         const int rc = runRenderCommand(6, argv);
+         const std::string said = testing::internal::GetCapturedStderr();
+         makeSong();
+         return rc != 0 && said.find("Can't save") != std::string::npos ? std::string("message") : "rc " + std::to_string(rc);
+       }},
   };
 }
 
@@ -231,6 +256,88 @@ TEST_F(SaveFaultTest, EverySaveFailsCleanlyAndKeepsTheOldFile) {
       fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
       fs::remove_all(dir, ec);
     }
+  }
+}
+
+// Replacing a file keeps what it was: its mode stays and keeps its owner and
+// group, a link stays a link to the file that was saved, and of the temporaries earlier saves of
+// the file left only those of a process still running stay.
+TEST_F(SaveFaultTest, EverySaveKeepsTheFilesModeOwnerAndLinks) {
+  const bool root = ::geteuid() == 0;
+  const std::string old = "the previous file";
+  for (const Saver& s : savers()) {
+    SCOPED_TRACE(s.name);
+    const fs::path dir = root_ / "identity", real = dir / "real";
+    fs::create_directories(real);
+    const fs::path target = real / s.file, link = dir / s.file;
+    std::ofstream(target, std::ios::binary) << old;
+    fs::create_symlink(fs::path("real") / s.file, link);
+    ::chmod(target.c_str(), 0640);
+    // As root, a file of someone else's: it must stay theirs.
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), 1234, 5678), 0);
+    }
+    const std::string stale = "." + std::string(s.file) + ".korvan-2147483647-AbCdEf";
+    const std::string running = "." + std::string(s.file) + ".korvan-1-AbCdEf";
+    for (const std::string& name : {stale, running}) std::ofstream(real / name) << "half a save";
+    ::chmod((real / stale).c_str(), 0666);
+
+    const std::string outcome = s.save(link.string());
+    EXPECT_TRUE(outcome == "rc 0" || outcome == "no message") << outcome;
+    uitest::gScript.clear();  // a save that works shows no message to answer
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(readAll(target), old);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+      EXPECT_EQ(st.st_uid, 1234u);
+      EXPECT_EQ(st.st_gid, 5678u);
+    }
+    EXPECT_EQ(saveTemporaries(real), std::vector<std::string>{running});
+    EXPECT_TRUE(saveTemporaries(dir).empty());
+    fs::remove_all(dir);
+  }
+}
+
+// A render that runs out of disk half-way through its stems: the files it wrote before are gone
+// again, a stem that was there before is as it was, and the reason is the system's, for FLAC
+// as for WAVE.
+TEST_F(SaveFaultTest, ARenderThatFailsLeavesNothing) {
+  const std::string module = (root_ / "render.kvs").string();
+  ASSERT_EQ(writeKvs(module), 0);
+  // Room for the mix and one stem of the four: a WAVE file of the song takes 6 pages of 4 KB, a
+  // FLAC file of it one.
+  const std::pair<const char*, const char*> cases[] = {{"wav", "size=56k"}, {"flac", "size=12k"}};
+  for (const auto& [extension, size] : cases) {
+    SCOPED_TRACE(extension);
+    const fs::path dir = root_ / "stems";
+    fs::create_directory(dir);
+    if (!ownMountNamespace() || ::mount("stems", dir.c_str(), "tmpfs", 0, size) != 0) {
+      std::printf("no tmpfs can be mounted here: the render on a full disk is left out\n");
+      return;
+    }
+    full_ = dir;
+    mounted_ = true;
+    const std::string oldStem = "a stem from before";
+    std::ofstream(dir / (std::string("channel04.") + extension)) << oldStem;
+    std::string args[] = {"korvan", "--render", (dir / (std::string("mix.") + extension)).string(),
+                          "--seconds", "0.5", "--stems", dir.string(), module};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int rc = runRenderCommand(int(argv.size()), argv.data());
+    const std::string said = testing::internal::GetCapturedStderr();
+    makeSong();
+    EXPECT_EQ(rc, 1);
+    EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{std::string("channel04.") + extension});
+    EXPECT_TRUE(readAll(dir / (std::string("channel04.") + extension)) == oldStem);
+    ::umount2(dir.c_str(), MNT_DETACH);
+    mounted_ = false;
   }
 }
 

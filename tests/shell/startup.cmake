@@ -5,3 +5,6 @@ add_test(NAME install_layout COMMAND "${CMAKE_COMMAND}"
   -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/install_check.cmake)
 korvan_test(startup_apply_test SOURCES startup_apply_test.cpp LIBS korvan_shell)
 add_dependencies(startup_apply_test korvan_drivers)
+add_test(NAME run_script_builds_every_program COMMAND "${CMAKE_COMMAND}"
+  -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${CMAKE_SOURCE_DIR}
+  -P ${CMAKE_CURRENT_SOURCE_DIR}/scripts/run_script_check.cmake)

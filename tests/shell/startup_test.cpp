@@ -1,6 +1,7 @@
 // The real korvan program, run as a child: its console lines and exit codes.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -68,6 +69,13 @@ class KorvanRun : public ::testing::Test {
     EXPECT_EQ(platform::spawnAndWait(args, exitCode, options), 0);
     return exitCode;
   }
+  // KORVAN.INI in the current directory.
+  static bool writeIni(const char* text) {
+    std::FILE* ini = std::fopen("KORVAN.INI", "w");
+    if (!ini) return false;
+    const bool written = std::fputs(text, ini) >= 0;
+    return std::fclose(ini) == 0 && written;
+  }
   // The stage lines as expected, then the closing "no screen" line.
   static void expectStagesThenNoScreen(const std::string& out, const std::string& stages) {
     EXPECT_EQ(out.substr(0, stages.size()), stages);
@@ -85,16 +93,33 @@ TEST_F(KorvanRun, StagesInOrderAndCleanExit) {
 // KORVAN.INI in the current directory names the drivers; a failing MIDI driver is reported and
 // start-up goes on.
 TEST_F(KorvanRun, DriversNamedInKorvanIni) {
-  std::FILE* ini = std::fopen("KORVAN.INI", "w");
-  ASSERT_NE(ini, nullptr);
-  std::fputs("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n", ini);
-  std::fclose(ini);
+  ASSERT_TRUE(writeIni("[Sound]\nDriver=silent.drv\nSamplerate=44100\n[MIDI]\nDriver=mpu401.drv\n"));
   std::string out;
   EXPECT_EQ(run({}, out), 4);
   std::string expected = stagesWith("");
   std::string midi = "\nMIDI_Init:\tloading MIDI driver...";
   expected.insert(expected.find(midi) + midi.size(),
                   "\n MIDI Driver \nInitialization for mpu401.drv failed with error 1!\nMIDI disabled!");
+  expectStagesThenNoScreen(out, expected);
+}
+
+// What KORVAN.INI holds that cannot be used is named once at start: a KORVAN.INI that cannot be
+// read with the reason, each value out of range with the one used instead (the sample rate with
+// the rate the device plays).
+TEST_F(KorvanRun, WhatKorvanIniCannotGiveIsNamedAtStart) {
+  ASSERT_TRUE(writeIni("[Sound]\nDriver=silent.drv\nSamplerate=999999\nBoost=300\n[MIDI]\nDriver=nomidi.drv\n"));
+  std::string out;
+  EXPECT_EQ(run({}, out), 4);
+  std::string expected = stagesWith("\n  Samplerate=999999 is out of range, using 48000");
+  const std::string iniStage = "\nINI_Init:\tLoad and execute KORVAN.INI settings";
+  expected.insert(expected.find(iniStage) + iniStage.size(), "\n  Boost=300 is out of range, using 256");
+  expectStagesThenNoScreen(out, expected);
+
+  ASSERT_EQ(std::remove("KORVAN.INI"), 0);
+  ASSERT_EQ(::mkdir("KORVAN.INI", 0755), 0);
+  EXPECT_EQ(run({}, out = ""), 4);
+  expected = stagesWith("\n Sound Driver \nInitialization for speaker.drv failed with error 6!\nNo playback possible!");
+  expected.insert(expected.find(iniStage) + iniStage.size(), "\n  Can't read KORVAN.INI: Is a directory, using the defaults");
   expectStagesThenNoScreen(out, expected);
 }
 

@@ -84,4 +84,37 @@ TEST_F(TerminalSession, MenuByAltLetterAndQuitWithConfirmation) {
   EXPECT_NE(text.find("SaveOptionsOnExit"), std::string::npos);
 }
 
+// The default-device driver fails (SDL has no such audio driver), the sound settings try another
+// one that fails the same way, and the program quits: every exit path ends with code 0, and in
+// the sanitizer build with a clean leak check (a report or a crash of the leak tracer would show
+// on the terminal after the program's last screen).
+TEST_F(TerminalSession, QuitAfterTheSoundDriversFailedEndsClean) {
+  std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=speaker.drv\n";
+  setenv("SDL_AUDIODRIVER", "absent", 1);
+  start();
+  unsetenv("SDL_AUDIODRIVER");
+  // Each key once the screen shows what it answers.
+  const std::pair<const char*, const char*> steps[] = {
+      {"Initialization for speaker.drv failed with error 6!", "Enter"},
+      {"Beta Warning", "Enter"},
+      {"  File  Song", "M-o"},
+      {"Sound settings...", "s"},
+      {"Sound Settings", "Down"},
+      {"spk16mon.drv", "Enter"},
+      {"Initialization for spk16mon.drv failed with error 6!", "Enter"},
+      {"  File  Song", "M-f"},
+      {"Dos shell", "q"},
+      {"Do you really want to quit?", "y"},
+  };
+  for (const auto& [shown, key] : steps) {
+    ASSERT_TRUE(waitFor(shown)) << shown << "\n" << screen();
+    keys({key});
+  }
+  ASSERT_TRUE(waitForExit()) << screen();
+  ASSERT_TRUE(waitFor("END")) << screen();
+  EXPECT_EQ(exitStatus(), "0") << screen();
+  EXPECT_EQ(screen().find("Sanitizer"), std::string::npos) << screen();
+  EXPECT_EQ(screen().find("Tracer"), std::string::npos) << screen();
+}
+
 }  // namespace

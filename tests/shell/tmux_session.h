@@ -49,12 +49,12 @@ class TerminalSession : public ::testing::Test {
   }
   std::string screen() {
     std::string out;
-    tmux({"capture-pane", "-p", "-t", "korvan"}, out);
+    tmux({"capture-pane", "-p", "-t", session_}, out);
     return out;
   }
   std::string format(const std::string& f) {
     std::string out;
-    tmux({"display-message", "-p", "-t", "korvan", f}, out);
+    tmux({"display-message", "-p", "-t", session_, f}, out);
     return out;
   }
   // Waits until the pane shows `text` (or stops showing it); false after many looks.
@@ -64,7 +64,7 @@ class TerminalSession : public ::testing::Test {
     return false;
   }
   void keys(std::vector<std::string> k) {
-    k.insert(k.begin(), {"send-keys", "-t", "korvan"});
+    k.insert(k.begin(), {"send-keys", "-t", session_});
     std::string out;
     ASSERT_EQ(tmux(k, out), 0) << out;
   }
@@ -76,7 +76,7 @@ class TerminalSession : public ::testing::Test {
   // The same for another program of the build (korvset) in a session of width x height cells.
   void startProgram(const std::string& program, int width, int height, const std::vector<std::string>& args = {},
                     const std::string& term = "xterm-256color") {
-    std::vector<std::string> cmd = {"new-session", "-d", "-s", "korvan", "-x", std::to_string(width), "-y",
+    std::vector<std::string> cmd = {"new-session", "-d", "-s", session_, "-x", std::to_string(width), "-y",
                                     std::to_string(height), "-c", dir_, "-e", "TERM=" + term, "-e",
                                     "STATUS=" + dir_ + "/status", "-e", "SHELL=/bin/sh",
                                     // tmux does not always learn the exit status of a pane, so a
@@ -99,4 +99,6 @@ class TerminalSession : public ::testing::Test {
     return code;
   }
   std::string dir_, socket_;
+  // The session that is started, read and typed into; two programs at once run in two sessions.
+  std::string session_ = "korvan";
 };

@@ -1,5 +1,7 @@
 #include "tools/samples/tool_io.h"
 
+#include "platform/save_file.h"
+
 namespace tools {
 
 bool FileName::hasWildcards() const {
@@ -97,9 +99,9 @@ OutputFile::~OutputFile() { discard(); }
 
 int OutputFile::create(const std::string& path) {
   target_ = path;
-  temp_ = platform::writesInPlace(path) ? path : path + ".tmp~";
   pos_ = length_ = 0;
   ok_ = true;
+  if (int rc = platform::createSaveTemporary(path, temp_)) return rc;
   return platform::fileCreate(temp_, handle_);
 }
 
@@ -131,14 +133,9 @@ int OutputFile::commit() {
   int rc = platform::fileClose(handle_);
   handle_ = platform::kNoFile;
   if (rc == 0 && !ok_) rc = 29;
-  if (temp_ == target_) {  // written in place (a device or a pipe): nothing to rename or delete
-    temp_.clear();
-    return rc;
-  }
-  if (rc == 0) rc = platform::fileRename(temp_, target_);
-  if (rc != 0) platform::fileDelete(temp_);
+  const int committed = platform::commitSaveTemporary(temp_, target_, rc == 0);
   temp_.clear();
-  return rc;
+  return rc != 0 ? rc : committed;
 }
 
 void OutputFile::discard() {
@@ -146,8 +143,8 @@ void OutputFile::discard() {
     platform::fileClose(handle_);
     handle_ = platform::kNoFile;
   }
-  if (!temp_.empty() && temp_ != target_) {
-    platform::fileDelete(temp_);
+  if (!temp_.empty()) {
+    platform::commitSaveTemporary(temp_, target_, false);
     temp_.clear();
   }
 }

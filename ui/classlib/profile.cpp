@@ -404,10 +404,7 @@ int CProfile::nextLine(std::string& out) {
   return 0;
 }
 
-int CProfile::writeTo(const std::string& path) const {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return dosError(errno, true);
-  FileCloser closer{file};
+std::string CProfile::text() const {
   const char* lineEnd = crlf_ ? "\r\n" : "\n";
   std::string out;
   for (const CObject* sectionItem : sections_) {
@@ -432,11 +429,7 @@ int CProfile::writeTo(const std::string& path) const {
       out += lineEnd;
     }
   }
-  if (std::fwrite(out.data(), 1, out.size(), file) != out.size() || std::fflush(file) != 0)
-    return kProfileWriteFault;
-  closer.file = nullptr;
-  if (std::fclose(file) != 0) return kProfileWriteFault;
-  return 0;
+  return out;
 }
 
 int CProfile::saveAs(const char* fileName) {
@@ -452,25 +445,8 @@ int CProfile::saveAs(const char* fileName) {
 
 int CProfile::save() {
   if (!modified_) return 0;
-  if (path_.empty() || unsafeToSave_) return kProfileAccessDenied;
-  std::error_code ec;
-  // Replace the file a link points to, not the link.
-  std::string target = path_;
-  if (fs::is_symlink(fs::symlink_status(path_, ec))) {
-    fs::path resolved = fs::weakly_canonical(path_, ec);
-    if (!ec) target = resolved.string();
-  }
-  std::string temporary = target + ".tmp";
-  int error = writeTo(temporary);
-  if (!error) {
-    fs::file_status old = fs::status(target, ec);
-    if (!ec && fs::exists(old)) fs::permissions(temporary, old.permissions(), ec);
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) error = dosError(errno, true);
-  }
-  if (error) {
-    std::remove(temporary.c_str());
-    return error;
-  }
+  if (path_.empty() || unsafeToSave_ || !writer_) return kProfileAccessDenied;
+  if (int error = writer_(path_, text())) return error;
   modified_ = 0;
   return 0;
 }

@@ -32,6 +32,12 @@ inline constexpr int kProfileReadFault = 30;
 
 class CProfile : public CObject {
  public:
+  // How the text of a profile reaches the disk: the file `path` stands for becomes `bytes` whole
+  // or stays as it was; 0 or a DOS error number (3 when the directory is missing). The class
+  // library knows no files of its own: the program gives the save it makes everywhere
+  // (platform::saveWholeFile, which keeps the file's mode, owner and links).
+  using Writer = int (*)(const std::string& path, const std::string& bytes);
+
   // Internal name of the unnamed leading section.
   static constexpr const char* kDummySection = "CProfile_Dummy_Section";
   // Larger files are not profiles; they are refused (and never overwritten) rather than loaded
@@ -80,8 +86,8 @@ class CProfile : public CObject {
   // comment when it has one (help texts may hold either).
   int nextLine(std::string& out);
 
-  // Writes the file when modified (through a temporary file renamed over the old one) and
-  // returns 0, or the error number, leaving the profile modified.
+  // Writes the file when modified (through the writer) and returns 0, or the error number,
+  // leaving the profile modified.
   int save();
   // Writes the whole profile (modified or not) to another file, which it is then the profile of:
   // how a first save starts from a file read elsewhere (the installed defaults) and keeps all of
@@ -89,6 +95,8 @@ class CProfile : public CObject {
   int saveAs(const char* fileName);
   // Forgets that anything was set, so that destruction writes nothing.
   void discardChanges() { modified_ = 0; }
+  // The save of this profile; without one, save() and saveAs() refuse (5) and write nothing.
+  void setWriter(Writer writer) { writer_ = writer; }
 
  private:
   class Section;
@@ -100,7 +108,7 @@ class CProfile : public CObject {
   Section* sectionFor(const char* name);
   static Line* findKey(const Section* section, const char* key);
   const Line* findValue(const char* section, const char* key) const;
-  int writeTo(const std::string& path) const;
+  std::string text() const;
 
   CString fileName_;
   std::string path_;  // the file really read and written
@@ -110,6 +118,7 @@ class CProfile : public CObject {
   bool crlf_ = false;
   // A file that exists but could not be read is never overwritten.
   bool unsafeToSave_ = false;
+  Writer writer_ = nullptr;
   Section* selected_ = nullptr;
   int enumPosition_ = 0;
 };

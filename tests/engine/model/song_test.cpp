@@ -10,6 +10,7 @@
 
 #include "tests/engine/engine_fixture.h"
 #include "platform/file.h"
+#include "tests/save_temporaries.h"
 
 namespace {
 
@@ -258,7 +259,7 @@ TEST_F(SongTest, LoadAndSaveRawSamples) {
   std::string out = std::string(dir) + "/out.nti";
   ASSERT_EQ(saveInstrumentSample(4, out), kSongOk);
   ASSERT_EQ(saveInstrumentSample(5, out), kSongOk);  // over the old file
-  EXPECT_NE(access((out + ".tmp").c_str(), F_OK), 0);
+  EXPECT_TRUE(saveTemporaries(dir).empty());
   ASSERT_EQ(loadInstrumentSample(6, out, 8000, 64, 0, 0), kSongOk);
   EXPECT_EQ(flatCompare(instrumentSlot(6).sample, in.sample, 300), 0);
   EXPECT_EQ(loadInstrumentSample(7, std::string(dir) + "/missing.nti", 8000, 64, 0, 0), kSongFileError);

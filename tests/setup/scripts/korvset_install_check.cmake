@@ -1,18 +1,8 @@
 # Installs the build into a fresh prefix: korvset is installed beside korvan with the default
 # KORVAN.INI, and started from an empty directory without a display or a terminal it reads the
 # settings and says why it cannot show its screen (code 4), writing nothing.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/run")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/prefix"
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(rc)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
-foreach(f bin/korvset share/korvan/KORVAN.INI share/korvan/INSTLIB.INI)
-  if(NOT EXISTS "${WORK}/prefix/${f}")
-    message(FATAL_ERROR "not installed: ${f}")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../../install_prefix.cmake")
+korvan_install_prefix(FILES bin/korvset share/korvan/KORVAN.INI share/korvan/INSTLIB.INI)
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
   "XDG_CONFIG_HOME=${WORK}/xdg" "${WORK}/prefix/bin/korvset" --terminal
   WORKING_DIRECTORY "${WORK}/run" INPUT_FILE /dev/null OUTPUT_VARIABLE out RESULT_VARIABLE rc)

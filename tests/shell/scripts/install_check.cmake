@@ -1,19 +1,9 @@
 # Installs the build into a fresh prefix and starts the installed korvan from an empty
 # directory: it must find its driver files under <prefix>/share/korvan, and the RtMidi module
 # under <prefix>/lib/korvan.
-file(REMOVE_RECURSE "${WORK}")
-file(MAKE_DIRECTORY "${WORK}/run")
-execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD}" --prefix "${WORK}/prefix"
-  RESULT_VARIABLE rc OUTPUT_QUIET)
-if(rc)
-  message(FATAL_ERROR "install failed: ${rc}")
-endif()
-foreach(f bin/korvan share/korvan/korvan.hlp share/korvan/speaker.drv share/korvan/nomidi.drv share/korvan/wavefile.drv
-    lib/korvan/korvan-rtmidi.so)
-  if(NOT EXISTS "${WORK}/prefix/${f}")
-    message(FATAL_ERROR "not installed: ${f}")
-  endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/../../install_prefix.cmake")
+korvan_install_prefix(FILES bin/korvan share/korvan/korvan.hlp share/korvan/speaker.drv share/korvan/nomidi.drv
+  share/korvan/wavefile.drv lib/korvan/korvan-rtmidi.so)
 # Without a display or a terminal to show its desktop in, korvan stops after start-up (code 4).
 execute_process(COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
   SDL_AUDIODRIVER=dummy "${WORK}/prefix/bin/korvan"

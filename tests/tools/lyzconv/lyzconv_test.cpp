@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "okt_fixture.h"
+#include "../../save_temporaries.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST(Lyzconv, DamagedSourcesStopWithTheMessageAndLeaveTheTargetAlone) {
     ASSERT_GE(r.output.size(), m.size());
     EXPECT_EQ(r.output.substr(r.output.size() - m.size()), m) << r.output;
     EXPECT_EQ(readFile(dir / "SONG.MOD"), (Bytes{1, 2, 3}));
-    EXPECT_FALSE(exists(dir / "SONG.MOD.tmp~"));
+    EXPECT_TRUE(saveTemporaries(dir.path()).empty());
   }
 }
 

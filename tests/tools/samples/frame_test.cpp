@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "../../save_temporaries.h"
 
 namespace {
 
@@ -92,6 +93,26 @@ TEST_P(FrameTest, FileNameAndOpenFailuresExit1WithTheirMessages) {
   }
 }
 
+// Converting over a file keeps its mode, writes the file a link points to and removes what a
+// killed conversion to it left.
+TEST_P(FrameTest, ConvertingOverAFileKeepsItsModeAndLinks) {
+  const Program& p = GetParam();
+  writeFile(dir / (std::string("src") + p.inExt), validSource(p));
+  fs::create_directory(dir.path() / "real");
+  writeFile(dir / "real/T.OUT", {1, 2, 3});
+  const auto mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(dir.path() / "real/T.OUT", mode);
+  fs::create_symlink("real/T.OUT", dir.path() / "T.OUT");
+  writeFile(dir / "real/.T.OUT.korvan-2147483647-AbCdEf", {9});
+  RunResult r = runTool(p.name, {"src", "T.OUT"}, dir.path());
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "T.OUT"));
+  EXPECT_NE(readFile(dir / "real/T.OUT"), (Bytes{1, 2, 3}));
+  EXPECT_EQ(fs::status(dir.path() / "real/T.OUT").permissions(), mode);
+  EXPECT_TRUE(saveTemporaries(dir.path() / "real").empty());
+  EXPECT_TRUE(saveTemporaries(dir.path()).empty());
+}
+
 TEST_P(FrameTest, NamesTakeDefaultExtensionsAndTheTargetDirectoryAlone) {
   const Program& p = GetParam();
   fs::create_directory(dir.path() / "inst");
@@ -115,7 +136,7 @@ TEST_P(FrameTest, NamesTakeDefaultExtensionsAndTheTargetDirectoryAlone) {
     RunResult r = runTool(p.name, c.args, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(exists(dir / c.output)) << c.output;
-    EXPECT_FALSE(exists(dir / (c.output + ".tmp~")));
+    EXPECT_TRUE(saveTemporaries(std::filesystem::path(dir / c.output).parent_path()).empty());
     std::string hdr = c.output.substr(0, c.output.rfind('.')) + ".HDR";
     EXPECT_EQ(exists(dir / hdr), p.writesHdr) << hdr;
   }
@@ -147,7 +168,7 @@ TEST(Frame, FormatErrorExits2AndLeavesAnExistingTargetAsItWas) {
   EXPECT_NE(r.output.find("Source is no VOC file!\n"), std::string::npos);
   EXPECT_EQ(readFile(dir / "BAD.NTI"), (Bytes{1, 2, 3}));
   EXPECT_EQ(readFile(dir / "BAD.HDR"), (Bytes{0x44, 0xAC}));
-  EXPECT_FALSE(exists(dir / "BAD.NTI.tmp~"));
+  EXPECT_TRUE(saveTemporaries(dir.path()).empty());
 }
 
 }  // namespace

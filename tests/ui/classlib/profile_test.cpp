@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/save_file.h"
+#include "tests/save_temporaries.h"
 #include "temp_dir.h"
 
 namespace {
+
+// A profile as the programs make one: saved through the program's own save.
+struct SavedProfile : CProfile {
+  explicit SavedProfile(const char* fileName) : CProfile(fileName) { setWriter(platform::saveWholeFile); }
+};
 
 class Profile : public testing::Test {
  protected:
@@ -49,18 +56,18 @@ const char* const kRoundTrip =
 TEST_F(Profile, LoadAndSaveKeepTheFileByteForByte) {
   std::string path = load(kRoundTrip);
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     ASSERT_EQ(profile.openError(), 0);
     profile.setString("New", "Key", "Value");
     ASSERT_EQ(profile.save(), 0);
     EXPECT_FALSE(profile.modified());
   }
   EXPECT_EQ(readFile(path), std::string(kRoundTrip) + "[New]\nKey=Value\n");
-  EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  EXPECT_TRUE(saveTemporaries(dir.path()).empty());
 }
 
 TEST_F(Profile, LookupsFollowTheSyntax) {
-  CProfile profile(load(kRoundTrip).c_str());
+  SavedProfile profile(load(kRoundTrip).c_str());
   EXPECT_STREQ(profile.getString("Video", "Key ", "-"), "with blank before equals");
   EXPECT_STREQ(profile.getString("Video", "Key", "-"), "plain");
   EXPECT_STREQ(profile.getString("Video", "Lead", "-"), "   three leading blanks");
@@ -78,7 +85,7 @@ TEST_F(Profile, LookupsFollowTheSyntax) {
 TEST_F(Profile, ValueCommentComesBackAfterATab) {
   std::string path = load("Path=C:\\MUSIC ; songs\n");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_STREQ(profile.getString(nullptr, "Path", "-"), "C:\\MUSIC");
     profile.setString(nullptr, "Other", "1");
   }
@@ -89,7 +96,7 @@ TEST_F(Profile, CommentsAndBlankLinesSurviveANewSection) {
   const std::string text = "; only comments\n\n;\n   \n  ; indented\n";
   std::string path = load(text);
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     profile.setString("Sound", "Boost", "64");
   }
   // Blank-only lines and indentation before a comment-only line are trimmed like any text.
@@ -99,7 +106,7 @@ TEST_F(Profile, CommentsAndBlankLinesSurviveANewSection) {
 TEST_F(Profile, SectionLineKeepsOnlyItsName) {
   std::string path = load("[Video] ; monitor\nAX=1\n[Open\nB=2\n");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_EQ(profile.getLong("Open", "B", 0), 2);
     profile.setLong("Video", "AX", 3);
   }
@@ -119,16 +126,16 @@ TEST_F(Profile, GetLong) {
       {"-", -5}, {"1 2", -5}, {"0x4G", -5},
   };
   for (const Case& c : cases) {
-    CProfile profile(load(std::string("[Sound]\nBoost=") + c.value + "\n").c_str());
+    SavedProfile profile(load(std::string("[Sound]\nBoost=") + c.value + "\n").c_str());
     EXPECT_EQ(profile.getLong("Sound", "Boost", -5), c.expected) << c.value;
   }
-  CProfile profile(load("[Sound]\nOther=1\n").c_str());
+  SavedProfile profile(load("[Sound]\nOther=1\n").c_str());
   EXPECT_EQ(profile.getLong("Sound", "Boost", 99), 99);
   EXPECT_EQ(profile.getLong("Missing", "Boost", 98), 98);
 }
 
 TEST_F(Profile, GetBool) {
-  CProfile profile(load("[V]\nA=true\nB=false\nC=TRUE\nD=1\nE=\nF= true\n").c_str());
+  SavedProfile profile(load("[V]\nA=true\nB=false\nC=TRUE\nD=1\nE=\nF= true\n").c_str());
   EXPECT_EQ(profile.getBool("V", "A", 7), 1);
   EXPECT_EQ(profile.getBool("V", "B", 7), 0);
   EXPECT_EQ(profile.getBool("V", "C", 7), -1);
@@ -141,7 +148,7 @@ TEST_F(Profile, GetBool) {
 TEST_F(Profile, SetStringForms) {
   std::string path = load("[S]\nKey=old\t;kept\nText\nKey=second\n");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     profile.setString("S", "Key", "new");     // first key=value line, comment stays
     profile.setString("S", "Text", "value");  // a text line of that name is left alone
     profile.setString("S", "Alone", nullptr);
@@ -160,7 +167,7 @@ TEST_F(Profile, SetStringForms) {
 TEST_F(Profile, DeleteKeyRemovesTheFirstLineOfThatName) {
   std::string path = load("[G]\nDrums\n;c\nBass\nDrums\n");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_EQ(profile.deleteKey("G", "Drums"), 1);
     EXPECT_EQ(profile.deleteKey("G", "Nothing"), 0);
     EXPECT_EQ(profile.deleteKey("None", "Drums"), 0);
@@ -171,7 +178,7 @@ TEST_F(Profile, DeleteKeyRemovesTheFirstLineOfThatName) {
 TEST_F(Profile, ReplaceKeyRenamesTheFirstLineWhereItStands) {
   std::string path = load("[G]\nDrums\n;c\nBass ;low\nDrums\nKey=v\n");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_EQ(profile.replaceKey("G", "Bass", "Lead"), 1);
     EXPECT_EQ(profile.replaceKey("G", "Drums", "Kit"), 1);
     EXPECT_EQ(profile.replaceKey("G", "Key", "Other"), 1);
@@ -182,7 +189,7 @@ TEST_F(Profile, ReplaceKeyRenamesTheFirstLineWhereItStands) {
 }
 
 TEST_F(Profile, EnumeratesTextLinesInFileOrder) {
-  CProfile profile(load("[SoundDrivers]\nspeaker.drv\n\n; comment\nwave.drv ; writer\nKey=v\n"
+  SavedProfile profile(load("[SoundDrivers]\nspeaker.drv\n\n; comment\nwave.drv ; writer\nKey=v\n"
                         "[MidiDrivers]\nnomidi.drv\n")
                        .c_str());
   std::string name;
@@ -205,7 +212,7 @@ TEST_F(Profile, LongLinesAreSplitAt255Characters) {
   const std::string longer = std::string(255, 'b') + "tail";
   std::string path = load(exact + "\n" + longer + "\n" + exact);
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     profile.setString("X", "Y", "Z");
   }
   // A line of exactly 255 characters stays one line; a longer one becomes two.
@@ -215,7 +222,7 @@ TEST_F(Profile, LongLinesAreSplitAt255Characters) {
 TEST_F(Profile, CrLfFilesAreWrittenBackWithCrLf) {
   std::string path = load("[Sound]\r\nBoost=64 \r\n; c\r\n");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_EQ(profile.getLong("Sound", "Boost", 0), 64);
     profile.setLong("Sound", "Boost", 32);
   }
@@ -225,7 +232,7 @@ TEST_F(Profile, CrLfFilesAreWrittenBackWithCrLf) {
 TEST_F(Profile, TrailingCtrlZEndsTheFile) {
   std::string path = load("A=1\n\x1a");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     profile.setLong(nullptr, "B", 2);
   }
   EXPECT_EQ(readFile(path), "A=1\nB=2\n");
@@ -234,7 +241,7 @@ TEST_F(Profile, TrailingCtrlZEndsTheFile) {
 TEST_F(Profile, MissingFileIsEmptyAndCreatedOnSave) {
   std::string path = dir.file("NEW.INI");
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_EQ(profile.openError(), kProfileFileNotFound);
     EXPECT_EQ(profile.getLong("Sound", "Boost", 64), 64);
     EXPECT_EQ(profile.save(), 0);  // nothing set: nothing written
@@ -247,7 +254,7 @@ TEST_F(Profile, MissingFileIsEmptyAndCreatedOnSave) {
 TEST_F(Profile, ExistingFileIsFoundWhateverTheCaseAndSavedInPlace) {
   writeFile(dir.file("korvan.ini"), "[Sound]\nBoost=32\n");
   {
-    CProfile profile(dir.file("KORVAN.INI").c_str());
+    SavedProfile profile(dir.file("KORVAN.INI").c_str());
     EXPECT_EQ(profile.openError(), 0);
     EXPECT_EQ(profile.getLong("Sound", "Boost", 0), 32);
     profile.setLong("Sound", "Boost", 16);
@@ -258,7 +265,7 @@ TEST_F(Profile, ExistingFileIsFoundWhateverTheCaseAndSavedInPlace) {
 
 TEST_F(Profile, SaveFailureKeepsTheProfileModified) {
   std::string path = dir.file("no-such-dir/X.INI");
-  CProfile profile(path.c_str());
+  SavedProfile profile(path.c_str());
   profile.setString("A", "B", "C");
   EXPECT_EQ(profile.save(), kProfilePathNotFound);
   EXPECT_TRUE(profile.modified());
@@ -267,7 +274,7 @@ TEST_F(Profile, SaveFailureKeepsTheProfileModified) {
 
 TEST_F(Profile, UnreadableTargetIsNeverOverwritten) {
   std::filesystem::create_directory(dir.file("DIR.INI"));
-  CProfile profile(dir.file("DIR.INI").c_str());
+  SavedProfile profile(dir.file("DIR.INI").c_str());
   EXPECT_EQ(profile.openError(), kProfileAccessDenied);
   profile.setString("A", "B", "C");
   EXPECT_NE(profile.save(), 0);
@@ -279,7 +286,7 @@ TEST_F(Profile, OversizedFileIsRefusedAndKept) {
   std::string text(CProfile::kMaxFileSize + 1, 'x');
   std::string path = load(text);
   {
-    CProfile profile(path.c_str());
+    SavedProfile profile(path.c_str());
     EXPECT_EQ(profile.openError(), kProfileNotEnoughMemory);
     EXPECT_EQ(profile.getLong("a", "b", 3), 3);
     profile.setString("A", "B", "C");
@@ -292,7 +299,7 @@ TEST_F(Profile, SaveThroughASymlinkReplacesItsTarget) {
   writeFile(dir.file("real.ini"), "A=1\n");
   std::filesystem::create_symlink("real.ini", dir.file("LINK.INI"));
   {
-    CProfile profile(dir.file("LINK.INI").c_str());
+    SavedProfile profile(dir.file("LINK.INI").c_str());
     profile.setLong(nullptr, "A", 2);
   }
   EXPECT_TRUE(std::filesystem::is_symlink(dir.file("LINK.INI")));
@@ -302,8 +309,8 @@ TEST_F(Profile, SaveThroughASymlinkReplacesItsTarget) {
 TEST_F(Profile, TheProfileDestroyedLastWins) {
   std::string path = load("A=0\n");
   {
-    CProfile first(path.c_str());
-    CProfile second(path.c_str());
+    SavedProfile first(path.c_str());
+    SavedProfile second(path.c_str());
     first.setLong(nullptr, "A", 1);
     second.setLong(nullptr, "A", 2);
     // second is destroyed first, then first.
@@ -325,7 +332,7 @@ TEST_F(Profile, HostileFilesLoadAndSettle) {
       text += binary ? static_cast<char>(random() & 0xFF) : alphabet[random() % alphabet.size()];
     std::string path = load(text);
     {
-      CProfile profile(path.c_str());
+      SavedProfile profile(path.c_str());
       ASSERT_EQ(profile.openError(), 0);
       profile.getLong("a", "b", 0);
       profile.getString("[", "=", "x");
@@ -333,7 +340,7 @@ TEST_F(Profile, HostileFilesLoadAndSettle) {
     }
     std::string once = readFile(path);
     {
-      CProfile profile(path.c_str());
+      SavedProfile profile(path.c_str());
       ASSERT_STREQ(profile.getString("Z", "K", "-"), "V") << "round " << round;
       profile.setString("Z", "K", "V");
     }

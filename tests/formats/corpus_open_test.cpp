@@ -1,4 +1,4 @@
-// The real modules of the STM, MTM, 669, OKT and MMD1 folders of the corpus: what the readers
+// The real modules of the STM, MTM, 669, OKT and MED folders of the corpus: what the readers
 // make of them compared with a peer player's report, and every such file (and every damaged file
 // of the corpus) opened, shown and played without a crash.
 #include <gtest/gtest.h>
@@ -81,7 +81,7 @@ const Expected kExpected[] = {
     {"med/new_dimension.med", 30, 23, 6, 64, 50, -1, "blocks of 128 and more lines are split"},
 };
 
-TEST(MoreFormatsCorpus, CountsAgreeWithThePeer) {
+TEST(CorpusOpen, CountsAgreeWithThePeer) {
   if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
   for (const Expected& e : kExpected) {
     fs::path path = kCorpus / e.file;
@@ -99,7 +99,7 @@ TEST(MoreFormatsCorpus, CountsAgreeWithThePeer) {
 
 // Formats whose sample data follows the patterns back to back: well-formed files end exactly
 // where the last sample does, which fails when any length is read from the wrong place.
-TEST(MoreFormatsCorpus, SampleLengthsFillTheFile) {
+TEST(CorpusOpen, SampleLengthsFillTheFile) {
   if (!fs::exists(kCorpus)) GTEST_SKIP() << "no corpus";
   const char* files[] = {"669/sonic_boom.669", "mtm/fall1.mtm", "mtm/TEMPO.MTM",
                          "mtm/pattern_jump_mtm_break.mtm"};
@@ -250,7 +250,7 @@ TEST_F(OpenAndPlay, InfoAndRenderCommandsTakeEveryWellFormedFile) {
       EXPECT_EQ(rc, 0) << path;
       EXPECT_FALSE(text.empty()) << path;
 
-      fs::path wav = fs::temp_directory_path() / ("more_corpus_" + std::to_string(getpid()) + ".wav");
+      fs::path wav = fs::temp_directory_path() / ("corpus_open_" + std::to_string(getpid()) + ".wav");
       std::string out = wav.string();
       std::vector<char> outArg(out.begin(), out.end());
       outArg.push_back(0);
@@ -271,7 +271,7 @@ TEST_F(OpenAndPlay, RenderPlaysASongThatBreaksInItsFirstRow) {
   f.text(20, "!Scream!").u8(33, 1).fill(1040, 128, 99).u8(1040, 0).u8(1041, 0);
   for (int k = 0; k < 256; ++k) f.u8(1168 + 4 * k, 0xFF).u8(1168 + 4 * k + 2, 0xF0);
   f.u8(1168 + 2, 0xF3).u8(1168 + 3, 0);  // row 0, channel 1: break to the next entry
-  fs::path dir = fs::temp_directory_path() / ("more_corpus_" + std::to_string(getpid()));
+  fs::path dir = fs::temp_directory_path() / ("corpus_open_" + std::to_string(getpid()));
   fs::create_directories(dir);
   std::string module = (dir / "jump.stm").string(), out = (dir / "jump.wav").string();
   std::ofstream(module, std::ios::binary).write(reinterpret_cast<const char*>(f.bytes().data()), f.size());

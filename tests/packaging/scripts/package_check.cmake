@@ -1,0 +1,43 @@
+# cpack -G DEB from the build (BUILD) into WORK: the package holds the programs under /usr, its
+# Depends are what the programs link and nothing that korvan only loads on use, which is in
+# Recommends instead, and lintian (LINTIAN, for a build without sanitizers) finds no error or
+# warning in it.
+if(LINTIAN STREQUAL "missing")
+  message(FATAL_ERROR "the package check needs lintian (scripts/deps.sh --test)")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+execute_process(COMMAND "${CPACK}" -G DEB --config "${BUILD}/CPackConfig.cmake" -B "${WORK}"
+  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+file(GLOB deb "${WORK}/korvan_*.deb")
+if(rc OR NOT deb)
+  message(FATAL_ERROR "cpack failed (${rc}):\n${out}${err}")
+endif()
+execute_process(COMMAND dpkg-deb -f "${deb}" Depends OUTPUT_VARIABLE depends OUTPUT_STRIP_TRAILING_WHITESPACE)
+execute_process(COMMAND dpkg-deb -f "${deb}" Recommends OUTPUT_VARIABLE recommends OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT depends MATCHES "(^|, )libc6 \\(>= ")
+  message(FATAL_ERROR "Depends lacks the C library: ${depends}")
+endif()
+foreach(loaded librtmidi libsdl2 libtermkey libsndfile console-setup-linux)
+  if(depends MATCHES "(^|, )${loaded}")
+    message(FATAL_ERROR "Depends holds ${loaded}, which korvan loads only on use: ${depends}")
+  endif()
+  if(NOT recommends MATCHES "(^|, )${loaded}")
+    message(FATAL_ERROR "Recommends lacks ${loaded}: ${recommends}")
+  endif()
+endforeach()
+execute_process(COMMAND dpkg-deb -c "${deb}" OUTPUT_VARIABLE contents)
+foreach(f ./usr/bin/korvan ./usr/bin/wavin ./usr/lib/korvan/korvan-rtmidi.so ./usr/share/korvan/KORVAN.INI
+    ./usr/share/man/man1/korvan.1.gz ./usr/share/applications/korvan.desktop ./usr/share/doc/korvan/copyright)
+  string(FIND "${contents}" " ${f}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the package lacks ${f}:\n${contents}")
+  endif()
+endforeach()
+if(LINTIAN)
+  execute_process(COMMAND "${LINTIAN}" --fail-on error,warning "${deb}" OUTPUT_VARIABLE out
+    ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "lintian:\n${out}${err}")
+  endif()
+endif()
+file(REMOVE_RECURSE "${WORK}")

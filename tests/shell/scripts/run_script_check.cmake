@@ -1,0 +1,26 @@
+# scripts/run.sh must build every program the README's first session reaches: korvan, korvset,
+# lyzconv, the six sample converters (the instrument library starts them) and the driver files.
+# The targets it names are looked up in the build's own graph, so a program left out of them
+# fails here rather than as "Converter returned with error -1" in a user's first import.
+file(READ "${SOURCE}/scripts/run.sh" script)
+string(REGEX MATCH "--target ([^\n]*)" line "${script}")
+if(NOT line)
+  message(FATAL_ERROR "scripts/run.sh names no build target")
+endif()
+separate_arguments(targets UNIX_COMMAND "${CMAKE_MATCH_1}")
+set(built "")
+foreach(target IN LISTS targets)
+  execute_process(COMMAND ninja -C "${BUILD}" -t query "${target}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(rc)
+    message(FATAL_ERROR "run.sh builds ${target}, which the build does not know")
+  endif()
+  string(APPEND built "${target}\n${out}")
+endforeach()
+foreach(program korvan korvset lyzconv vocin wavin wavout vocout pcin pcout)
+  if(NOT built MATCHES "bin/${program}\n")
+    message(FATAL_ERROR "scripts/run.sh does not build ${program}:\n${built}")
+  endif()
+endforeach()
+if(NOT built MATCHES "korvan_drivers")
+  message(FATAL_ERROR "scripts/run.sh does not build the driver files:\n${built}")
+endif()
