@@ -3,9 +3,8 @@
 #include "editors/note_release.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -25,14 +24,14 @@ class NoteReleaseTest : public EditorTest {
   void SetUp() override {
     EditorTest::SetUp();
     ASSERT_EQ(pitchTableInit(22050), kSongOk);
-    char dir[] = "/tmp/korvan-release-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
     platform::setAudioClock(&clock_);
-    const std::string path = dir_ + "/silent.drv";
-    std::vector<uint8_t> image = driverfile::soundDriverImage(3, "silent", "Test");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
+    // The silent device, from a driver file that is gone again once it is loaded.
+    const std::string driver = ::testing::TempDir() + "note_release_silent.drv";
+    const std::vector<uint8_t> bytes = driverfile::soundDriverImage(3, "silent", "Test");
+    std::ofstream(driver, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const int loaded = loadSoundDriver(driver.c_str());
+    std::remove(driver.c_str());
+    ASSERT_EQ(loaded, 0);
     ASSERT_EQ(setOutputFormat(true, true), 0);
     freshSong();
     config::options.PlayInstOnEdit = true;
@@ -51,7 +50,6 @@ class NoteReleaseTest : public EditorTest {
     setPlayback(false);
     unloadSoundDriver();
     platform::setAudioClock(nullptr);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
     pitchTableFree();
     EditorTest::TearDown();
   }
@@ -62,7 +60,6 @@ class NoteReleaseTest : public EditorTest {
     platform::keyQueuePop();
     handleTrackKey(state, code);
   }
-  std::string dir_;
   platform::ManualAudioClock clock_;
 };
 

@@ -17,20 +17,23 @@ struct Ring {
     ++r->refills;
     std::fill(r->data[(r->refills - 1) & 1].begin(), r->data[(r->refills - 1) & 1].end(), uint8_t(r->refills));
   }
+  platform::AudioRing audioRing() {
+    platform::AudioRing r;
+    r.buffer[0] = data[0].data();
+    r.buffer[1] = data[1].data();
+    r.frames = 1024;
+    r.refill = &Ring::refill;
+    r.context = this;
+    return r;
+  }
 };
 
 TEST(BufferPlayer, PullsAcrossBufferEndsInAnySize) {
   for (uint32_t pull : {1u, 256u, 300u, 1024u, 2500u}) {
     SCOPED_TRACE(pull);
     Ring ring;
-    platform::AudioRing r;
-    r.buffer[0] = ring.data[0].data();
-    r.buffer[1] = ring.data[1].data();
-    r.frames = 1024;
-    r.refill = &Ring::refill;
-    r.context = &ring;
     platform::BufferPlayer player;
-    player.begin(r, 1);
+    player.begin(ring.audioRing(), 1);
     std::vector<uint8_t> heard;
     const uint32_t total = 5 * 1024 + 17;
     std::vector<uint8_t> chunk(pull);
@@ -73,12 +76,7 @@ TEST(BufferPlayer, PullsThatComeAfterTheDeviceRanDryAreCounted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Ring ring;
-    platform::AudioRing r;
-    r.buffer[0] = ring.data[0].data();
-    r.buffer[1] = ring.data[1].data();
-    r.frames = 1024;
-    r.refill = &Ring::refill;
-    r.context = &ring;
+    const platform::AudioRing r = ring.audioRing();
     platform::BufferPlayer player;
     player.begin(r, 1);
     player.countLateness(256, 44100, &fakeNow);

@@ -45,8 +45,13 @@ class WindowFrontEnd : public ::testing::Test {
     unsetenv("SDL_VIDEODRIVER");
   }
   static void key(SDL_Keycode sym, uint16_t mod, const char* text = nullptr) {
+    keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UNKNOWN, sym, mod, text);
+  }
+  // A key going down (with the text it types) or up, at its position.
+  static void keyEvent(uint32_t type, SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, const char* text) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
+    e.key.keysym.scancode = scancode;
     e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
@@ -283,18 +288,7 @@ TEST_F(WindowFrontEnd, TypingKeysCarryTheirPositionsCharacter) {
       {"Alt+Z follows the character", SDL_SCANCODE_Z, SDLK_z, KMOD_LALT, "z", 0x1500, 0x1500},
       {"Enter is no typing key", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "\r", 13, 13},
   };
-  auto press = [](const Press& p) {
-    SDL_Event e{};
-    e.type = SDL_KEYDOWN;
-    e.key.keysym.scancode = p.scancode;
-    e.key.keysym.sym = p.sym;
-    e.key.keysym.mod = p.mod;
-    SDL_PushEvent(&e);
-    SDL_Event t{};
-    t.type = SDL_TEXTINPUT;
-    SDL_strlcpy(t.text.text, p.text, sizeof t.text.text);
-    SDL_PushEvent(&t);
-  };
+  auto press = [](const Press& p) { keyEvent(SDL_KEYDOWN, p.scancode, p.sym, p.mod, p.text); };
   setNoteKeysByPosition(true, KeyboardLayout::qwertz);
   for (const Press& p : presses) {
     SCOPED_TRACE(p.what);
@@ -324,20 +318,7 @@ std::vector<std::pair<uint16_t, uint8_t>> gReleases;
 void recordRelease(uint16_t code, uint8_t byPosition) { gReleases.push_back({code, byPosition}); }
 
 TEST_F(WindowFrontEnd, ReleasesNameWhatTheKeyTyped) {
-  auto event = [](uint32_t type, SDL_Scancode sc, SDL_Keycode sym, uint16_t mod, const char* text) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.scancode = sc;
-    e.key.keysym.sym = sym;
-    e.key.keysym.mod = mod;
-    SDL_PushEvent(&e);
-    if (text) {
-      SDL_Event t{};
-      t.type = SDL_TEXTINPUT;
-      SDL_strlcpy(t.text.text, text, sizeof t.text.text);
-      SDL_PushEvent(&t);
-    }
-  };
+  auto event = &WindowFrontEnd::keyEvent;
   gReleases.clear();
   setKeyReleaseHandler(recordRelease);
   setNoteKeysByPosition(true, KeyboardLayout::qwertz);
