@@ -93,6 +93,7 @@ uint32_t probeBufferFrames(int milliseconds) {
     }
   }
   setOutputBufferFrames(before);
+  setSoundCallback(mixCallback);  // as the sound routines left it at start-up
   return chosen;
 }
 
