@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
                 std::ifstream("/proc/loadavg").getline(text, sizeof text);
                 return text;
               }());
+  // What a first start would keep on this machine as it is now.
+  std::printf("the first start's probe (0.3 s of silence per length) keeps %u frames\n", probeBufferFrames(300));
   std::printf("%8s %10s %10s %10s\n", "frames", "worst ms", "refills", "underruns");
   for (uint32_t frames : lengths) {
     setOutputBufferFrames(frames);
