@@ -420,6 +420,7 @@ class WindowFrontEnd : public FrontEndDriver {
         } else {
           pendingPosition_ = positionCharacter(e.key.keysym);
           pendingScancode_ = e.key.keysym.scancode;
+          pendingSym_ = e.key.keysym.sym;
         }
         break;
       }
@@ -439,11 +440,18 @@ class WindowFrontEnd : public FrontEndDriver {
         }
         // Only the first character is the key's own; a composed text has no one position.
         for (const char* p = e.text.text; *p;) {
-          uint16_t code = biosCodeOfText(decodeUtf8(p));
+          const uint32_t cp = decodeUtf8(p);
+          uint16_t code = biosCodeOfText(cp);
+          // The key's plain or shifted character only: with AltGr, or composed after a dead key,
+          // it types something else, which follows the character as every other key does.
+          const bool own = SDL_Keycode(cp) == pendingSym_ ||
+                           (pendingSym_ >= 'a' && pendingSym_ <= 'z' && SDL_Keycode(cp) == pendingSym_ - 32);
+          if (!own) pendingPosition_ = 0;
           if (code && keyQueuePush(code, pendingPosition_) && pendingScancode_ > 0)
             typed_[pendingScancode_] = {code, pendingPosition_};
           pendingPosition_ = 0;
           pendingScancode_ = 0;
+          pendingSym_ = 0;
         }
         break;
       }
@@ -500,6 +508,7 @@ class WindowFrontEnd : public FrontEndDriver {
   bool swallowText_ = false;
   uint8_t pendingPosition_ = 0;  // of the key whose text input is due
   int pendingScancode_ = 0;
+  SDL_Keycode pendingSym_ = 0;
   // What each key down now typed, for its release.
   struct TypedKey {
     uint16_t code = 0;

@@ -286,6 +286,9 @@ TEST_F(WindowFrontEnd, TypingKeysCarryTheirPositionsCharacter) {
       {"French W", SDL_SCANCODE_Z, SDLK_w, 0, "w", 'w', 'y'},
       {"US semicolon, the German Ö", SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, 0, ";", ';', 0x94},
       {"Alt+Z follows the character", SDL_SCANCODE_Z, SDLK_z, KMOD_LALT, "z", 0x1500, 0x1500},
+      {"German AltGr+Q types @, which follows the character", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", '@', '@'},
+      {"e after a dead key types \xC3\xA9, which follows the character", SDL_SCANCODE_E, SDLK_e, 0, "\xC3\xA9", 0x82, 0x82},
+      {"German \xC3\xB6 keeps its position", SDL_SCANCODE_SEMICOLON, 0xF6, 0, "\xC3\xB6", 0x94, 0x94},
       {"Enter is no typing key", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "\r", 13, 13},
   };
   auto press = [](const Press& p) { keyEvent(SDL_KEYDOWN, p.scancode, p.sym, p.mod, p.text); };
