@@ -57,9 +57,10 @@ class TerminalSession : public ::testing::Test {
     tmux({"display-message", "-p", "-t", session_, f}, out);
     return out;
   }
-  // Waits until the pane shows `text` (or stops showing it); false after many looks.
+  // Waits until the pane shows `text` (or stops showing it); false after many looks (enough for a
+  // sanitizer build on a loaded machine to start).
   bool waitFor(const std::string& text, bool shown = true) {
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 10000; ++i)
       if ((screen().find(text) != std::string::npos) == shown) return true;
     return false;
   }
@@ -88,7 +89,7 @@ class TerminalSession : public ::testing::Test {
     ASSERT_EQ(tmux(cmd, out), 0) << out;
   }
   bool waitForExit() {
-    for (int i = 0; i < 3000; ++i)
+    for (int i = 0; i < 10000; ++i)
       if (format("#{pane_dead}") == "1\n") return true;
     return false;
   }
