@@ -194,6 +194,8 @@ bool editSettingsDialog() {
   for (int b = 0; b < 5; ++b) assist[b].setChecked(o.InstructionAssistFlags & (kAssistNote << b));
   CCheckBox velocity(10110, 22, 24, "set MIDI ~v~elocity", 28);
   velocity.setChecked(o.RealtimeVelocity);
+  CCheckBox chords(10115, 22, 25, "MIDI c~h~ords", 28);
+  chords.setChecked(o.MidiChords);
   Field measure(10120, 54, 23, 21, 4, std::to_string(o.Measure));
   CButton keys(10130, 54, 25, "FX & Note ~K~eys", 21), ok(10140, 26, 26, "~O~k", 8), cancel(10150, 41, 26, "~C~ancel", 8);
   ok.setDefault(true);
@@ -206,6 +208,7 @@ bool editSettingsDialog() {
   for (CCheckBox& box : assist) loop.addCheckBox(box, &assistLabel);
   loop.addRadioGroup(realtimeMode, &realtimeLabel);
   loop.addCheckBox(velocity);
+  loop.addCheckBox(chords);
   measure.add(loop, measureLabel);
   const int keysIndex = loop.addButton(keys);
   const int okIndex = loop.addButton(ok);
@@ -225,6 +228,7 @@ bool editSettingsDialog() {
   for (CCheckBox& box : assist) box.draw();
   playInstrument.draw();
   velocity.draw();
+  chords.draw();
   measure.line.draw();
   for (CButton* b : {&keys, &ok, &cancel}) b->draw();
   mouseShow();
@@ -241,6 +245,7 @@ bool editSettingsDialog() {
   o.AutoFeedMode = feedMode.selectedId();
   o.RealtimeRecordMode = realtimeMode.selectedId();
   o.RealtimeVelocity = velocity.checked();
+  o.MidiChords = chords.checked();
   int mask = 0;
   for (int b = 0; b < 5; ++b) mask |= assist[b].checked() ? kAssistNote << b : 0;
   o.InstructionAssistFlags = mask;

@@ -158,6 +158,7 @@ const std::vector<Key>& keys() {
       text("Edit", "ExtendedFxString", &Options::ExtendedFxString, kExtendedFxStringMax),
       added(text("Edit", "NoteKeysBy", &Options::NoteKeysBy)),
       added(boolean("Edit", "KeyReleaseEndsNote", &Options::KeyReleaseEndsNote)),
+      added(boolean("Edit", "MidiChords", &Options::MidiChords)),
       boolean("Playback", "show Volume", &Options::ShowVolume),
       boolean("Playback", "show Scope", &Options::ShowScope),
       boolean("Playback", "show Tempo", &Options::ShowTempo, true),

@@ -79,6 +79,13 @@ struct Options {
   int AutoFeedMode = kFeedEachKey;
   int RealtimeRecordMode = kRecordNewNoteEffect;
   bool RealtimeVelocity = false;
+  // Realtime recording from a MIDI keyboard: notes held together go into the cursor's window and
+  // the windows after it, one channel each.
+  bool MidiChords = false;
+  // A MIDI note-off (or a note-on with velocity 0) ends the note it started, with a key-off, in
+  // realtime recording. Not a key of its own in KORVAN.INI: it stands for the setting that key
+  // releases end a previewed note.
+  bool MidiNoteOffEndsNote = false;
   int InstructionAssistFlags = kAssistEffect | kAssistParam;
   int Measure = 4;                  // rows between highlighted rows, 0 standing for 64
   // The typing strings: note keys for three octaves, one letter per effect number, one

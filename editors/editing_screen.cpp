@@ -6,6 +6,8 @@
 #include "config/options.h"
 #include "editors/block.h"
 #include "editors/editor_keys.h"
+#include "editors/editor_mouse.h"
+#include "editors/editor_play.h"
 #include "editors/midi_notes.h"
 #include "editors/pattern_editor.h"
 #include "editors/sequence_editor.h"
@@ -15,6 +17,7 @@
 #include "editors/undo_keys.h"
 #include "engine/model/undo_journal.h"
 #include "engine/player.h"
+#include "platform/front_end.h"
 #include "ui/event.h"
 #include "ui/menu.h"
 #include "ui/screen.h"
@@ -65,6 +68,14 @@ class EditingScreen {
     enter();
     for (;;) {
       drawEditingScreen(s_);
+      if (s_.playing != EditorPlay::none) {
+        // While the play keys play, every frame looks whether a played row has ended.
+        checkEditorPlay(s_);
+        if (!context_.eventPending()) {
+          platform::waitForInput();
+          continue;
+        }
+      }
       Event e;
       context_.getEvent(e);
       if (!handle(e)) break;
@@ -90,6 +101,7 @@ class EditingScreen {
   }
 
   void leave() {
+    stopEditorPlay(s_);
     if (s_.previewing) stopInstrument();
     s_.previewing = false;
     drawEditingScreen(s_);
@@ -106,12 +118,15 @@ class EditingScreen {
     switch (e.kind) {
       case evKey: return key(e);
       case evMidiNote: editorMidiNote(s_, e.x); return true;
+      case evMidiNoteOff: return true;  // left over from recording
       case evMouseMove: return true;
       case evMouseDown:
       case evMouseDoubleClick:
-        if (!bar_ || !bar_->aimAtTitle(e)) return true;
-        return giveBack(e);
+        if (bar_ && bar_->aimAtTitle(e)) return giveBack(e);
+        if (e.target == -1) editorMouseEvent(s_, e, drag_);
+        return true;
       default:
+        if (e.kind < evKey && e.target == -1 && editorMouseEvent(s_, e, drag_)) return true;
         // A click's other events, unless another context named them, belong to nobody here;
         // anything else (a menu command, a quit request) is for the main loop.
         if (e.kind < evKey && e.target == -1) return true;
@@ -142,7 +157,9 @@ class EditingScreen {
 
   EditorState& s_;
   const CMenuBar* bar_;
-  CEventContext context_;
+  // The wheel is asked for here only: every other screen keeps the mouse it always had.
+  CEventContext context_{CEventContext::kWheel};
+  EditorDrag drag_;
   MidiNoteInput midi_;
   std::vector<uint16_t> saved_;
   int cursorStart_ = 6, cursorEnd_ = 7;
@@ -165,6 +182,9 @@ bool dispatchEditorKey(EditorState& s, int key, bool* unknown) {
     s.statusNote = undoKey(s, key);
     return true;
   }
+  if (editorPlayKey(s, key)) return true;
+  // Recording plays the song itself, from the cursor.
+  if (key == kF6) stopEditorPlay(s);
   switch (key) {
     case kF1: switchEditor(s, kTrackEditor); return true;
     case kF2: switchEditor(s, kSequenceEditor); return true;

@@ -37,6 +37,9 @@ inline int& assistMask() { return config::options.InstructionAssistFlags; }
 inline constexpr int kNoVolume = -1;  // assistVolume, cellVolume: no volume
 inline constexpr int kNoBlock = -1;   // blockStartRow, blockEndRow: not set
 
+// What the editing screen's play keys play (editor_play.h); none while nothing of theirs plays.
+enum class EditorPlay : int { none, pattern, song, row };
+
 struct EditorState {
   // Clipboard: a flat buffer of clipSlots slots of 384 bytes (64 cells each), clipTracks slots in
   // use (0 = empty) with clipRows rows each, stored from the start of the slot. The editing screen
@@ -95,6 +98,9 @@ struct EditorState {
   // The editors started the instrument preview (play instrument on edit), so leaving stops it;
   // a song playing on from the play screen is not theirs to stop.
   bool previewing = false;
+  // The play keys started playback (the cursor's pattern looped, the song, or the cursor row).
+  EditorPlay playing = EditorPlay::none;
+  int playEntry = 0, playRow = 0;  // where it started
 
   // A note for the status panel until the next key ("Undone: Cut"); empty for none.
   std::string statusNote;

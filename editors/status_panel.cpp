@@ -4,6 +4,7 @@
 #include <string>
 
 #include "config/options.h"
+#include "editors/editor_play.h"
 #include "editors/track_display.h"
 #include "ui/screen.h"
 
@@ -94,6 +95,7 @@ void drawStatusPanel(const EditorState& s) {
               22);
   label(87, 26, format("Sequence length: ~%3d~", song.sequenceLength, 0, 0));
   label(87, 27, format("Number of patterns: ~%3d~,  tracks: ~%4d~", song.patternCount, song.trackCount, 0));
+  label(87, 28, editorPlayText(s), 41);
   const bool marked = s.blockStartRow != kNoBlock;
   blockLine(29, "Block start", marked, s.blockStartWindow, s.blockStartRow);
   blockLine(30, "Block end", marked, s.blockEndWindow, s.blockEndRow);

@@ -88,7 +88,9 @@ TrackStep newNote(EditorState& s, int note, bool space) {
     return {};
   }
   writeCursorCell(s, note, instrument, -1, effect, parameter);
-  if (o.PlayInstOnEdit && instrument >= 0) {
+  // While the play keys play the song, the note is heard when its row plays: a preview would
+  // take the output from the song.
+  if (o.PlayInstOnEdit && instrument >= 0 && s.playing == EditorPlay::none) {
     if (s.previewing) stopInstrument();
     s.previewing = false;
     if (holdsNote(note) && instrument != 0) {

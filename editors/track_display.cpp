@@ -18,7 +18,6 @@ constexpr uint8_t kListAttr = 0x17;
 constexpr uint8_t kListCurrentAttr = 0x70;
 constexpr uint8_t kListHotAttr = 0x1E;
 constexpr int kFrameLeft = 1, kFrameRight = 130, kFrameBottom = 20;
-constexpr int kListFirstLine = 23, kListLines = 8;
 
 const char kNoteNames[] = "C-C#D-D#E=F-F#G-G#A-A#H=";
 

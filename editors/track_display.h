@@ -25,6 +25,10 @@ inline constexpr int kTrackCurrentLine = 10;   // line of the current row
 inline constexpr int kTrackLines = 16;
 inline constexpr int kInstrumentLine = 19;
 inline constexpr int kHeadingLine = 2;
+// The sequence and pattern lists: eight lines from line 23, the sequence's cursor entry on the
+// fourth; the columns of their entries.
+inline constexpr int kListFirstLine = 23, kListLines = 8;
+inline constexpr int kSequenceListX1 = 2, kSequenceListX2 = 13, kPatternListX1 = 18, kPatternListX2 = 28;
 // First column of window w (0..7).
 inline constexpr int trackWindowColumn(int w) { return 2 + 16 * w + (w >= 4 ? 1 : 0); }
 // First column of the heading of window w (" Channel nn", eleven columns).

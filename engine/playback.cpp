@@ -97,16 +97,31 @@ uint32_t probeBufferFrames(int milliseconds) {
   return chosen;
 }
 
-void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter) {
-  // The play position, the player's row, tick, pattern and sequence entry and the mixer's frames
-  // left in the tick are read as one: without the lock a pattern change between the reads would
-  // put a note recorded at a pattern boundary into the wrong pattern.
-  AudioLock lock;
+namespace {
+
+// Ticks between the tick being computed and the one the listener hears. Audio lock held.
+uint32_t heardTicksBack() {
   // Frames of the buffer being heard that have already been played.
   uint32_t played = 0;
   FlatAddress heard = playbackPosition();
   const uint32_t bytes = outputFrameBytes(), span = outputBuffers.frames * bytes;
   for (FlatAddress start : outputBuffers.buffer)
     if (heard != 0 && start != 0 && heard >= start && heard < start + span) played = (heard - start) / bytes;
-  setCellTicksBack(recordTicksBack(played), channel, note, instrument, volume, effect, parameter);
+  return recordTicksBack(played);
+}
+
+}  // namespace
+
+void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter) {
+  // The play position, the player's row, tick, pattern and sequence entry and the mixer's frames
+  // left in the tick are read as one: without the lock a pattern change between the reads would
+  // put a note recorded at a pattern boundary into the wrong pattern.
+  AudioLock lock;
+  setCellTicksBack(heardTicksBack(), channel, note, instrument, volume, effect, parameter);
+}
+
+bool heardCell(int& pattern, int& row) {
+  AudioLock lock;
+  int tick;
+  return cellTicksBack(heardTicksBack(), pattern, row, tick);
 }

@@ -91,7 +91,9 @@ int nextExistingEntry(int from) {
 // Returns false when there is no pattern to play: the voices fall silent and the player waits
 // (every later row tick looks again, so an edit that adds a pattern brings the song back).
 bool enterNextPattern() {
-  int sp = nextExistingEntry(player.sequencePosition);
+  // A pattern scope enters its own entry again, however the pattern ended (a jump included).
+  const bool repeat = player.scope == PlayScope::pattern && entryExists(player.scopeEntry);
+  int sp = repeat ? player.scopeEntry : nextExistingEntry(player.sequencePosition);
   if (sp < 0) {
     silenceVoices();
     player.currentRow = kRowPatternChange;
@@ -166,6 +168,8 @@ uint32_t pitchStep(int pitch, uint16_t c2Rate) {
 }
 
 void restartSong() {
+  player.scope = PlayScope::song;
+  player.scopeOver = false;
   player.sequencePosition = 0;
   player.currentRow = kRowBeforeStart;
   if (!entryExists(0)) {
@@ -211,6 +215,7 @@ void restartSong() {
 }
 
 void playerTick() {
+  if (player.scopeOver) return;
   const int channels = std::min<int>(song.channelCount, MAX_CHANNELS);
   if (++player.tick < player.speed) {
     for (int c = 0; c < channels; ++c)
@@ -221,6 +226,15 @@ void playerTick() {
   if (player.patternDelay > 0) {
     --player.patternDelay;
     return;
+  }
+  if (player.scope == PlayScope::row) {
+    // The row has had all its ticks: what it started stops with it.
+    if (player.scopeRowRead) {
+      player.scopeOver = true;
+      silenceVoices();
+      return;
+    }
+    player.scopeRowRead = true;
   }
   player.currentRow = uint8_t(player.currentRow + 1);
   if (player.currentRow >= kRowsPerTrack && !enterNextPattern()) return;
@@ -253,6 +267,19 @@ void setPlayPosition(int entry, int row) {
   player.breakRow = 0;
   resetLoops();
   setVoiceTracks(player.currentPattern);
+}
+
+void setPlayScope(PlayScope scope, int entry) {
+  AudioLock lock;
+  player.scope = scope;
+  player.scopeEntry = uint8_t(std::clamp(entry, 0, 255));
+  player.scopeRowRead = false;
+  player.scopeOver = false;
+}
+
+bool playScopeOver() {
+  AudioLock lock;
+  return player.scopeOver;
 }
 
 void skipToNextPattern() {
@@ -290,21 +317,29 @@ uint32_t recordTicksBack(uint32_t framesPlayedInBuffer) {
   return roundedQuotient(uint32_t(latency), player.samplesPerTick);
 }
 
-void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
-                      int32_t parameter) {
-  if (channel < 0 || channel >= song.channelCount || player.speed == 0) return;
+bool cellTicksBack(uint32_t ticksBack, int& pattern, int& row, int& tick) {
+  if (player.speed == 0) return false;
   const int64_t now = int64_t(player.playingRow) * player.speed + player.tick;
-  int pattern = player.currentPattern;
+  pattern = player.currentPattern;
   int64_t t = now - int64_t(ticksBack);
   if (t < 0) {
     // Still the last rows of the previous sequence entry.
-    if (player.sequencePosition == 0 || player.sequencePosition > song.sequenceLength) return;
+    if (player.sequencePosition == 0 || player.sequencePosition > song.sequenceLength) return false;
     pattern = song.sequence[player.sequencePosition - 1];
     t += int64_t(player.speed) * kRowsPerTrack;
-    if (t < 0) return;
+    if (t < 0) return false;
   }
-  if (pattern >= song.patternCount) return;
-  const int row = int(t / player.speed), d = int(t % player.speed);
+  if (pattern >= song.patternCount) return false;
+  row = int(t / player.speed);
+  tick = int(t % player.speed);
+  return true;
+}
+
+void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
+                      int32_t parameter) {
+  if (channel < 0 || channel >= song.channelCount) return;
+  int pattern, row, d;
+  if (!cellTicksBack(ticksBack, pattern, row, d)) return;
   if (effect == kFxExtended) parameter = kExtNoteDelay * 256 + d;  // a note delay by the ticks the listener was off
   setCell(patternTrack(pattern, channel), row, note, instrument, volume, effect, parameter);
 }

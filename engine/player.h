@@ -77,6 +77,11 @@ struct Voice {
   uint8_t retrigValue = 0;
 };
 
+// What playback plays from its position on: the song (on through the sequence and round), one
+// sequence entry's pattern over and over, or a single row and then silence. The editors' play
+// keys choose it; restartSong gives the song back.
+enum class PlayScope : uint8_t { song, pattern, row };
+
 struct Player {
   uint8_t sequencePosition = 0;
   uint8_t currentRow = kRowBeforeStart;
@@ -95,6 +100,10 @@ struct Player {
   uint8_t playingEntry = 0;
   // Rows read since the program started; a change tells a watcher that a row has begun.
   uint32_t rowsRead = 0;
+  PlayScope scope = PlayScope::song;
+  uint8_t scopeEntry = 0;   // the entry a pattern scope repeats
+  bool scopeRowRead = false;  // a row scope has read its row
+  bool scopeOver = false;     // ... and its row has played: the player holds in silence
 };
 
 extern Player player;
@@ -115,6 +124,10 @@ void refreshVoiceTracks();
 
 // Position commands of the play screen and the editors; each takes the audio lock itself.
 void setPlayPosition(int entry, int row);
+// What plays from the next row on (`entry`: the pattern scope's entry). Takes the audio lock.
+void setPlayScope(PlayScope scope, int entry = 0);
+// A row scope whose row has played to its end. Takes the audio lock.
+bool playScopeOver();
 void skipToNextPattern();
 void skipToPreviousPattern();
 // A muted voice keeps playing and advancing but adds nothing to the mix. A single store.
@@ -127,6 +140,12 @@ void setChannelMute(int channel, bool audible);
 void setCellAtPlayPosition(int channel, int note, int instrument, int volume, int effect, int32_t parameter);
 void setCellTicksBack(uint32_t ticksBack, int channel, int note, int instrument, int volume, int effect,
                       int32_t parameter);
+// The pattern, row and tick `ticksBack` ticks before the one being computed; false when that lies
+// before the song or in no pattern. Audio lock held.
+bool cellTicksBack(uint32_t ticksBack, int& pattern, int& row, int& tick);
+// The pattern and row the listener hears now: the cell setCellAtPlayPosition would write. Takes
+// the audio lock; false when there is none.
+bool heardCell(int& pattern, int& row);
 // Ticks between the tick being computed and the one being heard, for the given number of frames
 // already played from the buffer the driver plays now.
 uint32_t recordTicksBack(uint32_t framesPlayedInBuffer);

@@ -250,7 +250,16 @@ int readSongChunk(ByteView song, KvsLoad& load, ModuleImage& image) {
   }
   image.instruments.assign(load.slots.begin(), load.slots.begin() + highest);
   image.usedInstruments = uint16_t(load.usedInstruments);
-  return kReadOk;
+  // A file that stops after "INFO" (or names no pattern or entry) still gets what New gives a
+  // song, so that it plays and edits: one pattern of track 0 (blank when the file has none) on
+  // every channel, and one entry.
+  if (image.patternCount == 0) {
+    if (image.tracks.empty()) image.tracks.emplace_back();
+    image.patternCount = 1;
+    image.patternTable.assign(load.channels, 0);
+  }
+  if (image.sequence.empty()) image.sequence.push_back(0);
+  return image.checkLimits();
 }
 
 // --- Writing ---------------------------------------------------------------------------------

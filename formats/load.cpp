@@ -98,7 +98,8 @@ int readFileBytes(platform::FileHandle file, std::vector<uint8_t>& bytes) {
   if (platform::fileSeek(file, 0, platform::SeekFrom::end, size) != 0) return kReadDamaged;
   if (size > kMaxFileBytes) return kReadNoMemory;
   if (platform::fileSeek(file, 0, platform::SeekFrom::start, pos) != 0) return kReadDamaged;
-  bytes.assign(size, 0);
+  bytes.clear();
+  bytes.resize(size);
   uint32_t got = 0;
   if (size != 0 && (platform::fileRead(file, bytes.data(), size, got) != 0 || got != size))
     return kReadDamaged;
@@ -128,9 +129,13 @@ int readModuleFile(platform::FileHandle file) {
 int loadModuleFile(const std::string& path) {
   ModuleImage image;
   int rc = readModuleImage(path, image);
-  // Open gives up the song it had only here, once the new one has been read and parsed whole.
+  if (rc == kReadOk) rc = image.fitsSong();
+  // The song in memory is given up only for one that was read whole and that the memory can
+  // hold in its place: a damaged file or one too large for the memory leaves it as it was.
+  if (rc == kReadOk && !formats::songCanMakeRoomFor(image)) rc = kReadNoMemory;
+  if (rc != kReadOk) return rc;
   clearSong();
-  if (rc == kReadOk) rc = formats::storeImage(image);
+  rc = formats::storeImage(image);
   if (rc != kReadOk) {
     clearSong();
     return rc;

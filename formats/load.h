@@ -36,8 +36,11 @@ int readModuleImage(platform::FileHandle file, formats::ModuleImage& image);
 int readModuleImage(const std::string& path, formats::ModuleImage& image);
 // Reads and parses the open file, then stores the image into the song the caller has cleared.
 int readModuleFile(platform::FileHandle file);
-// What Open does with a path: reads and parses the whole file, then clears the song and stores
-// the image; on failure the song is cleared too. Counts the instruments on success.
+// What Open does with a path: reads and parses the whole file and checks that the memory can
+// hold it in place of the song, then clears the song and stores the image. A file that cannot
+// be read, is damaged or does not fit leaves the song as it was; only a store that fails after
+// all (the memory short of what the dry run found) leaves it cleared. Counts the instruments on
+// success.
 int loadModuleFile(const std::string& path);
 
 // The extension Save goes by: the text after the last "." of the file-name part ("my.song.kvs"

@@ -1,6 +1,7 @@
 #include "formats/med.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "formats/mod_effects.h"
 
@@ -205,7 +206,8 @@ void loadMedPiece(ByteView file, uint32_t at, uint32_t entry, uint32_t count, ui
   const uint32_t pieceLength = count > 1 ? shortest << piece : length;
   const uint32_t scale = 1u << (count > 1 ? piece : 0);
   ByteView data = file.sub(uint64_t(at) + sample_header::kData + offset, pieceLength);
-  in.data.assign(data.data(), data.data() + data.size());
+  in.data.resize(data.size());
+  if (data.size() != 0) std::memcpy(in.data.data(), data.data(), data.size());
   in.length = uint32_t(data.size());
   const uint32_t repeat = file.be16(entry + sample_entry::kRepeat);
   const uint32_t repeatLength = file.be16(entry + sample_entry::kRepeatLength);
@@ -240,13 +242,12 @@ bool medGeneration(ByteView file, MedGeneration& g) {
 struct MedCell {
   uint8_t note, instrument, command, data;
 };
-MedCell medCell(ByteView file, uint64_t at, const MedGeneration& g) {
-  if (g.version == 0) {
-    const uint8_t b0 = file.u8(at), b1 = file.u8(at + 1);
-    return {uint8_t(b0 & 0x3F), uint8_t((b0 & 0x80) >> 3 | (b0 & 0x40) >> 1 | b1 >> 4), uint8_t(b1 & 15),
-            file.u8(at + 2)};
-  }
-  return {file.u8(at), file.u8(at + 1), file.u8(at + 2), file.u8(at + 3)};
+// `p` points at a cell's bytes inside a block already checked against the file.
+inline MedCell medCell(const uint8_t* p, const MedGeneration& g) {
+  if (g.version == 0)
+    return {uint8_t(p[0] & 0x3F), uint8_t((p[0] & 0x80) >> 3 | (p[0] & 0x40) >> 1 | p[1] >> 4), uint8_t(p[1] & 15),
+            p[2]};
+  return {p[0], p[1], p[2], p[3]};
 }
 
 // The play sequence: inline in the song structure (MMD0, MMD1), or for MMD2 and MMD3 the
@@ -355,25 +356,6 @@ void writeMedReleases(LongPattern& lp, int channels, const std::vector<MedReleas
   }
 }
 
-// A note of a split instrument names the slot of its octave, moved as the peers play it; a
-// line that names the instrument without a note names the slot its note plays from.
-void pointAtOctavePiece(TrackCell& cell, int written, const std::vector<OctaveSlots>& octaves, uint8_t& named,
-                        uint8_t& playing) {
-  if (cell.instrument) named = cell.instrument;
-  if (named == 0 || named > octaves.size() || !octaves[named - 1].split) return;
-  const OctaveSlots& o = octaves[named - 1];
-  if (cell.note == 0) {
-    if (cell.instrument && playing) cell.instrument = playing;
-    return;
-  }
-  if (cell.note > kHighestNote) return;
-  const int octave = std::clamp((written - 1) / 12, 0, kOctaves - 1);
-  const int note = cell.note + o.shift[octave];
-  if (note < 1 || note > kHighestNote) return;
-  cell.note = uint8_t(note);
-  cell.instrument = playing = uint8_t(o.slot[octave] + 1);
-}
-
 namespace {
 
 // A block: where it is, its track count and its line count.
@@ -404,41 +386,85 @@ int readBlockList(ByteView file, const MedGeneration& g, uint32_t blockArray, ui
   return kReadOk;
 }
 
-// How far the song and each instrument move their notes.
+// How far the song and each instrument (by cell number, 0 for none) move their notes, read once.
 struct MedTranspose {
-  ByteView file;
-  uint32_t song;
-  int songTranspose() const { return int8_t(file.u8(song + kTransposeAt)); }
-  int instrument(uint8_t instrument) const {
-    return instrument ? int8_t(file.u8(song + (instrument - 1) * kSampleEntryBytes + sample_entry::kTranspose)) : 0;
+  int song = 0;
+  int8_t instrument[kInstrumentCount + 1] = {};
+  MedTranspose(ByteView file, uint32_t songAt) : song(int8_t(file.u8(songAt + kTransposeAt))) {
+    for (int i = 1; i <= kInstrumentCount; ++i)
+      instrument[i] = int8_t(file.u8(songAt + (i - 1) * kSampleEntryBytes + sample_entry::kTranspose));
   }
+  // What a cell's note moves by; its instrument is at most kInstrumentCount.
+  int of(uint8_t cellInstrument) const { return song + instrument[cellInstrument]; }
 };
 
-// The blocks' cells, notes transposed and commands converted.
+// The blocks' cells, notes transposed and commands converted; `named` becomes the highest
+// instrument a cell names.
 std::vector<LongPattern> readBlockCells(ByteView file, const MedGeneration& g, const std::vector<Block>& list,
-                                        uint32_t channels, const MedTranspose& transpose, const MedSongMode& mode) {
+                                        uint32_t channels, const MedTranspose& transpose, const MedSongMode& mode,
+                                        uint32_t& named) {
   std::vector<LongPattern> patterns(list.size());
   for (size_t b = 0; b < list.size(); ++b) {
     const Block& bl = list[b];
     LongPattern& lp = patterns[b];
     lp.rows = bl.lines;
     lp.cells.resize(size_t(bl.lines) * channels);
-    for (uint32_t line = 0; line < bl.lines; ++line)
-      for (uint32_t c = 0; c < std::min(bl.tracks, channels); ++c) {
-        const uint64_t at = uint64_t(bl.at) + g.blockHeaderBytes + (uint64_t(line) * bl.tracks + c) * g.cellBytes;
-        const MedCell mc = medCell(file, at, g);
-        const uint8_t note = mc.note, instrument = mc.instrument;
-        TrackCell& cell = lp.cell(line, int(c), int(channels));
-        cell.instrument = instrument <= kInstrumentCount ? instrument : 0;
+    // readBlockList checked that the file holds all of the block's cells.
+    const ByteView cells = file.sub(uint64_t(bl.at) + g.blockHeaderBytes, uint64_t(bl.tracks) * bl.lines * g.cellBytes);
+    if (cells.size() != uint64_t(bl.tracks) * bl.lines * g.cellBytes) continue;
+    const uint32_t kept = std::min(bl.tracks, channels);
+    for (uint32_t line = 0; line < bl.lines; ++line) {
+      const uint8_t* row = cells.data() + size_t(line) * bl.tracks * g.cellBytes;
+      TrackCell* out = &lp.cell(line, 0, int(channels));
+      for (uint32_t c = 0; c < kept; ++c) {
+        const MedCell mc = medCell(row + c * g.cellBytes, g);
+        TrackCell& cell = out[c];
+        cell.instrument = mc.instrument <= kInstrumentCount ? mc.instrument : 0;
+        named = std::max<uint32_t>(named, cell.instrument);
         // Notes move by the song's transposition and by their instrument's.
-        if (note != 0 && note <= 0x7F) {
-          int n = note + 36 + transpose.songTranspose() + transpose.instrument(cell.instrument);
+        if (mc.note != 0 && mc.note <= 0x7F) {
+          int n = mc.note + 36 + transpose.of(cell.instrument);
           if (n >= 1 && n <= kHighestNote) cell.note = uint8_t(n);
         }
-        convertMedCommand(mc.command, mc.data, cell, mode);
+        // Most cells carry no command, and an empty one leaves the cell as it is.
+        if (mc.command != 0 || mc.data != 0) convertMedCommand(mc.command, mc.data, cell, mode);
       }
+    }
   }
   return patterns;
+}
+
+// A note of a split instrument names the slot of its octave, moved as the peers play it; a line
+// that names the instrument without a note names the slot its note plays from.
+void pointAtOctavePieces(std::vector<LongPattern>& patterns, uint32_t channels,
+                         const std::vector<OctaveSlots>& octaves, const MedTranspose& transpose) {
+  bool split[256] = {};
+  bool any = false;
+  for (size_t i = 0; i < octaves.size() && i < 255; ++i) any |= split[i + 1] = octaves[i].split;
+  if (!any) return;
+  // Per channel: the instrument last named and the slot its last note was given.
+  uint8_t lastNamed[MAX_CHANNELS] = {}, playing[MAX_CHANNELS] = {};
+  for (LongPattern& lp : patterns) {
+    TrackCell* cell = lp.cells.data();  // rows x channels, row by row
+    for (uint32_t line = 0; line < lp.rows; ++line)
+      for (uint32_t c = 0; c < channels; ++c, ++cell) {
+        if (cell->instrument) lastNamed[c] = cell->instrument;
+        if (!split[lastNamed[c]]) continue;
+        if (cell->note == 0) {
+          if (cell->instrument && playing[c]) cell->instrument = playing[c];
+          continue;
+        }
+        if (cell->note > kHighestNote) continue;
+        const OctaveSlots& o = octaves[lastNamed[c] - 1];
+        // The octave is the one the note is written in, before any transposition.
+        const int written = cell->note - 36 - transpose.of(cell->instrument);
+        const int octave = std::clamp((written - 1) / 12, 0, kOctaves - 1);
+        const int note = cell->note + o.shift[octave];
+        if (note < 1 || note > kHighestNote) continue;
+        cell->note = uint8_t(note);
+        cell->instrument = playing[c] = uint8_t(o.slot[octave] + 1);
+      }
+  }
 }
 
 // Where the instruments' settings are beside their sample entries.
@@ -520,7 +546,7 @@ int parseMed(ByteView file, ModuleImage& image) {
   const uint8_t lineTicks = file.u8(song + kLineTicksAt);
   image.initialSpeed = lineTicks >= 1 && lineTicks <= 32 ? lineTicks : 6;
   image.initialTempo = medTempo(file.be16(song + kDefaultTempoAt), mode);
-  const MedTranspose transpose{file, song};
+  const MedTranspose transpose(file, song);
 
   image.songName = "unnamed OktaMED";
   if (exp.be32(expansion::kAnnotation) != 0)
@@ -546,27 +572,19 @@ int parseMed(ByteView file, ModuleImage& image) {
     releases[i].hold = file.u8(at + sample_extension::kHold);
     releases[i].decay = file.u8(at + sample_extension::kDecay);
   }
-  std::vector<LongPattern> patterns = readBlockCells(file, g, list, channels, transpose, mode);
   // Split instruments take slots no cell names.
   uint32_t named = instruments;
-  for (const LongPattern& lp : patterns)
-    for (const TrackCell& cell : lp.cells) named = std::max<uint32_t>(named, cell.instrument);
+  std::vector<LongPattern> patterns = readBlockCells(file, g, list, channels, transpose, mode, named);
   const std::vector<OctaveSlots> octaves = planOctaveSlots(file, sampleArray, instruments, named, kSampleEntries);
   for (uint32_t i = 0; i < kSampleEntries; ++i)
     for (uint8_t slot : octaves[i].slot)
       if (octaves[i].split) releases[slot] = releases[i];
-  // Per channel: the instrument last named and the slot its last note was given.
-  uint8_t lastNamed[MAX_CHANNELS] = {}, playing[MAX_CHANNELS] = {};
-  for (LongPattern& lp : patterns)
-    for (uint32_t line = 0; line < lp.rows; ++line)
-      for (uint32_t c = 0; c < channels; ++c) {
-        TrackCell& cell = lp.cell(line, int(c), int(channels));
-        // The octave is the one the note is written in, before any transposition.
-        const int written = cell.note - 36 - transpose.songTranspose() - transpose.instrument(cell.instrument);
-        pointAtOctavePiece(cell, written, octaves, lastNamed[c], playing[c]);
-      }
-  uint8_t speed = image.initialSpeed;
-  for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
+  pointAtOctavePieces(patterns, channels, octaves, transpose);
+  // Without a hold no note ends by itself, and the lines' ticks matter to nothing else.
+  if (std::any_of(releases.begin(), releases.end(), [](const MedRelease& r) { return r.hold != 0; })) {
+    uint8_t speed = image.initialSpeed;
+    for (LongPattern& lp : patterns) writeMedReleases(lp, int(channels), releases, speed);
+  }
   std::vector<uint8_t> order;
   if (!medOrder(file, song, g, order)) return kReadDamaged;
   if (order.empty()) order.push_back(0);

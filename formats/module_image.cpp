@@ -32,6 +32,11 @@ ImageInstrument ImageInstrument::untouched() {
 }
 
 void ImageInstrument::validateHeader() {
+  // A start below -1 is a count beyond 2 GB turned negative: past any sample, so no loop.
+  if (loopStart < -1) {
+    loopStart = -1;
+    loopEnd = length;
+  }
   if (loopEnd > length) loopEnd = length;
   if (loopStart >= 0 && loopEnd < uint32_t(loopStart)) {
     loopStart = -1;
@@ -39,7 +44,8 @@ void ImageInstrument::validateHeader() {
   }
   if (volume > 64) volume = 64;
   if (c2Rate == 0) c2Rate = kDefaultC2Rate;
-  if (bits == 0) bits = 8;
+  // The song holds 8-bit points only; the readers convert wider samples themselves.
+  bits = 8;
 }
 
 void ModuleImage::validateInstruments() {
@@ -77,6 +83,15 @@ void copyText(char* dest, size_t capacity, const std::string& text) {
   std::memcpy(dest, text.data(), std::min(text.size(), capacity - 1));
 }
 }  // namespace
+
+std::vector<uint32_t> ModuleImage::flatBlockSizes() const {
+  std::vector<uint32_t> sizes(tracks.size(), kTrackBytes);
+  for (const ImageInstrument& in : instruments)
+    if (in.length != 0) sizes.push_back(in.length);
+  return sizes;
+}
+
+bool songCanMakeRoomFor(const ModuleImage& image) { return flatWouldHold(songBlocks(), image.flatBlockSizes()); }
 
 int storeImage(const ModuleImage& image) {
   if (image.fitsSong() != kReadOk) return kReadDamaged;
@@ -157,10 +172,17 @@ int splitLongPatterns(const std::vector<LongPattern>& patterns, const std::vecto
   image.makeDistinctTracks();
   for (size_t i = 0; i < patterns.size(); ++i) {
     const LongPattern& lp = patterns[i];
-    for (uint32_t row = 0; row < lp.rows; ++row)
-      for (int c = 0; c < channels; ++c)
-        image.distinctTrack(first[i] + int(row / kRowsPerTrack), c)[row % kRowsPerTrack] =
-            lp.cells[size_t(row) * channels + c];
+    // Piece k takes rows 64k to 64k + 63, each channel's cells a stride of `channels` apart.
+    for (int k = 0; k < pieces[i]; ++k) {
+      const uint32_t from = uint32_t(k) * kRowsPerTrack;
+      const uint32_t rows = std::min<uint32_t>(kRowsPerTrack, lp.rows - std::min(lp.rows, from));
+      if (rows == 0) continue;  // a pattern of no rows still takes one blank piece
+      for (int c = 0; c < channels; ++c) {
+        ImageTrack& track = image.distinctTrack(first[i] + k, c);
+        const TrackCell* cell = lp.cells.data() + size_t(from) * channels + c;
+        for (uint32_t r = 0; r < rows; ++r, cell += channels) track[r] = *cell;
+      }
+    }
     if (lp.rows % kRowsPerTrack != 0)
       addPatternBreak(image, first[i] + pieces[i] - 1, int((lp.rows - 1) % kRowsPerTrack));
   }

@@ -30,7 +30,7 @@ struct ImageInstrument {
 
   // A slot the file leaves alone: as the song's slots are after clearSong.
   static ImageInstrument untouched();
-  // Loop points brought inside the sample, volume and rate into range.
+  // Loop points brought inside the sample, volume and rate into range, the bits to 8.
   void validateHeader();
 };
 
@@ -67,7 +67,13 @@ struct ModuleImage {
   // fitsSong, and the song plays something: at least one pattern, one track and one sequence
   // entry. The check the readers of foreign formats end with.
   int checkLimits() const;
+  // The flat blocks storeImage asks for, in its order: every track, then every sample.
+  std::vector<uint32_t> flatBlockSizes() const;
 };
+
+// Whether the flat memory can hold the image once the song in memory has given back its
+// blocks: a dry run of storeImage's allocations, taken before the song is cleared.
+bool songCanMakeRoomFor(const ModuleImage& image);
 
 // Stores a complete image into the song, which the caller has cleared: tracks, pattern table,
 // sequence, settings and instruments. kReadOk, kReadDamaged when the image does not fit, or

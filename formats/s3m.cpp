@@ -1,6 +1,7 @@
 // S3M modules: paragraph pointers (offset / 16), packed patterns, unsigned 8-bit samples, and
 // the command letters translated through the shared table.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -66,11 +67,23 @@ uint32_t channelsWithData(ByteView f, const S3mLoad& load) {
   return used;
 }
 
+// A pan position (0 left … 15 right) as the song's left and right levels: the inverse of the
+// writer's s3mPanPosition, so that a song's own panning comes back. 8 is the writer's centre.
+std::array<uint8_t, 2> panLevels(uint8_t position) {
+  const uint8_t right = position == 8 ? 32 : static_cast<uint8_t>((position * 64u + 7) / 15);
+  return {static_cast<uint8_t>(64 - right), right};
+}
+
 // The enabled channels become the song's; when there are more than 16, those no pattern uses
-// are left out, and only a file still above 16 is refused.
+// are left out, and only a file still above 16 is refused. A channel is on the side its
+// setting names, or where the pan table puts it when the file has one.
 int readChannels(ByteView f, S3mLoad& load, ModuleImage& image) {
   uint8_t settings[kChannelSettings];
   f.readAt(kChannelSettingsAt, settings, kChannelSettings);
+  uint8_t pans[kChannelSettings] = {0};
+  if (f.u8(header::kPanTableMark) == kPanTableFollows)
+    f.readAt(kOrdersAt + uint64_t(load.orderCount) + 2 * uint64_t(load.instrumentCount + load.patternCount), pans,
+             kChannelSettings);
   uint32_t enabled = 0;
   for (uint32_t c = 0; c < kChannelSettings; ++c)
     if (settings[c] != kUnusedChannel) enabled |= 1u << c;
@@ -85,8 +98,12 @@ int readChannels(ByteView f, S3mLoad& load, ModuleImage& image) {
   for (uint32_t c = 0; c < kChannelSettings; ++c) {
     load.channelOf[c] = -1;
     if (!(enabled >> c & 1)) continue;
-    // Settings 0..7 are the left channels, 8..15 the right ones.
-    image.panning[count] = settings[c] < 8 ? std::array<uint8_t, 2>{64, 0} : std::array<uint8_t, 2>{0, 64};
+    // Settings 0..7 are the left channels, 8..15 the right ones; a pan table entry marked
+    // 0x20 holds a position, others leave the setting's side.
+    if (pans[c] & kPanPositionMark)
+      image.panning[count] = panLevels(pans[c] & 15);
+    else
+      image.panning[count] = settings[c] < 8 ? std::array<uint8_t, 2>{64, 0} : std::array<uint8_t, 2>{0, 64};
     load.channelOf[c] = count++;
   }
   if (count == 0) return kReadDamaged;  // nothing to play
@@ -164,8 +181,9 @@ void unpackPattern(ByteView data, int pattern, const S3mLoad& load, ModuleImage&
       if (ch < 0 || ch >= channels) continue;
       TrackCell& cell = image.distinctTrack(pattern, ch)[row];
       if (flag & kEntryNote) {
-        const int n = note < 240 ? 12 * (note >> 4) + (note & 15) + 1 : 0;
-        cell.note = static_cast<uint8_t>(n > kHighestNote ? 0 : n);
+        // 254 is the note cut the writer stores a key-off as: read back as the key-off.
+        const int n = note == kNoteCut ? kNoteKeyOff : note < 240 ? 12 * (note >> 4) + (note & 15) + 1 : 0;
+        cell.note = static_cast<uint8_t>(n > kHighestNote && n != kNoteKeyOff ? 0 : n);
         cell.instrument = instrumentNumber > image.instruments.size() ? 0 : instrumentNumber;
       }
       if (flag & kEntryVolume) cell.volume = static_cast<uint8_t>(std::min(volume + 1, 65));
@@ -232,7 +250,9 @@ int parseS3m(ByteView f, ModuleImage& image) {
   if (load.patternCount > kMaxPatterns || load.patternCount * image.channelCount + 1 > kMaxTracks)
     return kReadDamaged;
   if (int rc = readOrders(f, load, image)) return rc;
-  image.patternCount = static_cast<uint16_t>(load.patternCount);
+  if (image.sequence.empty()) image.sequence.push_back(0);  // a song plays at least one entry
+  // A file without stored patterns still gets one blank pattern to play and edit.
+  image.patternCount = static_cast<uint16_t>(load.patternCount == 0 ? 1 : load.patternCount);
   image.makeDistinctTracks();
 
   if (int rc = readInstruments(f, load, image)) return rc;
@@ -247,7 +267,7 @@ int parseS3m(ByteView f, ModuleImage& image) {
     ++image.usedInstruments;
     readSampleData(f, load.samples[i], ins);
   }
-  return kReadOk;
+  return image.checkLimits();
 }
 
 }  // namespace formats

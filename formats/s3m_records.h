@@ -32,6 +32,8 @@ inline constexpr uint32_t kOrdersAt = kChannelSettingsAt + kChannelSettings;
 inline constexpr uint8_t kUnusedChannel = 255;   // channel setting of a channel that is off
 inline constexpr uint8_t kOrderSkip = 254;       // order entries from here on name no pattern
 inline constexpr uint8_t kPanTableFollows = 252;
+// A pan table entry with this bit holds a position (low 4 bits, 0 left … 15 right).
+inline constexpr uint8_t kPanPositionMark = 0x20;
 
 // The 80-byte instrument header.
 namespace instrument {

@@ -59,11 +59,11 @@ class S3mOut {
 
 constexpr uint16_t kCreatedWith = 0x1320;
 
-// The song's panning as the peers' pan positions (0 left … 15 right; 0x20 marks a position).
+// The song's panning as the peers' pan positions (0 left … 15 right, kPanPositionMark).
 void writePanTable(S3mOut& out) {
   uint8_t table[kChannelSettings] = {0};
   for (int k = 0; k < song.channelCount; ++k)
-    table[k] = static_cast<uint8_t>(0x20 | s3mPanPosition(song.panning[k].left, song.panning[k].right));
+    table[k] = static_cast<uint8_t>(kPanPositionMark | s3mPanPosition(song.panning[k].left, song.panning[k].right));
   out.write(table, kChannelSettings);
 }
 

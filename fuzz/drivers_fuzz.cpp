@@ -1,14 +1,12 @@
-// Driver files from arbitrary bytes: loading either fails with a code or gives a driver whose
-// flags, rate and device name can be read, and which unloads again.
+// Driver files from arbitrary bytes (fuzz/drivers_check.h says what must hold). A fault is
+// printed and aborts, so that libFuzzer keeps the input.
 #include <stdlib.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
-#include "engine/sound_driver.h"
+#include "fuzz/drivers_check.h"
 
 namespace {
 std::string gPath;
@@ -21,24 +19,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   int fd = mkstemp(pattern);
   if (fd >= 0) close(fd);
   gPath = pattern;
+  std::atexit([] { ::unlink(gPath.c_str()); });
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::FILE* f = std::fopen(gPath.c_str(), "wb");
-  if (!f) return 0;
-  std::fwrite(data, 1, size, f);
-  std::fclose(f);
-  if (loadSoundDriver(gPath.c_str()) == 0) {
-    volatile size_t n = std::strlen(soundDeviceName());
-    (void)n;
-    if (soundDriverFlags() > 3 || maxSampleRate() < 8000) __builtin_trap();
-    unloadSoundDriver();
-  }
-  if (loadMidiDriver(gPath.c_str()) == 0) {
-    volatile size_t n = std::strlen(midiDeviceName());
-    (void)n;
-    unloadMidiDriver();
+  const std::string fault = fuzzcheck::driverFileFault(data, size, gPath);
+  if (!fault.empty()) {
+    std::fprintf(stderr, "driver file: %s\n", fault.c_str());
+    std::abort();
   }
   return 0;
 }

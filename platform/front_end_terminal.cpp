@@ -214,6 +214,7 @@ class TerminalFrontEnd : public FrontEndDriver {
       error = "cannot decode keys for this terminal type";
       return false;
     }
+    input_->reportWheel(true);
     gInputFd = STDIN_FILENO;
     gOutputFd = STDOUT_FILENO;
     // Made before the handlers that write to it are installed.
@@ -483,8 +484,12 @@ class TerminalFrontEnd : public FrontEndDriver {
         if (kitty_ == Kitty::asked) kitty_ = Kitty::not_;
         break;
       case TerminalInputItem::mouseReport:
-        mouseInput(std::clamp(item.mouse.column, 0, screenColumns() - 1),
-                   std::clamp(item.mouse.row, 0, screenRows() - 1), item.mouse.buttons);
+        if (item.mouse.wheel != 0)
+          mouseWheel(std::clamp(item.mouse.column, 0, screenColumns() - 1),
+                     std::clamp(item.mouse.row, 0, screenRows() - 1), item.mouse.wheel, item.mouse.shift);
+        else
+          mouseInput(std::clamp(item.mouse.column, 0, screenColumns() - 1),
+                     std::clamp(item.mouse.row, 0, screenRows() - 1), item.mouse.buttons);
         break;
     }
   }

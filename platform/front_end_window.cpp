@@ -466,6 +466,15 @@ class WindowFrontEnd : public FrontEndDriver {
         buttons_ &= ~buttonBit(e.button.button);
         mouseEvent(e.button.x, e.button.y);
         break;
+      case SDL_MOUSEWHEEL: {
+        // SDL counts away from the user as positive. A desktop set to natural scrolling has
+        // turned the value round already, which is what its user expects to see, so it stays.
+        const int notches = -e.wheel.y;
+        int cellX = 0, cellY = 0;
+        mousePointerCell(cellX, cellY);
+        mouseWheel(cellX, cellY, notches, (sdl_->GetModState() & KMOD_SHIFT) != 0);
+        break;
+      }
       default:
         break;
     }

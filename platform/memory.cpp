@@ -95,20 +95,49 @@ void arenaClose() {
 
 bool arenaIsOpen() { return detail::gArenaBase != nullptr; }
 
-uint32_t poolAlloc(uint32_t size) {
-  if (!poolReady()) return 0;
+namespace {
+
+// First fit in `free`: the address of `size` bytes (16-byte granular), taken from its run, or 0.
+uint32_t takeRun(std::map<uint32_t, uint32_t>& free, uint32_t size, uint32_t& taken) {
   uint64_t need = (static_cast<uint64_t>(size) + 15) & ~uint64_t{15};
   if (need == 0) need = 16;
-  for (auto it = gPoolFree.begin(); it != gPoolFree.end(); ++it) {
+  for (auto it = free.begin(); it != free.end(); ++it) {
     if (it->second < need) continue;
     uint32_t at = it->first;
     uint32_t rest = it->second - static_cast<uint32_t>(need);
-    gPoolFree.erase(it);
-    if (rest) gPoolFree[at + static_cast<uint32_t>(need)] = rest;
-    gPoolUsed[at] = static_cast<uint32_t>(need);
+    free.erase(it);
+    if (rest) free[at + static_cast<uint32_t>(need)] = rest;
+    taken = static_cast<uint32_t>(need);
     return at;
   }
   return 0;
+}
+
+// Gives the run of `len` bytes at `at` back to `free`, joined to the runs it touches.
+void giveRun(std::map<uint32_t, uint32_t>& free, uint32_t at, uint32_t len) {
+  auto next = free.lower_bound(at);
+  if (next != free.end() && next->first == at + len) {
+    len += next->second;
+    next = free.erase(next);
+  }
+  if (next != free.begin()) {
+    auto prev = std::prev(next);
+    if (prev->first + prev->second == at) {
+      prev->second += len;
+      return;
+    }
+  }
+  free[at] = len;
+}
+
+}  // namespace
+
+uint32_t poolAlloc(uint32_t size) {
+  if (!poolReady()) return 0;
+  uint32_t taken = 0;
+  uint32_t at = takeRun(gPoolFree, size, taken);
+  if (at) gPoolUsed[at] = taken;
+  return at;
 }
 
 void poolFree(uint32_t linear) {
@@ -116,19 +145,21 @@ void poolFree(uint32_t linear) {
   if (used == gPoolUsed.end()) return;
   uint32_t at = used->first, len = used->second;
   gPoolUsed.erase(used);
-  auto next = gPoolFree.lower_bound(at);
-  if (next != gPoolFree.end() && next->first == at + len) {
-    len += next->second;
-    next = gPoolFree.erase(next);
+  giveRun(gPoolFree, at, len);
+}
+
+bool poolWouldHold(const std::vector<uint32_t>& freed, const std::vector<uint32_t>& sizes) {
+  if (sizes.empty()) return true;
+  if (!poolReady()) return false;
+  std::map<uint32_t, uint32_t> free = gPoolFree;
+  for (uint32_t at : freed) {
+    auto used = gPoolUsed.find(at);
+    if (used != gPoolUsed.end()) giveRun(free, used->first, used->second);
   }
-  if (next != gPoolFree.begin()) {
-    auto prev = std::prev(next);
-    if (prev->first + prev->second == at) {
-      prev->second += len;
-      return;
-    }
-  }
-  gPoolFree[at] = len;
+  uint32_t taken = 0;
+  for (uint32_t size : sizes)
+    if (!takeRun(free, size, taken)) return false;
+  return true;
 }
 
 uint32_t poolLargestFree() {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -32,6 +33,9 @@ void poolFree(uint32_t linear);
 // Bytes free in the pool, as the largest free run (what DOS reported as free conventional memory).
 uint32_t poolLargestFree();
 uint32_t poolTotalFree();
+// A dry run of poolAlloc: whether every one of `sizes`, asked for one after another, would be
+// had once the pool blocks at `freed` were given back. Nothing is allocated or freed.
+bool poolWouldHold(const std::vector<uint32_t>& freed, const std::vector<uint32_t>& sizes);
 
 namespace detail {
 extern uint8_t* gArenaBase;  // pointer of kArenaLinear

@@ -1,6 +1,7 @@
 #include "platform/mouse.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/front_end.h"
 #include "platform/text_screen.h"
@@ -106,6 +107,19 @@ void mouseInput(int cellX, int cellY, unsigned buttons) {
   MouseHandler h = gMouse.handler;
   if (h.function && (condition & h.mask))
     h.function(h.user, condition & h.mask, gMouse.buttons, gMouse.px, gMouse.py);
+}
+
+void mouseWheel(int cellX, int cellY, int notches, bool shift) {
+  // The pointer goes to the wheel's cell first, as a move, so that the handler sees the wheel
+  // where the pointer stands.
+  mouseInput(cellX, cellY, gMouse.buttons);
+  if (gMouse.buttonCount == 0 || notches == 0) return;
+  const unsigned condition = (notches < 0 ? kWheelUp : kWheelDown) | (shift ? kWheelShift : 0);
+  for (int i = 0; i < std::abs(notches) && i < 16; ++i) {
+    MouseHandler h = gMouse.handler;
+    if (h.function && (condition & h.mask & (kWheelUp | kWheelDown)))
+      h.function(h.user, condition & h.mask, gMouse.buttons, gMouse.px, gMouse.py);
+  }
 }
 
 void setMouseButtonCount(int count) { gMouse.buttonCount = count; }

@@ -11,6 +11,10 @@ inline constexpr unsigned kMouseMoved = 1, kLeftPressed = 2, kLeftReleased = 4,
                           kRightPressed = 8, kRightReleased = 16, kMiddlePressed = 32,
                           kMiddleReleased = 64;
 inline constexpr unsigned kLeftButton = 1, kRightButton = 2, kMiddleButton = 4;
+// The wheel, beyond the driver's seven conditions: a handler sees it only when its mask asks for
+// it, so that screens written for a wheel-less mouse never get it. One call per notch; Shift held
+// adds kWheelShift.
+inline constexpr unsigned kWheelUp = 128, kWheelDown = 256, kWheelShift = 512;
 
 using MouseHandlerFunction = void (*)(void* user, unsigned condition, unsigned buttons, int px,
                                       int py);
@@ -38,6 +42,8 @@ void mouseDriverSetHandler(const MouseHandler& handler);
 // Front-end side: the pointer is over cell (x, y) with these buttons down. Calls the handler when
 // the cell or the buttons changed and the mask asks for it.
 void mouseInput(int cellX, int cellY, unsigned buttons);
+// The wheel turned `notches` notches over cell (x, y): negative away from the user (up).
+void mouseWheel(int cellX, int cellY, int notches, bool shift);
 // How many buttons the active front end's mouse has (0 = none); set by the front end.
 void setMouseButtonCount(int count);
 // The pointer's cell, for front ends that draw it.

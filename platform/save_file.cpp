@@ -147,8 +147,14 @@ int createTemporary(const std::string& path, std::string& temporary, int& fd) {
   const mode_t mode = replacing ? 0600 : 0666;
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporary = start + randomChars();
+    // Known to the signal handlers before the file exists, so that a signal arriving just after
+    // the create still finds it to delete.
+    addPending(temporary);
     fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd >= 0) break;
+    const int openError = errno;
+    dropPending(temporary);
+    errno = openError;
     if (errno == EEXIST || errno == EINTR || retryFileCall(errno, temporary, true)) continue;
     const int err = errno;
     temporary.clear();
@@ -162,12 +168,12 @@ int createTemporary(const std::string& path, std::string& temporary, int& fd) {
     if (const int err = takeIdentity(fd, old)) {
       ::close(fd);
       ::unlink(temporary.c_str());
+      dropPending(temporary);
       temporary.clear();
       fd = -1;
       return recordFileError(err);
     }
   }
-  addPending(temporary);
   return 0;
 }
 

@@ -164,7 +164,20 @@ void TerminalInput::decodeMouse(const std::string& p, char final, std::vector<Te
   }
   if (n != 2) return;
   int b = values[0];
-  if (b & 64) return;  // wheel
+  if (b & 64) {
+    // Buttons 64 and 65 are the wheel turned up and down; 66 and 67 (sideways) have no use, and
+    // a wheel "release" does not exist.
+    if (!reportWheel_ || (b & 3) > 1 || final != 'M') return;
+    TerminalInputItem item;
+    item.kind = TerminalInputItem::mouseReport;
+    item.mouse.column = values[1] - 1;
+    item.mouse.row = values[2] - 1;
+    item.mouse.buttons = buttons_;
+    item.mouse.wheel = (b & 3) == 0 ? -1 : 1;
+    item.mouse.shift = (b & 4) != 0;
+    out.push_back(item);
+    return;
+  }
   static const unsigned kBit[3] = {1, 4, 2};  // left, middle, right
   int which = b & 3;
   if (final == 'm') {

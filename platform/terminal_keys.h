@@ -12,6 +12,8 @@ struct TerminalMouseReport {
   int column = 0;  // cells from 0
   int row = 0;
   unsigned buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle: the state after the report
+  int wheel = 0;         // a wheel notch: -1 up, 1 down (the buttons are unchanged); 0 none
+  bool shift = false;    // Shift was held (reported by the terminal with the wheel)
 };
 
 // What one piece of input became: a key code, a mouse report, or the Scroll Lock toggle.
@@ -38,6 +40,9 @@ class TerminalInput {
   // Takes bytes read from the terminal. SGR mouse reports are taken out here; the rest goes to
   // the key decoder.
   void feed(const char* bytes, size_t length);
+  // Wheel notches (SGR buttons 64 and 65) become mouse reports with `wheel` set once asked for;
+  // until then they are dropped, as for a reader that knows nothing of a wheel.
+  void reportWheel(bool on) { reportWheel_ = on; }
   // Appends what is complete. A lone Esc stays pending until `flushPending` says the wait for
   // the rest of a sequence is over.
   void take(std::vector<TerminalInputItem>& out, bool flushPending = false);
@@ -62,6 +67,7 @@ class TerminalInput {
   std::string buffer_;  // bytes not yet split into mouse reports and the rest
   unsigned buttons_ = 0;
   bool pending_ = false;
+  bool reportWheel_ = false;
   bool kitty_ = false, expectReplies_ = false;
   // The code each key's press gave, by the key's number, for its release.
   std::vector<std::pair<uint32_t, uint16_t>> pressed_;

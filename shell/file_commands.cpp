@@ -269,15 +269,18 @@ void openSongCommand(const char* given) {
   if (!askSaveChanges()) return;
   LoadingWindow loading(path);
   setPlayback(false);
-  // loadModuleFile reads and parses the whole file, then clears the song and stores what it
-  // read (a failed read leaves the song cleared too). A song just read is as its file has it,
-  // whatever storing it into the song said.
+  // loadModuleFile gives up the song in memory only for a file it has read whole and has room
+  // for: a damaged file leaves the song, its name and its unsaved changes as they were. A song
+  // just read is as its file has it, whatever storing it into the song said.
+  uint32_t clears = songClearCount;
   int rc = loadModuleFile(path);
-  songModified = false;
+  bool replaced = songClearCount != clears;
+  if (replaced) songModified = false;
   instrumentList().refresh();
   loading.close();
   if (rc != 0) {
     msgBox(fileNameGlyphs(openErrorText(rc, path)).c_str(), " File Open ", mbOk, 10, 10);
+    if (!replaced) return;
     enableSongCommands(false);
     songFileName.clear();
   } else {

@@ -2,6 +2,7 @@
 
 #include "config/options.h"
 #include "editors/editor_state.h"
+#include "editors/midi_notes.h"
 #include "editors/track_display.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
@@ -88,6 +89,15 @@ class PlayScreen {
 
   void run() {
     if (mode_ == PlayScreenMode::full) openFull();
+    // Recording with chords or releases needs the MIDI note-offs, for as long as it runs.
+    const bool noteOffs = !full() && MidiRecorder::wanted();
+    if (noteOffs) setMidiNoteOffEvents(true);
+    struct NoteOffsEnd {
+      bool on;
+      ~NoteOffsEnd() {
+        if (on) setMidiNoteOffEvents(false);
+      }
+    } noteOffsEnd{noteOffs};
     mouseHide();
     redraw(true);
     mouseShow();
@@ -163,6 +173,9 @@ class PlayScreen {
       case evKey: return handleKey(e);
       case evHotKey: return handleKey(e);
       case evMidiNote: handleMidiNote(e); return true;
+      case evMidiNoteOff:
+        if (!full()) midi_.noteOff(editorState, e.x);
+        return true;
       case evMouseMove: return true;
       default: return handleMouse(e);
     }
@@ -193,6 +206,10 @@ class PlayScreen {
       const std::string& notes = config::options.NoteInputString;
       if (size_t(n % 12) >= notes.size()) return;
       k = uint8_t(notes[size_t(n % 12)]);
+      if (!full() && MidiRecorder::wanted()) {
+        midi_.noteOn(editorState, n, k);
+        return;
+      }
     }
     if (!full()) {
       if (keys_) keys_(k);
@@ -288,6 +305,7 @@ class PlayScreen {
   PlayScreenMode mode_;
   EmbeddedKeyHandler keys_;
   CEventContext context_;
+  MidiRecorder midi_;
   std::unique_ptr<CButton> buttons_[5];
   int drawnEntry_ = -1, drawnPattern_ = -1;
   uint32_t drawnRows_ = 0;

@@ -54,7 +54,8 @@ CEventContext::CEventContext(uint16_t flags) : flags_(flags), parent_(gTop) {
   }
   regions_.reserve(kMaxRegions);
   gTop = this;
-  previousHandler_ = mouseInstallHandler(&CEventContext::mouseEntry, this, 0x7F);
+  const unsigned wheel = platform::kWheelUp | platform::kWheelDown | platform::kWheelShift;
+  previousHandler_ = mouseInstallHandler(&CEventContext::mouseEntry, this, 0x7F | (flags_ & kWheel ? wheel : 0));
 }
 
 CEventContext::~CEventContext() {
@@ -225,7 +226,11 @@ void CEventContext::onMouse(unsigned condition, unsigned buttons, int px, int py
   Event e;
   e.target = id;
   e.buttons = buttons;
-  if (condition & platform::kLeftReleased) {
+  if (condition & (platform::kWheelUp | platform::kWheelDown)) {
+    // A notch changes no drag state: a wheel turned while a button is held scrolls under it.
+    e.kind = evMouseWheel;
+    e.buttons = condition & (platform::kWheelUp | platform::kWheelDown | platform::kWheelShift);
+  } else if (condition & platform::kLeftReleased) {
     if (id == pressedId_) {
       uint32_t now = platform::clockTicks();
       bool samePlace = cx == pressX_ && cy == pressY_;

@@ -28,9 +28,12 @@ enum EventKind : uint16_t {
   evMouseLeave = 8,        // left the pressed region with the button down (target: pressed region)
   evMouseUpMoved = 9,      // released in the pressed region at another cell
   evMouseDragOutside = 10, // moved outside the pressed region with the button down
+  evMouseWheel = 11,       // one wheel notch, for contexts made with kWheel: buttons holds
+                           // platform::kWheelUp or kWheelDown, with kWheelShift while Shift is held
   evKey = 50,
   evHotKey = 51,
   evMidiNote = 1000,       // target 0, x = note - 12, y = velocity, buttons = 0x90
+  evMidiNoteOff = 1001,    // target 0, x = note - 12, buttons = 0x80 (only while recording asks)
 };
 
 enum RunResult : int {
@@ -50,6 +53,7 @@ class CEventContext {
  public:
   static constexpr uint16_t kModal = 1;  // never look at older contexts
   static constexpr uint16_t kTrack = 2;  // menus: the pressed region follows the pointer
+  static constexpr uint16_t kWheel = 4;  // also give wheel notches (evMouseWheel)
   static constexpr int kQueueSize = 16;
   static constexpr int kMaxRegions = 32;
 

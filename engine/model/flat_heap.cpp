@@ -155,6 +155,41 @@ void flatFree(FlatAddress address) {
     platform::poolFree(address);
 }
 
+bool flatWouldHold(const std::vector<FlatAddress>& freed, const std::vector<uint32_t>& sizes) {
+  // The arena's gaps as they would be with the freed blocks gone: address -> length, in chain
+  // order, so that the first fit below takes what heapAlloc would.
+  std::vector<std::pair<uint32_t, uint32_t>> gaps;
+  if (ready()) {
+    std::vector<FlatAddress> gone(freed.begin(), freed.end());
+    std::sort(gone.begin(), gone.end());
+    uint32_t endOfKept = gHeap.heapBase + kHeader;
+    for (uint32_t b = nextOf(gHeap.heapBase), guard = 0; b != 0; b = nextOf(b), ++guard) {
+      if (guard > gHeap.heapSize / kHeader || uint64_t(b) + kHeader > heapEnd()) return false;
+      if (std::binary_search(gone.begin(), gone.end(), b + kHeader)) continue;
+      if (b > endOfKept) gaps.emplace_back(endOfKept, b - endOfKept);
+      endOfKept = b + sizeOf(b);
+    }
+    if (heapEnd() > endOfKept) gaps.emplace_back(endOfKept, uint32_t(heapEnd() - endOfKept));
+  }
+  std::vector<uint32_t> toPool;
+  std::vector<uint32_t> poolFreed;
+  for (FlatAddress a : freed)
+    if (a != 0 && a <= 0x9FFFF) poolFreed.push_back(a);
+  for (uint32_t size : sizes) {
+    uint32_t largest = 0;
+    for (const auto& gap : gaps) largest = std::max(largest, gap.second);
+    uint64_t need = ((uint64_t(size) + 3) & ~uint64_t{3}) + kHeader;
+    auto fit = std::find_if(gaps.begin(), gaps.end(), [&](const auto& gap) { return gap.second >= need; });
+    if (largest >= size && fit != gaps.end()) {
+      fit->first += uint32_t(need);
+      fit->second -= uint32_t(need);
+    } else {
+      toPool.push_back(size);
+    }
+  }
+  return platform::poolWouldHold(poolFreed, toPool);
+}
+
 int flatCompare(FlatAddress a, FlatAddress b, uint32_t length) {
   const uint8_t* p = flatPointer(a);
   const uint8_t* q = flatPointer(b);

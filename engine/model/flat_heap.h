@@ -4,6 +4,7 @@
 // conventional pool when the arena is full. Addresses below 0xA0000 are conventional memory,
 // addresses above 0x9FFFF belong to the arena.
 #include <cstdint>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/memory.h"
@@ -28,6 +29,10 @@ bool heapReady();
 
 FlatAddress flatAlloc(uint32_t size);
 void flatFree(FlatAddress address);
+// A dry run of flatAlloc: whether every one of `sizes`, asked for one after another, would be
+// had (from the arena, else the pool) once the blocks at `freed` were given back. Nothing is
+// allocated or freed; Open asks it before it gives up the song it has.
+bool flatWouldHold(const std::vector<FlatAddress>& freed, const std::vector<uint32_t>& sizes);
 int flatCompare(FlatAddress a, FlatAddress b, uint32_t length);
 // Both return 0, or a DOS error code, or -1 when the transfer buffer cannot be had. `moved` is
 // what really crossed (a read stops at the end of the file, a write when the disk is full).

@@ -82,6 +82,13 @@ bool clampRange(int& first, int& count) {
 void setPlaybackNotifications(const PlaybackNotifications& table) { gNotifications = table; }
 const PlaybackNotifications& playbackNotifications() { return gNotifications; }
 
+std::vector<FlatAddress> songBlocks() {
+  std::vector<FlatAddress> blocks(song.trackTable, song.trackTable + song.trackCount);
+  for (const Instrument& in : song.instruments)
+    if (in.sample) blocks.push_back(in.sample);
+  return blocks;
+}
+
 void clearSong() {
   stopPlaybackForChange();
   ++songClearCount;

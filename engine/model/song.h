@@ -14,6 +14,7 @@
 // the table of engine/model/playback_notifications.h, which playback installs.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/model/flat_heap.h"
 #include "platform/file.h"
@@ -130,6 +131,9 @@ extern uint32_t songClearCount;
 // Frees every sample and track, resets every slot and table, silences the voices and empties
 // the undo journal (New and Open start here).
 void clearSong();
+// The flat blocks clearSong gives back (every track and sample), for a dry run of what a song
+// about to replace this one needs.
+std::vector<FlatAddress> songBlocks();
 // clearSong, a blank track 0, one sequence entry naming pattern 0 (all channels track 0),
 // then the player is reset to the song start. 0, kSongNoMemory or kSongBadArgument.
 int newSong(int channels);

@@ -64,6 +64,15 @@ TEST_F(EditSettingsTest, KeysSetTheOptions) {
   }
 }
 
+TEST_F(EditSettingsTest, MidiChordsHasItsBox) {
+  for (uint16_t k : {altKeyOf('H'), uint16_t(' '), altKeyOf('O'), K::kEnter}) key(k);
+  EXPECT_TRUE(config::editSettingsDialog());
+  EXPECT_TRUE(config::options.MidiChords);
+  for (uint16_t k : {altKeyOf('H'), uint16_t(' '), K::kEnter}) key(k);
+  EXPECT_TRUE(config::editSettingsDialog());
+  EXPECT_FALSE(config::options.MidiChords);
+}
+
 TEST_F(EditSettingsTest, AStringThatRepeatsACharacterIsRefused) {
   EXPECT_EQ(config::repeatedCharacter("yYxXy"), 'y');
   EXPECT_EQ(config::repeatedCharacter(config::options.NoteInputString), 0);

@@ -152,6 +152,20 @@ TEST_F(OptionsFile, EveryChangedValueSurvivesARoundTrip) {
   }
 }
 
+TEST_F(OptionsFile, MidiChordsIsWrittenOnceSetAndKeptThen) {
+  ASSERT_EQ(saveOptions(defaultOptions(kTracker), kTracker, path.c_str()), 0);
+  EXPECT_EQ(readFile(path).find("MidiChords"), std::string::npos) << "a file of the classic keys stays so";
+  Options o = defaultOptions(kTracker);
+  o.MidiChords = true;
+  ASSERT_EQ(saveOptions(o, kTracker, path.c_str()), 0);
+  EXPECT_NE(readFile(path).find("ExtendedFxString=aUDGMFLR8X<>CWwI\nMidiChords=true\n"), std::string::npos);
+  EXPECT_TRUE(load().MidiChords);
+  o.MidiChords = false;  // standing in the file, it is written back as it now is
+  ASSERT_EQ(saveOptions(o, kTracker, path.c_str()), 0);
+  EXPECT_NE(readFile(path).find("MidiChords=false\n"), std::string::npos);
+  EXPECT_FALSE(load().MidiChords);
+}
+
 TEST_F(OptionsFile, SetupProgramLeavesTrackerOnlyKeysAlone) {
   ini("[Edit]\nRealtimeVelocity=true\n[Playback]\nshow Tempo=false\n");
   Options setup = load(kSetup);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editors/editor_keys.h"
+#include "editors/editor_play.h"
 #include "editors/pattern_editor.h"
 #include "editors/sequence_editor.h"
 #include "editors/track_editor.h"
@@ -84,6 +85,16 @@ TEST(EditorKeys, EveryBoundKeyReachesTheEditorsInBothFrontEnds) {
   if (!platform::TerminalInput::decoderAvailable()) GTEST_SKIP() << "libtermkey is not installed";
   const std::set<uint16_t> window = windowKeys(), terminal = terminalKeys();
   for (uint16_t k : boundEditorKeys()) {
+    EXPECT_TRUE(window.count(k)) << "the window cannot type 0x" << std::hex << k;
+    EXPECT_TRUE(terminal.count(k)) << "the terminal cannot type 0x" << std::hex << k;
+  }
+}
+
+TEST(EditorKeys, ThePlayKeysAreFreeAndTypeableInBothFrontEnds) {
+  if (!platform::TerminalInput::decoderAvailable()) GTEST_SKIP() << "libtermkey is not installed";
+  const std::set<uint16_t> bound = boundEditorKeys(), window = windowKeys(), terminal = terminalKeys();
+  for (uint16_t k : {kPlayPatternKey, kPlaySongKey, kPlayRowKey}) {
+    EXPECT_FALSE(bound.count(k)) << "an editor binds 0x" << std::hex << k;
     EXPECT_TRUE(window.count(k)) << "the window cannot type 0x" << std::hex << k;
     EXPECT_TRUE(terminal.count(k)) << "the terminal cannot type 0x" << std::hex << k;
   }

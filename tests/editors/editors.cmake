@@ -5,3 +5,6 @@ korvan_test(editor_dialogs_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_dialogs
 korvan_test(editing_screen_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editing_screen_test.cpp LIBS korvan_editors)
 korvan_test(realtime_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/realtime_test.cpp LIBS korvan_editors)
 korvan_test(editor_keys_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_keys_test.cpp LIBS korvan_editors)
+korvan_test(editor_mouse_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_mouse_test.cpp LIBS korvan_editors)
+korvan_test(editor_play_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/editor_play_test.cpp LIBS korvan_editors)
+korvan_test(midi_notes_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/midi_notes_test.cpp LIBS korvan_editors)

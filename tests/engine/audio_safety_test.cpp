@@ -15,11 +15,13 @@
 
 #include "engine/driver_file.h"
 #include "engine/sound_driver.h"
+#include "formats/load.h"
+#include "formats/readers.h"
 #include "formats/recognize.h"
 #include "platform/audio.h"
 #include "song_builder.h"
 #include "tests/engine/audio_watch.h"
-#include "tests/engine/song_invariants.h"
+#include "engine/model/song_invariants.h"
 
 namespace fs = std::filesystem;
 
@@ -172,6 +174,11 @@ TEST_F(AudioSafetyTest, CorpusModulesPlayWithoutAllocating) {
 TEST_F(AudioSafetyTest, OperationsThatMoveMemoryStopPlayback) {
   const std::string sampleFile = dir_ + "/drum.raw";
   std::ofstream(sampleFile, std::ios::binary) << std::string(700, '\x20');
+  // A module to open: the busy song as a file (a file that fails to open leaves the song, and
+  // its playback, alone).
+  const std::string moduleFile = dir_ + "/busy.kvs";
+  buildBusySong(5);
+  ASSERT_EQ(writeKvs(moduleFile), 0);
   struct Case {
     const char* name;
     std::function<void()> run;
@@ -186,7 +193,7 @@ TEST_F(AudioSafetyTest, OperationsThatMoveMemoryStopPlayback) {
       {"distinct tracks", [] { ASSERT_EQ(makeDistinctTracks(), kSongOk); }},
       {"clear song", [] { clearSong(); }},
       {"new song", [] { ASSERT_EQ(newSong(8), kSongOk); }},
-      {"open module", [&] { loadModuleFile(sampleFile); }},
+      {"open module", [&] { ASSERT_EQ(loadModuleFile(moduleFile), 0); }},
   };
   audiowatch::start();
   for (const Case& c : cases) {

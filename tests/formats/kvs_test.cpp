@@ -165,8 +165,10 @@ TEST_F(KvsTest, ShortAndUnknownChunks) {
   putLe16At(two, 0, 5);
   ASSERT_EQ(loadModuleFile(store("t.kvs", Chunk{"SONG", {}, {{"INFO", two, {}}}}.bytes())), 0);
   EXPECT_EQ(song.channelCount, 5);
-  EXPECT_EQ(song.sequenceLength, 0);
-  EXPECT_EQ(song.trackCount, 0);
+  // Nothing else given: one pattern of a blank track and one entry, as New makes.
+  EXPECT_EQ(song.sequenceLength, 1);
+  EXPECT_EQ(song.patternCount, 1);
+  EXPECT_EQ(song.trackCount, 1);
   ASSERT_EQ(loadModuleFile(store("u.kvs", Chunk{"SONG", {}, {{"INFO", {}, {}}}}.bytes())), 0);
   EXPECT_EQ(song.channelCount, 8);
 }

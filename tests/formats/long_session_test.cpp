@@ -13,7 +13,7 @@
 #include "engine/model/flat_heap.h"
 #include "engine/model/song.h"
 #include "formats/recognize.h"
-#include "tests/engine/song_invariants.h"
+#include "engine/model/song_invariants.h"
 
 namespace fs = std::filesystem;
 

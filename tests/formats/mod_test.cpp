@@ -272,6 +272,7 @@ TEST_F(ModTest, FilesThatCannotBeModsAreRefused) {
     return m.bytes();
   };
   ASSERT_EQ(loadModuleFile(store("ok.mod", fifteen())), 0);
+  const int tracks = song.trackCount;
   struct Case {
     const char* what;
     size_t at;
@@ -289,7 +290,7 @@ TEST_F(ModTest, FilesThatCannotBeModsAreRefused) {
     EXPECT_EQ(loadModuleFile(store("bad.mod", b)), kReadNotModule) << c.what;
     EXPECT_EQ(moduleRefusalText(), "Not a module: korvan reads MOD, S3M, STM, MTM, 669, OKT, MED and KVS")
         << c.what;
-    EXPECT_EQ(song.trackCount, 0) << c.what;
+    EXPECT_EQ(song.trackCount, tracks) << c.what;  // the song read before stays
   }
   for (size_t size : {0, 1, 599, 600 + 1023}) {
     Bytes b = fifteen();
@@ -315,7 +316,7 @@ TEST_F(ModTest, RunningOutOfFlatMemoryIsCode128) {
   ModFile m;
   m.sampleHeaders.assign(31, {65535, 0, 1, 0, 64});
   EXPECT_EQ(read(m), kReadNoMemory);
-  EXPECT_EQ(song.trackCount, 0);  // the song is cleared again
+  EXPECT_EQ(song.trackCount, 0);  // the empty song stays as it was
   EXPECT_EQ(instrumentSlot(1).sample, 0u);
 }
 

@@ -8,6 +8,7 @@
 #include "format_fixture.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
+#include "formats/s3m_commands.h"
 
 namespace {
 
@@ -153,7 +154,7 @@ TEST_F(S3mTest, PatternCells) {
   EXPECT_EQ(all.volume, 21);
   EXPECT_EQ(all.effect, 1);
   EXPECT_EQ(all.parameter(), 0x0307);
-  EXPECT_EQ(getCell(patternTrack(0, 1), 2).note, 0);  // note cut: empty
+  EXPECT_EQ(getCell(patternTrack(0, 1), 2).note, kNoteKeyOff);  // note cut: the key-off it is written for
   EXPECT_EQ(getCell(patternTrack(0, 0), 2).note, 0);  // octave 9: beyond the range
   for (int ch = 0; ch < 3; ++ch)
     for (int row = 3; row < 64; ++row) EXPECT_TRUE(getCell(patternTrack(0, ch), row).empty());
@@ -284,8 +285,8 @@ TEST_F(S3mWriteTest, LayoutAndReadBack) {
       EXPECT_EQ(got.parameter(), c.param);
     }
   }
-  // A key-off is written as a note cut, which reads back as no note.
-  EXPECT_EQ(getCell(patternTrack(0, 0), 63).note, 0);
+  // A key-off is written as a note cut, which reads back as the key-off.
+  EXPECT_EQ(getCell(patternTrack(0, 0), 63).note, kNoteKeyOff);
 }
 
 // What the peers need to play the file as korvan does: looped samples flagged as looping, an
@@ -469,7 +470,25 @@ TEST_F(S3mWriteTest, ChannelsKeepTheSongsPanning) {
   const size_t table = 64 + 32 + le16At(f, 32) + 2 * (le16At(f, 34) + le16At(f, 36));
   EXPECT_EQ((Bytes(f.begin() + table, f.begin() + table + 6)), (Bytes{0x20, 0x2F, 0x2F, 0x20, 0x28, 0}));
   ASSERT_EQ(loadModuleFile(path("pan.s3m")), 0);
-  for (int ch = 0; ch < 4; ++ch) EXPECT_EQ(song.panning[ch].left, pans[ch].left) << ch;
+  for (int ch = 0; ch < 5; ++ch) {
+    EXPECT_EQ(song.panning[ch].left, pans[ch].left) << ch;
+    EXPECT_EQ(song.panning[ch].right, pans[ch].right) << ch;
+  }
+  // Every position reads back as levels the writer turns into the same position; an entry
+  // without the position mark, or a file without the table, leaves the setting's side.
+  for (uint8_t p = 0; p < 16; ++p) {
+    f[table] = uint8_t(0x20 | p);
+    f[table + 1] = 0x0F;
+    ASSERT_EQ(loadModuleFile(store("pos.s3m", f)), 0);
+    EXPECT_EQ(song.panning[0].left + song.panning[0].right, 64) << int(p);
+    EXPECT_EQ(s3mPanPosition(song.panning[0].left, song.panning[0].right), p);
+    EXPECT_EQ(song.panning[1].left, 0);
+    EXPECT_EQ(song.panning[1].right, 64);
+  }
+  f[53] = 0;
+  ASSERT_EQ(loadModuleFile(store("none.s3m", f)), 0);
+  EXPECT_EQ(song.panning[0].left, 64);
+  EXPECT_EQ(song.panning[4].left, 64);  // centre, written on the left side
 }
 
 TEST_F(S3mWriteTest, FailedSaveKeepsTheOldFile) {

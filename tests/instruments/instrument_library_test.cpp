@@ -220,6 +220,7 @@ TEST_F(LibraryTest, FailedLoadsLeaveTheSlotAsItWas) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
+    songModified = false;  // saved: a failed load gives nothing to save
     static std::string message;
     key(altKeyOf('I'));
     for (int i = 0; i < c.line; ++i) key(K::kDown);
@@ -236,6 +237,7 @@ TEST_F(LibraryTest, FailedLoadsLeaveTheSlotAsItWas) {
     EXPECT_NE(message.find(c.more), std::string::npos) << message;
     EXPECT_EQ(instrumentSlot(1).length, 10u);
     EXPECT_STREQ(instrumentSlot(1).name, "Old");
+    EXPECT_FALSE(songModified);
   }
 }
 

@@ -160,6 +160,36 @@ TEST(TerminalKeys, SgrMouseReportsTrackTheButtons) {
   EXPECT_EQ(items[6].code, 'k');
 }
 
+TEST(TerminalKeys, WheelReportsOnceAskedFor) {
+  TerminalInput input("xterm");
+  ASSERT_TRUE(input.ready());
+  input.reportWheel(true);
+  const std::string bytes =
+      "\x1b[<0;3;2M"    // left down
+      "\x1b[<64;5;7M"   // up, with the left button still held
+      "\x1b[<65;6;8M"   // down
+      "\x1b[<68;6;8M"   // up with Shift
+      "\x1b[<66;6;8M"   // sideways: nothing
+      "\x1b[<65;6;8m";  // a wheel release: nothing
+  input.feed(bytes.data(), bytes.size());
+  std::vector<TerminalInputItem> items;
+  input.take(items, true);
+  struct Expected {
+    int wheel;
+    bool shift;
+    int column, row;
+  } expected[] = {{0, false, 2, 1}, {-1, false, 4, 6}, {1, false, 5, 7}, {-1, true, 5, 7}};
+  ASSERT_EQ(items.size(), std::size(expected));
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(items[i].kind, TerminalInputItem::mouseReport) << i;
+    EXPECT_EQ(items[i].mouse.wheel, expected[i].wheel) << i;
+    EXPECT_EQ(items[i].mouse.shift, expected[i].shift) << i;
+    EXPECT_EQ(items[i].mouse.column, expected[i].column) << i;
+    EXPECT_EQ(items[i].mouse.row, expected[i].row) << i;
+    EXPECT_EQ(items[i].mouse.buttons, 1u) << "a notch leaves the buttons as they are: " << i;
+  }
+}
+
 TEST(TerminalKeys, MalformedMouseReportsAreNotMouseEvents) {
   for (const char* bytes : {"\x1b[<0;1M", "\x1b[<0;1;2;3M", "\x1b[<99999999;1;1M"}) {
     auto items = decode(bytes);

@@ -151,6 +151,41 @@ TEST_F(WindowFrontEnd, PressAndReleaseInOneBatchAreBothSeen) {
   EXPECT_EQ(gCalls[1].buttons, 0u);
 }
 
+TEST_F(WindowFrontEnd, WheelNotchesAtThePointerWithShiftFromTheKeyboard) {
+  mouseDriverSetHandler({record, nullptr, 0x7F | kWheelUp | kWheelDown | kWheelShift});
+  SDL_Event move{};
+  move.type = SDL_MOUSEMOTION;
+  move.motion.x = 8 * 10 + 3;  // cell (10, 5)
+  move.motion.y = 14 * 5 + 2;
+  SDL_PushEvent(&move);
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;  // two notches towards the user: down
+  SDL_PushEvent(&wheel);
+  pollInput();
+  ASSERT_EQ(gCalls.size(), 3u);
+  EXPECT_EQ(gCalls[0].condition, kMouseMoved);
+  for (int i : {1, 2}) {
+    EXPECT_EQ(gCalls[i].condition, kWheelDown) << i;
+    EXPECT_EQ(gCalls[i].px, 80) << i;
+    EXPECT_EQ(gCalls[i].py, 40) << i;
+  }
+  gCalls.clear();
+  SDL_SetModState(KMOD_LSHIFT);
+  wheel.wheel.y = 1;
+  SDL_PushEvent(&wheel);
+  pollInput();
+  SDL_SetModState(KMOD_NONE);
+  ASSERT_EQ(gCalls.size(), 1u);
+  EXPECT_EQ(gCalls[0].condition, kWheelUp | kWheelShift);
+  // A handler that does not ask for the wheel never hears of it.
+  gCalls.clear();
+  mouseDriverSetHandler({record, nullptr, 0x7F});
+  SDL_PushEvent(&wheel);
+  pollInput();
+  EXPECT_TRUE(gCalls.empty());
+}
+
 // The front end's window is the only one this process has open.
 SDL_Window* openWindow() {
   for (Uint32 id = 1; id < 1000; ++id)

@@ -18,7 +18,7 @@
 #include "engine/model/song.h"
 #include "formats/recognize.h"
 #include "shell/commands.h"
-#include "tests/engine/song_invariants.h"
+#include "engine/model/song_invariants.h"
 
 namespace fs = std::filesystem;
 

@@ -127,7 +127,17 @@ TEST_F(FileCommandsTest, OpensEveryFormatWithTheSongMenusOn) {
   EXPECT_EQ(mainPullDown(mtSong).itemFlags(cmContinue) & miDisabled, miDisabled);
 }
 
-TEST_F(FileCommandsTest, AFailedOpenSaysWhyAndLeavesAnEmptyUsableSong) {
+// The song as its KVS file would hold it, for telling whether anything of it changed.
+std::string kvsBytes(const fs::path& scratch) {
+  EXPECT_EQ(writeKvs(scratch.string()), 0);
+  std::ifstream in(scratch, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A file that cannot be opened, or is damaged (every damaged module of the corpus), gives its
+// message and leaves the song in memory as it was: its notes, its name, its unsaved changes
+// and its menus. Answering No to the save question gives nothing up until a song has been read.
+TEST_F(FileCommandsTest, AFailedOpenSaysWhyAndKeepsTheSong) {
   std::string good = songFile("good.kvs", "good");
   std::ofstream((dir / "damaged.kvs").string()) << "SONG and then nothing a reader could use";
   struct Case {
@@ -136,30 +146,39 @@ TEST_F(FileCommandsTest, AFailedOpenSaysWhyAndLeavesAnEmptyUsableSong) {
       {(dir / "damaged.kvs").string(), "File is corrupt"},
       {(dir / "missing.mod").string(), "Can't open " + (dir / "missing.mod").string()},
   };
-  for (const Case& c : cases) {
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const char* folder : {"mod", "s3m", "stm", "mtm", "669", "okt", "med"})
+    for (const fs::path& file : corpusFiles(std::string("malformed/") + folder)) all.push_back({file.string(), ""});
+  int refused = 0;
+  for (const Case& c : all) {
+    songModified = false;  // the last case's edit is given up without a question
     openSongCommand(good.c_str());
     ASSERT_TRUE(songMenusEnabled());
+    setCell(0, 7, 40, 1, 0, 0, 0);  // a note typed
+    ASSERT_TRUE(songModified);
+    const std::string before = kvsBytes(dir / "before.kvs");
+    then([] {
+      ASSERT_GE(rowWith("not saved, save now ?"), 0);
+      key('n');
+    });
     then([&c] {
-      int row = rowWith(c.message);
-      EXPECT_GE(row, 0) << c.message;
+      EXPECT_GE(rowWith(c.message), 0) << c.message;
       EXPECT_GE(rowWith(" File Open "), 0);
       key(K::kEnter);
     });
     openSongCommand(c.path.c_str());
-    EXPECT_EQ(songFileName, "");
-    EXPECT_FALSE(songMenusEnabled());
-    EXPECT_EQ(mainPullDown(mtFile).itemFlags(cmSave) & miDisabled, miDisabled);
-    EXPECT_EQ(song.patternCount, 0);
+    if (!gScript.empty()) {  // it loaded after all: a damaged file the readers mend
+      gScript.clear();
+      continue;
+    }
+    ++refused;
+    EXPECT_EQ(kvsBytes(dir / "after.kvs"), before) << c.path;
+    EXPECT_TRUE(songModified) << c.path;
+    EXPECT_EQ(songFileName, good) << c.path;
+    EXPECT_TRUE(songMenusEnabled()) << c.path;
+    EXPECT_STREQ(song.songName, "good") << c.path;
   }
-  // The program goes on: the next Open works.
-  openSongCommand(good.c_str());
-  EXPECT_STREQ(song.songName, "good");
-  // Damaged modules of the corpus give a message, never a crash.
-  for (const fs::path& file : corpusFiles("malformed/mod")) {
-    then([] { key(K::kEnter); });
-    openSongCommand(file.c_str());
-    if (!gScript.empty()) gScript.clear();  // it loaded after all
-  }
+  EXPECT_GE(refused, 2);
 }
 
 TEST_F(FileCommandsTest, CancellingTheQuestionKeepsTheSongAndAFailedSaveStopsOpen) {

@@ -40,7 +40,7 @@
 #include "shell/startup.h"
 #include "tests/engine/audio_watch.h"
 #include "tests/shell/mount_namespace.h"
-#include "tests/engine/song_invariants.h"
+#include "engine/model/song_invariants.h"
 #include "ui/event.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -88,11 +88,13 @@ class TerminalSession : public ::testing::Test {
     std::string out;
     ASSERT_EQ(tmux(cmd, out), 0) << out;
   }
-  bool waitForExit() {
+  // Waits until the tmux format `f` gives `value` (as many looks as waitFor).
+  bool waitForFormat(const std::string& f, const std::string& value) {
     for (int i = 0; i < 10000; ++i)
-      if (format("#{pane_dead}") == "1\n") return true;
+      if (format(f) == value + "\n") return true;
     return false;
   }
+  bool waitForExit() { return waitForFormat("#{pane_dead}", "1"); }
   std::string exitStatus() {
     std::ifstream status(dir_ + "/status");
     std::string code;

@@ -250,6 +250,35 @@ TEST_F(EventTest, PressOnNothingReleasesWithoutTarget) {
   EXPECT_EQ(events[2].target, -1);
 }
 
+TEST_F(EventTest, WheelNotchesOnlyForContextsThatAskForThem) {
+  CEventContext plain;
+  mouse(12, 10, 0);
+  drain(plain);
+  platform::mouseWheel(12, 10, 2, false);
+  EXPECT_EQ(plain.queued(), 0) << "a screen written without a wheel never sees one";
+  {
+    CEventContext wheel(CEventContext::kWheel);
+    wheel.addRegion(1, 10, 10, 19, 10);
+    platform::mouseWheel(12, 10, 2, false);
+    platform::mouseWheel(3, 4, -1, true);
+    auto events = drain(wheel);
+    ASSERT_EQ(events.size(), 4u);
+    EXPECT_EQ(events[0], (Event{1, evMouseWheel, 2, 0, platform::kWheelDown}));
+    EXPECT_EQ(events[1], events[0]);
+    EXPECT_EQ(events[2], (Event{-1, evMouseMove, 3, 4, 0})) << "the pointer goes where the wheel turned";
+    EXPECT_EQ(events[3], (Event{-1, evMouseWheel, 3, 4, platform::kWheelUp | platform::kWheelShift}));
+    mouse(12, 10, 0);
+    // A notch turned while the left button is held leaves the drag as it was.
+    mouse(12, 10, 1);
+    platform::mouseWheel(12, 10, 1, false);
+    EXPECT_EQ(wheel.dragState(), kDragInside);
+    mouse(12, 10, 0);
+    drain(wheel);
+  }
+  platform::mouseWheel(12, 10, 1, false);
+  EXPECT_EQ(plain.queued(), 0) << "the older context's handler is back, without the wheel";
+}
+
 TEST_F(EventTest, RemovingThePressedRegionEndsTheDrag) {
   CEventContext c;
   c.addRegion(1, 10, 10, 19, 10);

@@ -1,8 +1,10 @@
 #pragma once
-// Checks of the song model that hold after every operation, for any test that drives the
-// program: every table entry inside its limits, the flat heap's chain intact, and the unsaved
-// flag set whenever the song's bytes changed. Each check returns "" when all is well, else what
-// is wrong, so that a caller can print it beside the input that broke it.
+// Checks of the song model that hold after every operation, for the tests that drive the program
+// and the fuzz targets that store what a reader accepted: every table entry and every cell inside
+// its limits, the flat heap's chain intact, and the unsaved flag set whenever the song's bytes
+// changed. Each check returns "" when all is well, else what is wrong, so that a caller can print
+// it beside the input that broke it.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -120,8 +122,32 @@ inline std::string tableFault() {
   return "";
 }
 
+// What a cell may hold, as sanitizeCell leaves a cell from a file: a note up to 96 or key-off,
+// an instrument up to 64, a volume up to 65. Effect numbers and parameters may be any value: the
+// player leaves the running effect alone for a number it does not know.
+inline std::string cellFault(const TrackCell& c) {
+  if (c.note > kHighestNote && c.note != kNoteKeyOff) return "note " + std::to_string(c.note);
+  if (c.instrument > kInstrumentCount) return "instrument " + std::to_string(c.instrument);
+  if (c.volume > 65) return "volume " + std::to_string(c.volume);
+  return "";
+}
+
+// Every row of every track; the tables must have been found sound first.
+inline std::string trackCellsFault() {
+  for (int t = 0; t < song.trackCount; ++t) {
+    const TrackCell* cells = trackCells(t);
+    if (!cells) return "track " + std::to_string(t) + " has no cells";
+    for (int r = 0; r < kRowsPerTrack; ++r) {
+      const std::string fault = cellFault(cells[r]);
+      if (!fault.empty()) return "track " + std::to_string(t) + " row " + std::to_string(r) + ": " + fault;
+    }
+  }
+  return "";
+}
+
 inline std::string songInvariantFault() {
   std::string fault = tableFault();
+  if (fault.empty()) fault = trackCellsFault();
   for (int slot = 1; fault.empty() && slot <= kSlotCount; ++slot) fault = instrumentFault(slot);
   if (fault.empty()) fault = flatHeapFault();
   return fault;
