@@ -144,7 +144,7 @@ bool ioStringsDialog() {
     options.EffectTagString = effect.text();
     options.ExtendedFxString = extended.text();
     options.NoteKeysBy = byPosition.checked() ? "position" : "character";
-    options.KeyReleaseEndsNote = release.checked();
+    options.KeyReleaseEndsNote = options.MidiNoteOffEndsNote = release.checked();
     applyNoteKeys(options);
     window.close();
     return true;

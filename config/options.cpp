@@ -260,6 +260,8 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
   for (const Key& key : keys())
     if (handled(key, program)) readKey(profile, key, defaults, loaded, &gRangeNotes);
   loaded.BufferFrames = bufferFramesChoice(loaded.BufferFrames);
+  // A MIDI keyboard's note-off is its key's release.
+  loaded.MidiNoteOffEndsNote = loaded.KeyReleaseEndsNote;
   into = loaded;
   return profile.openError();
 }

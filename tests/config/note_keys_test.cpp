@@ -76,9 +76,14 @@ TEST(NoteKeys, TheSettingIsReadAndWrittenOnlyWhenSet) {
   config::Options o = config::defaultOptions(config::OptionsProgram::tracker);
   o.NoteKeysBy = "character";
   ASSERT_EQ(config::saveOptions(o, config::OptionsProgram::tracker, path.c_str()), 0);
+  o.KeyReleaseEndsNote = true;
+  ASSERT_EQ(config::saveOptions(o, config::OptionsProgram::tracker, path.c_str()), 0);
   config::Options back;
   config::loadOptions(back, config::OptionsProgram::tracker, path.c_str());
   EXPECT_EQ(back.NoteKeysBy, "character");
+  // A MIDI keyboard's note-off follows the key release setting.
+  EXPECT_TRUE(back.KeyReleaseEndsNote);
+  EXPECT_TRUE(back.MidiNoteOffEndsNote);
   // Back to the default: the key that stands in the file is kept up to date.
   back.NoteKeysBy = "position";
   ASSERT_EQ(config::saveOptions(back, config::OptionsProgram::tracker, path.c_str()), 0);
@@ -111,6 +116,7 @@ TEST_F(NoteKeysDialog, LayoutButtonsFillInTheStringAndTheBoxSetsTheSetting) {
       {"AZERTY, then QWERTZ", {altKeyOf('A'), ' ', altKeyOf('Z'), ' ', K::kEnter}, kQwertz, "position"},
       {"by character", {altKeyOf('P'), ' ', altKeyOf('O'), K::kEnter}, kQwertz, "character"},
       {"cancelled", {altKeyOf('A'), ' ', altKeyOf('P'), ' ', K::kEscape}, kQwertz, "position"},
+      {"key release", {altKeyOf('R'), ' ', altKeyOf('O'), K::kEnter}, kQwertz, "position"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -120,6 +126,9 @@ TEST_F(NoteKeysDialog, LayoutButtonsFillInTheStringAndTheBoxSetsTheSetting) {
     config::ioStringsDialog();
     EXPECT_EQ(config::options.NoteInputString, c.notes);
     EXPECT_EQ(config::options.NoteKeysBy, c.by);
+    const bool release = std::string(c.what) == "key release";
+    EXPECT_EQ(config::options.KeyReleaseEndsNote, release);
+    EXPECT_EQ(config::options.MidiNoteOffEndsNote, release);
   }
 }
 
