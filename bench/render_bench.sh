@@ -49,11 +49,15 @@ BYTES_PER_SECOND = 44100 * 4
 null_raw = os.path.join(shm, "null.raw")
 os.symlink("/dev/null", null_raw)
 
+# No file grows past 1 GB. The limit is set here, once, and inherited: set in each child between
+# fork and exec (preexec_fn) it would run Python in the child, whose CPU time (about 1.3 ms, the
+# copies of the interpreter's pages it writes to) would count as the measured program's.
+resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 30, 1 << 30))
+
 def run(argv, stdout=subprocess.DEVNULL):
     """Runs argv to its end: (exit code, wall seconds, CPU seconds of user and system)."""
     start = time.perf_counter()
-    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL,
-                         preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (1 << 30, 1 << 30)))
+    p = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=stdout, stderr=subprocess.DEVNULL)
     # A program that renders a song for ever is stopped, so that the tmpfs never fills.
     timer = threading.Timer(120, p.kill)
     timer.start()

@@ -5,6 +5,9 @@
 #include <utility>
 #if defined(__x86_64__)
 #include <immintrin.h>
+#if __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 #include <cstring>
 
@@ -70,13 +73,15 @@ inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t
   position = at << 16 | fraction >> 16;
 }
 
-// Frames until (and including) the frame after which the position has reached the end.
-inline uint32_t framesToEnd(const MixVoice& v) {
-  uint64_t endFixed = uint64_t(v.end) << 16;
+// Frames until (and including) the frame after which the position has reached the end, when
+// that is at most `limit` (below UINT32_MAX) frames away; limit + 1 when the end lies further.
+// The division is made only when the end is that near (see mixVoiceBlocks).
+inline uint32_t framesToEnd(const MixVoice& v, uint32_t limit) {
+  const uint64_t endFixed = uint64_t(v.end) << 16;
   if (v.position >= endFixed) return 1;
-  if (v.step == 0) return UINT32_MAX;
-  uint64_t k = (endFixed - v.position + v.step - 1) / v.step;
-  return k > UINT32_MAX ? UINT32_MAX : uint32_t(k);
+  const uint64_t distance = endFixed - v.position;
+  if (distance > uint64_t(limit) * v.step) return limit + 1;
+  return uint32_t((distance + v.step - 1) / v.step);
 }
 
 // At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
@@ -105,11 +110,19 @@ using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, int);
 #if defined(__x86_64__)
 bool gVectorsOff = false;
 
+// The C library has read the processor's features before the program starts; asking it costs a
+// few loads. The compiler's own test would ask the processor again at start-up, about twenty
+// CPUID instructions, each a trap to the hypervisor in a virtual machine (tens of microseconds
+// of a render that lasts a few milliseconds).
 bool hasAvx2() {
+#if __has_include(<sys/platform/x86.h>)
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+#else
   static const bool avx2 = [] {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2");
   }();
+#endif
   return avx2 && !gVectorsOff;
 }
 
@@ -182,7 +195,9 @@ __attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shap
 // or v + 1 when negative (b − 255 for b from 128: −128 sounds as −127, −1 as 0); s × L ÷ 64
 // truncated toward zero is the sign of s times ⌊2|s| × 512L ÷ 65,536⌋, 512L at most 32,768 (an
 // unsigned 16-bit factor). |s| is v itself, or its complement when negative; v has the sign of s
-// wherever s is not 0, and where s is 0 the product is 0 anyway.
+// wherever s is not 0, and where s is 0 the product is 0 anyway. Where no level is 64 (Wide
+// false; a voice on one side only at 64 is the Whole case) the factor 1,024L fits 16 bits, and
+// ⌊|s| × 1,024L ÷ 65,536⌋ is the same quotient without doubling |s| first.
 __attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) {
   __m256i* p = reinterpret_cast<__m256i*>(sums);
   _mm256_storeu_si256(p, _mm256_add_epi16(_mm256_loadu_si256(p), share));
@@ -190,7 +205,8 @@ __attribute__((target("avx2"))) inline void addTo(int16_t* sums, __m256i share) 
 
 // Sides: 1 left only, 2 right only, 3 both (a side at level 0 adds nothing).
 // Whole: the one side mixed is at level 64, where the share is s itself.
-template <int Sides, bool Whole>
+// Wide: both sides mixed and one of them at level 64.
+template <int Sides, bool Whole, bool Wide>
 __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* right, __m256i v, __m256i leftFactor,
                                                       __m256i rightFactor) {
   if constexpr (Whole) {
@@ -199,9 +215,14 @@ __attribute__((target("avx2"))) inline void addShares(int16_t* left, int16_t* ri
     return;
   }
   const __m256i magnitude = _mm256_xor_si256(v, _mm256_srai_epi16(v, 15));
-  const __m256i twice = _mm256_add_epi16(magnitude, magnitude);
-  if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, leftFactor), v));
-  if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(twice, rightFactor), v));
+  const __m256i scaled = Wide ? _mm256_add_epi16(magnitude, magnitude) : magnitude;
+  if constexpr ((Sides & 1) != 0) addTo(left, _mm256_sign_epi16(_mm256_mulhi_epu16(scaled, leftFactor), v));
+  if constexpr ((Sides & 2) != 0) addTo(right, _mm256_sign_epi16(_mm256_mulhi_epu16(scaled, rightFactor), v));
+}
+// The factor for level L: 512L where a level may be 64, else 1,024L (see addShares).
+template <bool Wide>
+__attribute__((target("avx2"))) inline __m256i levelFactor(uint8_t level) {
+  return _mm256_set1_epi16(int16_t(uint16_t(level << (Wide ? 9 : 10))));
 }
 
 // A voice's frames in blocks: every run up to the end of the sample or loop, the loop wrap, and
@@ -213,7 +234,7 @@ struct KeptShape {
 };
 KeptShape gShapes[MAX_CHANNELS];
 
-template <int Windows, int Sides, bool Whole>
+template <int Windows, int Sides, bool Whole, bool Wide = false>
 __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* right, uint32_t frames, int channel) {
   static_assert(Windows == 2 || Windows == 4);
   MixVoice& v = mixVoices[channel];
@@ -225,8 +246,8 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     kept.step = v.step;
   }
   const BlockShape shape = kept.shape;
-  const __m256i leftFactor = _mm256_set1_epi16(int16_t(uint16_t(v.leftLevel << 9)));
-  const __m256i rightFactor = _mm256_set1_epi16(int16_t(uint16_t(v.rightLevel << 9)));
+  const __m256i leftFactor = levelFactor<Wide>(v.leftLevel);
+  const __m256i rightFactor = levelFactor<Wide>(v.rightLevel);
   const uint64_t blockStep = 16 * uint64_t(step);
   const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -245,9 +266,12 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       run = 1;
       reachesEnd = true;
     } else if (step != 0) {
-      const uint64_t k = (endFixed - position + step - 1) / step;
-      if (k <= frames) {
-        run = uint32_t(k);
+      // The end lies within these frames exactly when its distance is at most their steps; only
+      // then is the division made (a 64-bit division takes as long as a block or two, and most
+      // runs end at the tick's end, not the sample's).
+      const uint64_t distance = endFixed - position;
+      if (distance <= uint64_t(frames) * step) {
+        run = uint32_t((distance + step - 1) / step);
         reachesEnd = true;
       }
     }
@@ -256,16 +280,16 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
     __m256i fraction = flippedFraction(position);
     for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides, Whole>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction), leftFactor,
-                              rightFactor);
+      addShares<Sides, Whole, Wide>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction),
+                                    leftFactor, rightFactor);
       position += blockStep;
       fraction = _mm256_add_epi16(fraction, blockFraction);
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides, Whole>(left, right,
-                              _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
-                              leftFactor, rightFactor);
+      addShares<Sides, Whole, Wide>(left, right,
+                                    _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
+                                    leftFactor, rightFactor);
       position += uint64_t(run) * step;
       left += run;
       right += run;
@@ -286,7 +310,8 @@ template <int Windows>
 VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
   if (leftLevel == 0) return rightLevel == 64 ? mixVoiceBlocks<Windows, 2, true> : mixVoiceBlocks<Windows, 2, false>;
   if (rightLevel == 0) return leftLevel == 64 ? mixVoiceBlocks<Windows, 1, true> : mixVoiceBlocks<Windows, 1, false>;
-  return mixVoiceBlocks<Windows, 3, false>;
+  const bool wide = leftLevel == 64 || rightLevel == 64;
+  return wide ? mixVoiceBlocks<Windows, 3, false, true> : mixVoiceBlocks<Windows, 3, false>;
 }
 
 VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
@@ -311,7 +336,7 @@ void mixVoice(int channel, uint32_t frames) {
   const uint8_t* base = flatPointer(v.soundStart);
   uint32_t done = 0;
   while (done < frames && v.active) {
-    uint32_t k = framesToEnd(v);
+    uint32_t k = framesToEnd(v, frames - done);
     uint32_t run = std::min(k, frames - done);
     if (silent)
       v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame

@@ -10,9 +10,9 @@
 namespace {
 
 constexpr uint32_t kMaxFrameBytes = 4;
-// The render's two buffers are its own, twice a driver's: a tick that a buffer's end cuts is
+// The render's two buffers are its own, eight times a driver's: a tick that a buffer's end cuts is
 // mixed in two pieces, and every piece costs each voice its set-up.
-constexpr uint32_t kRenderFrames = 2 * kBufferFrames;
+constexpr uint32_t kRenderFrames = 8 * kBufferFrames;
 FlatAddress gBlock = 0;  // the two buffers, allocated on first use and kept
 // The frames of the last buffer not yet handed out stay where the routine wrote them: the two
 // buffers are this file's own, and the next fill comes only after they have all been taken.

@@ -138,7 +138,11 @@ int parse669(ByteView file, ModuleImage& image) {
     in.length = uint32_t(data.size());
     if (in.length == 0) continue;
     in.data.resize(in.length);
-    for (uint32_t k = 0; k < in.length; ++k) in.data[k] = int8_t(data.data()[k] ^ 0x80);
+    // Through plain pointers: a store through the vector's bytes could change the vector as far as
+    // the compiler knows, which would keep the loop from becoming vector code.
+    const uint8_t* from = data.data();
+    int8_t* to = in.data.data();
+    for (uint32_t k = 0, length = in.length; k < length; ++k) to[k] = int8_t(from[k] ^ 0x80);
     ++image.usedInstruments;
   }
   image.validateInstruments();

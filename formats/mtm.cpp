@@ -118,8 +118,15 @@ void readSampleData(ByteView file, uint64_t at, ModuleImage& image) {
     }
     if (in.length == 0) continue;
     in.data.resize(in.length);
-    for (uint32_t k = 0; k < in.length; ++k)
-      in.data[k] = int8_t((wide ? data.data()[2 * k + 1] : data.data()[k]) ^ 0x80);
+    // Through plain pointers: a store through the vector's bytes might change the vector itself,
+    // as far as the compiler knows, and would keep the loop from becoming vector code.
+    const uint8_t* from = data.data() + (wide ? 1 : 0);
+    const uint32_t stride = wide ? 2 : 1, length = in.length;
+    int8_t* to = in.data.data();
+    if (stride == 1)
+      for (uint32_t k = 0; k < length; ++k) to[k] = int8_t(from[k] ^ 0x80);
+    else
+      for (uint32_t k = 0; k < length; ++k) to[k] = int8_t(from[2 * k] ^ 0x80);
     ++image.usedInstruments;
   }
 }

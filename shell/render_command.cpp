@@ -329,7 +329,8 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
     return 1;
   }
   const uint32_t frameBytes = outputFrameBytes();
-  const uint64_t cap = static_cast<uint64_t>(std::llround(o.seconds * o.rate));
+  // Rounded half up by hand: korvan then needs nothing of the maths library and does not load it.
+  const uint64_t cap = [](double x) { uint64_t t = uint64_t(x); return t + (x - double(t) >= 0.5); }(o.seconds * o.rate);
   Progress progress(soloChannel < 0 ? o.module : o.module + " channel " + std::to_string(soloChannel + 1),
                     o.rate);
   // Written 256 KB at a time (16-bit stereo): fewer, larger writes cost the system less. The

@@ -203,8 +203,8 @@ TEST_F(MixerTest, LoopWrapKeepsTheFraction) {
 // One voice against the arithmetic: at the fastest steps the 16-frame blocks take in two windows
 // (131,072) and in four (305,835); at steps past those whose window rests are large enough to
 // overrun a window (139,263 and 327,679); at the slowest; from the first fraction and the last;
-// with loops shorter than a block's bytes; at levels from 0 to 64 on each side and with bytes of
-// every value.
+// with loops shorter than a block's bytes; at levels from 0 to 64 on each side, on both sides and
+// on one only, and with bytes of every value.
 TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   std::vector<int> bytes(700);
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = int((i * 37 + (i >> 3)) & 255);
@@ -217,12 +217,13 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
                {305835, 3, 700},  {327679, 3, 700},  {305835, -1, 0},    {200000, 650, 699}};
   for (int way = 0; way < 2 * int(std::size(cases)); ++way)
     for (uint64_t fraction : {0, 0xFFFF})
-    for (int level : {0, 1, 33, 63, 64}) {
+    for (auto [left, right] : {std::pair{0, 64}, {1, 63}, {33, 31}, {63, 1}, {64, 0}, {0, 1}, {0, 63}, {33, 0},
+                               {63, 0}, {64, 33}, {1, 64}}) {
       for (bool reference : {true, false}) {
         const auto& c = cases[way % std::size(cases)];
         const bool vectors = way < int(std::size(cases));
         setVectorMixing(vectors);
-        oneVoice(bytes, c.loopStart, c.loopStart >= 0 ? c.loopEnd : 0, c.step, uint8_t(level), uint8_t(64 - level));
+        oneVoice(bytes, c.loopStart, c.loopStart >= 0 ? c.loopEnd : 0, c.step, uint8_t(left), uint8_t(right));
         mixVoices[0].position |= fraction;
         std::vector<uint8_t> out(3000 * outputFrameBytes());
         if (reference)
@@ -237,7 +238,7 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
         size_t first = 0;
         while (first < out.size() && out[first] == want[first]) ++first;
         EXPECT_EQ(first, out.size()) << "step " << c.step << ", fraction " << fraction << ", loop " << c.loopStart
-                                     << ", level " << level << ", vectors " << vectors;
+                                     << ", levels " << left << "/" << right << ", vectors " << vectors;
       }
     }
   setVectorMixing(true);

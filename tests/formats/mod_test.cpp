@@ -2,10 +2,12 @@
 
 #include "engine/model/song.h"
 #include "format_fixture.h"
+#include "formats/adpcm.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -260,6 +262,27 @@ TEST_F(ModTest, AdpcmSamplesAreDecoded) {
   const int8_t* second = reinterpret_cast<const int8_t*>(flatPointer(instrumentSlot(2).sample));
   EXPECT_EQ(second[0], 127);
   EXPECT_EQ(second[1], -128);
+}
+
+// Long packed samples go by 32 points at a time: every length around that block, and deltas that
+// wrap the 8-bit points both ways, decode as adding each delta to the point before does.
+TEST(AdpcmTest, EveryLengthMatchesThePointByPointSum) {
+  uint8_t table[16];
+  for (int k = 0; k < 16; ++k) table[k] = uint8_t(k * 37 + 101);  // large deltas of both signs
+  std::vector<uint8_t> packed(600);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : packed) byte = uint8_t((seed = seed * 1103515245u + 12345u) >> 24);
+  for (uint32_t points : {0u, 1u, 31u, 32u, 33u, 63u, 64u, 65u, 1001u, 1200u}) {
+    std::vector<int8_t> got(points + 1, 99), want(points);
+    int8_t value = 0;
+    for (uint32_t i = 0; i < points; ++i) {
+      const int nibble = (packed[i / 2] >> (4 * (i % 2))) & 15;
+      want[i] = value = int8_t(value + int8_t(table[nibble]));
+    }
+    decodeAdpcm(table, packed.data(), points, got.data());
+    EXPECT_EQ(std::vector<int8_t>(got.begin(), got.begin() + points), want) << points << " points";
+    EXPECT_EQ(got[points], 99) << "written past " << points << " points";
+  }
 }
 
 // Without a signature a file must look like the 15-sample layout, else it is no module; a
