@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "config/note_keys.h"
 #include "config/options.h"
 #include "engine/model/song.h"
 #include "ui/controls.h"
@@ -48,6 +49,11 @@ struct Field {
   }
   int add(CFocusLoop& loop, CLabel& label) { return loop.addInputLine(line, &label); }
   std::string text() const { return buffer.data(); }
+  void setText(const std::string& text) {
+    std::fill(buffer.begin(), buffer.end(), 0);
+    std::copy_n(text.begin(), std::min(text.size(), buffer.size() - 1), buffer.begin());
+    line.draw();
+  }
   CInputLine line;
   std::vector<char> buffer;
 };
@@ -65,21 +71,51 @@ bool ioStringsDialog() {
   Field note(10010, 33, 18, 50, kNoteInputStringMax, options.NoteInputString);
   Field effect(10020, 33, 22, 30, kEffectTagStringMax, options.EffectTagString);
   Field extended(10030, 65, 22, 18, kExtendedFxStringMax, options.ExtendedFxString);
-  CButton ok(10040, 41, 25, "~O~k", 10), cancel(10050, 65, 25, "~C~ancel", 10);
+  // The note string for each keyboard layout in one step, and whether the window reads note keys
+  // by their position (then the string's layout is what counts, not the keyboard's).
+  CLabel layoutLabel(33, 25, "Note keys for:");
+  struct Preset {
+    platform::KeyboardLayout layout;
+    CButton button;
+  };
+  Preset presets[] = {{platform::KeyboardLayout::qwertz, CButton(10042, 48, 25, "QWERT~Z~", 8)},
+                      {platform::KeyboardLayout::qwerty, CButton(10044, 58, 25, "QWERT~Y~", 8)},
+                      {platform::KeyboardLayout::azerty, CButton(10046, 68, 25, "~A~ZERTY", 8)}};
+  CCheckBox byPosition(10048, 33, 27, "window: keys by ~p~osition", 30);
+  byPosition.setChecked(noteKeysByPositionSetting(options));
+  CCheckBox release(10049, 33, 28, "key ~r~elease ends the note", 30);
+  release.setChecked(options.KeyReleaseEndsNote);
+  CButton ok(10040, 66, 28, "~O~k", 8), cancel(10050, 76, 28, "~C~ancel", 8);
   ok.setDefault(true);
   CFocusLoop loop(context);
   const int noteIndex = note.add(loop, noteLabel);
   const int effectIndex = effect.add(loop, effectLabel);
   const int extendedIndex = extended.add(loop, extendedLabel);
+  for (Preset& p : presets) {
+    const int index = loop.addButton(p.button);
+    loop.item(index).run = [&loop, &note, &p, noteIndex] {
+      const int result = p.button.run();
+      if (result != rcAccept) return result;
+      note.setText(noteInputStringFor(p.layout));
+      loop.setFocusIndex(noteIndex);
+      return int(rcLeave);
+    };
+  }
+  loop.addCheckBox(byPosition);
+  loop.addCheckBox(release);
   loop.addButton(ok);
   loop.addButton(cancel, true);
 
-  window.open(30, 15, 85, 27);
+  window.open(30, 15, 85, 30);
   mouseHide();
-  for (CLabel* l : {&noteLabel, &effectLabel, &extendedLabel, &noteRuler, &effectRuler, &extendedRuler}) l->draw();
+  for (CLabel* l : {&noteLabel, &effectLabel, &extendedLabel, &noteRuler, &effectRuler, &extendedRuler, &layoutLabel})
+    l->draw();
   note.line.draw();
   effect.line.draw();
   extended.line.draw();
+  for (Preset& p : presets) p.button.draw();
+  byPosition.draw();
+  release.draw();
   ok.draw();
   cancel.draw();
   mouseShow();
@@ -107,6 +143,9 @@ bool ioStringsDialog() {
     options.NoteInputString = note.text();
     options.EffectTagString = effect.text();
     options.ExtendedFxString = extended.text();
+    options.NoteKeysBy = byPosition.checked() ? "position" : "character";
+    options.KeyReleaseEndsNote = options.MidiNoteOffEndsNote = release.checked();
+    applyNoteKeys(options);
     window.close();
     return true;
   }

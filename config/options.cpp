@@ -156,6 +156,8 @@ const std::vector<Key>& keys() {
       text("Edit", "NoteInputString", &Options::NoteInputString, kNoteInputStringMax),
       text("Edit", "EffectTagString", &Options::EffectTagString, kEffectTagStringMax),
       text("Edit", "ExtendedFxString", &Options::ExtendedFxString, kExtendedFxStringMax),
+      added(text("Edit", "NoteKeysBy", &Options::NoteKeysBy)),
+      added(boolean("Edit", "KeyReleaseEndsNote", &Options::KeyReleaseEndsNote)),
       added(boolean("Edit", "MidiChords", &Options::MidiChords)),
       boolean("Playback", "show Volume", &Options::ShowVolume),
       boolean("Playback", "show Scope", &Options::ShowScope),
@@ -258,17 +260,17 @@ int loadOptions(Options& into, OptionsProgram program, const char* path) {
   for (const Key& key : keys())
     if (handled(key, program)) readKey(profile, key, defaults, loaded, &gRangeNotes);
   loaded.BufferFrames = bufferFramesChoice(loaded.BufferFrames);
+  // A MIDI keyboard's note-off is its key's release.
+  loaded.MidiNoteOffEndsNote = loaded.KeyReleaseEndsNote;
   into = loaded;
   return profile.openError();
 }
 
 namespace {
 
-bool leftOut(const Key& key, CProfile& profile, const Options& from, const Options& defaults) {
-  if (!key.added) return false;
-  if (key.kind == Kind::text && from.*key.text != defaults.*key.text) return false;
-  if (key.kind == Kind::boolean && from.*key.boolean != defaults.*key.boolean) return false;
-  if (key.kind == Kind::number && from.*key.number != defaults.*key.number) return false;
+// A key the classic file does not have stays out of it while it holds its default.
+bool leftOut(const Key& key, const CProfile& profile, const Options& from, const Options& defaults) {
+  if (!key.added || !sameValue(key, from, defaults)) return false;
   static const char kAbsent[] = "\x01";
   return std::strcmp(profile.getString(key.section, key.key, kAbsent), kAbsent) == 0;
 }

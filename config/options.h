@@ -93,6 +93,12 @@ struct Options {
   std::string NoteInputString = "yYxXcvVbBnNmaAsSdfFgGhHjqQwWerRtTzZu";
   std::string EffectTagString = "AUDTMtmR8OvJVBESsPpoLXr";
   std::string ExtendedFxString = "aUDGMFLR8X<>CWwI";
+  // "position": the window reads note keys by where they sit (note_keys.h); "character": by the
+  // character they type, as the terminal always does.
+  std::string NoteKeysBy = "position";
+  // Letting go of a note key ends the note it started: the preview, or the recorded note (with a
+  // key-off), where the front end reports releases.
+  bool KeyReleaseEndsNote = false;
   // [Playback]: which windows of the play screen are shown.
   bool ShowVolume = true;
   bool ShowScope = true;

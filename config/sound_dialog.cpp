@@ -14,6 +14,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/sound_driver.h"
+#include "platform/audio.h"
 #include "platform/file.h"
 #include "platform/midi.h"
 #include "platform/paths.h"
@@ -157,6 +158,21 @@ bool checkBuffer(const SoundFields& f) {
   return false;
 }
 
+// The longest a note waits to be heard with the buffer and rate the fields hold, beside the
+// buffer field; blank while the buffer field holds none of the lengths.
+void showLatency(const SoundFields& f) {
+  long frames = 0, rate = 0;
+  bool valid = false;
+  if (parseNumber(f.buffer, NumberText::leadingDecimal, frames))
+    for (int choice : kBufferFramesChoices) valid |= frames == choice;
+  if (!parseNumber(f.rate, NumberText::leadingDecimal, rate) || rate < kSamplerateMin) rate = options.Samplerate;
+  char text[16] = "";
+  if (valid) std::snprintf(text, sizeof text, "%.1f ms", platform::worstOutputLatencyMs(uint32_t(frames), uint32_t(rate)));
+  mouseHide();
+  writeText(62, 12, 0x1F, text, 8);
+  mouseShow();
+}
+
 // Rate, output format, boost, panning and buffer length to the loaded driver and the mixer;
 // output that ran goes on.
 void applySound(bool wasRunning) {
@@ -240,11 +256,12 @@ int soundSettingsDialog(int apply) {
   loop.addInputLine(rate, &rateLabel, [&f, apply] { return checkRate(f, apply); });
   loop.addInputLine(boost, &boostLabel, [&f] { return checkBoost(f); });
   loop.addInputLine(buffer, &bufferLabel, [&f] { return checkBuffer(f); });
+  loop.afterRun = [&f](int, int) { showLatency(f); };
   loop.setPostSpaceOnHotKey(loop.addCheckBox(mono));
   loop.setPostSpaceOnHotKey(loop.addButton(ok));
   loop.setPostSpaceOnHotKey(loop.addButton(cancel, true));
 
-  window.open(15, 6, 63, 18);
+  window.open(7, 6, 71, 18);  // wide enough for the latency, centred where it always was
   mouseHide();
   for (CLabel* label : {&listLabel, &rateLabel, &boostLabel, &bufferLabel}) label->draw();
   list.draw();
@@ -256,6 +273,7 @@ int soundSettingsDialog(int apply) {
   cancel.draw();
   mouseShow();
   showDeviceName(list.count() ? chosenLine(list) : options.SoundDriver, false);
+  showLatency(f);
 
   int result = loop.run();
   int rc = result == rcAccept ? acceptSound(apply, list, f, mono.checked()) : 0;

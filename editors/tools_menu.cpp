@@ -130,7 +130,8 @@ int notePrompt(const char* text, int offset) {
     if (key == platform::key::kEscape) break;
     if (key == '*' && offset + 12 <= 48) offset += 12;
     else if (key == '/' && offset - 12 >= 0) offset -= 12;
-    const size_t at = key < 256 && key != 0 ? keys.find(char(key)) : std::string::npos;
+    const uint16_t note = platform::noteKeyByPosition(key);
+    const size_t at = note < 256 && note != 0 ? keys.find(char(note)) : std::string::npos;
     if (at != std::string::npos) {
       result = int(at) + offset;
       break;

@@ -5,9 +5,11 @@
 
 #include "config/options.h"
 #include "editors/editor_keys.h"
+#include "editors/note_release.h"
 #include "editors/value_list.h"
 #include "engine/player.h"
 #include "instruments/instrument_list.h"
+#include "platform/keyboard.h"
 
 using namespace editkey;
 
@@ -44,6 +46,7 @@ int feedMode() { return settings().AutoFeedMode; }
 
 int noteKeyIndex(int key) {
   if (key <= ' ' || key > 0xFF) return -1;
+  key = platform::noteKeyByPosition(uint16_t(key));
   const std::string& keys = settings().NoteInputString;
   size_t p = keys.find(char(key));
   return p == std::string::npos ? -1 : int(p);
@@ -270,8 +273,11 @@ bool isNoteKey(int key) { return key == ' ' || noteKeyIndex(key) >= 0; }
 
 TrackStep noteColumnKey(EditorState& s, int key) {
   const int index = key == ' ' ? -1 : noteKeyIndex(key);
-  if (index >= 0) return newNote(s, index + s.noteShift + 1, false);
-  return noteKeyCommand(s, key);
+  if (index < 0) return noteKeyCommand(s, key);
+  const TrackStep step = newNote(s, index + s.noteShift + 1, false);
+  if (s.realtime) noteRecordingHeld(uint16_t(key), s.channel);
+  else if (s.previewing) notePreviewHeld(uint16_t(key));
+  return step;
 }
 
 TrackStep numberColumnKey(EditorState& s, int key) {

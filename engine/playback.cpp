@@ -4,6 +4,8 @@
 #include "engine/playback.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "engine/mixer.h"
 #include "engine/model/playback_notifications.h"
@@ -68,6 +70,31 @@ int playInstrument(int slot, int noteIndex) {
 void stopInstrument() {
   stopOutput();
   previewVoice.playing = false;
+}
+
+uint32_t probeBufferFrames(int milliseconds) {
+  if (!soundOutputOnDevice() || soundOutputRunning()) return 0;
+  const uint32_t before = outputBufferFrames();
+  constexpr uint32_t kChoices[] = {128, 256, 512, 1024};
+  uint32_t chosen = 0;
+  {
+    AudioLock lock;
+    previewVoice.playing = false;  // the preview routine mixes silence then
+  }
+  if (setSoundCallback(previewCallback) == 0) {
+    for (uint32_t frames : kChoices) {
+      setOutputBufferFrames(frames);
+      if (startOutput() != 0) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+      const uint64_t underruns = soundUnderruns();
+      stopOutput();
+      chosen = frames;
+      if (underruns == 0) break;
+    }
+  }
+  setOutputBufferFrames(before);
+  setSoundCallback(mixCallback);  // as the sound routines left it at start-up
+  return chosen;
 }
 
 namespace {

@@ -191,23 +191,21 @@ void restartSong() {
   updateSamplesPerTick();
   player.playingRow = 0;
   player.playingEntry = player.sequencePosition;
-  setVoiceTracks(player.currentPattern);
-  for (Voice& v : voices) {
-    v.tickEffect = nullptr;
-    v.c2Rate = kDefaultC2Rate;
-    v.instrument = 65;
-    v.portaTarget = 3072;
+  // A restart plays the song as it plays from a fresh start, whatever played before: the
+  // remembered effect parameters, volumes, pitches, loop, tremor and retrigger state of the song
+  // that played last (or of this one, played up to its end) would otherwise carry into its first
+  // rows. The mixer's voices start again too (a sample offset without a note plays at the voice's
+  // step); only the mutes, a choice of the listener, stay.
+  for (int c = 0; c < MAX_CHANNELS; ++c) {
+    Voice& v = voices[c];
+    v = Voice{};
     v.vibratoWave = waveTables[0];
     v.tremoloWave = waveTables[0];
-    // The sample of an old song may be gone: no voice keeps an address into it.
-    v.sampleStart = 0;
-    v.loopStartAddress = kNoLoop;
-    v.endAddress = 0;
-    v.tremorSilent = false;
+    const bool audible = mixVoices[c].audible;
+    mixVoices[c] = MixVoice{};
+    mixVoices[c].audible = audible;
   }
-  // A loop start or count left from where playback stopped would make the first loop of the
-  // restarted song jump to a stale row or play the wrong number of times.
-  resetLoops();
+  setVoiceTracks(player.currentPattern);
   silenceVoices();
   mixer.tickFramesLeft = 0;
   armVoices(song.channelCount);

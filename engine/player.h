@@ -112,7 +112,9 @@ extern Voice voices[MAX_CHANNELS];
 // The waveform tables of vibrato and tremolo: 0 sine, 1 ramp, 2 square, 3 random.
 extern const int8_t waveTables[4][64];
 
-// Resets the player to the song start (playback must be stopped or the audio lock held).
+// Resets the player to the song start, every voice and mixer voice as at a fresh start (only the
+// mutes stay), so a song sounds the same whatever played before (playback must be stopped or the
+// audio lock held).
 void restartSong();
 // One tick. Audio callback: allocates nothing, takes no lock, makes no system call.
 void playerTick();
@@ -155,5 +157,10 @@ uint32_t recordTicksBack(uint32_t framesPlayedInBuffer);
 // driver's result code. stopInstrument stops that output.
 int playInstrument(int slot, int noteIndex);
 void stopInstrument();
+// The buffer length for playing live: plays silence through each length the settings offer,
+// shortest first, for `milliseconds` each, and gives the first the device played without running
+// dry, the longest when none did. 0 when the driver plays on no device (nothing to choose) or
+// output cannot start. The output is stopped afterwards; the buffer length is left as it was.
+uint32_t probeBufferFrames(int milliseconds);
 // The preview voice set-up of playInstrument without touching the driver.
 void startPreview(int slot, int noteIndex);

@@ -222,6 +222,10 @@ int stopOutput() {
 
 bool soundOutputRunning() { return gSound.running; }
 
+bool soundOutputOnDevice() { return soundLoaded() && gSound.output->deviceFrames() > 0; }
+
+uint64_t soundUnderruns() { return soundLoaded() ? gSound.output->underruns() : 0; }
+
 FlatAddress playbackPosition() {
   if (!soundLoaded() || !gSound.running) return 0;
   uint32_t buffer = 0, frame = 0;

@@ -51,6 +51,11 @@ int setPlayback(bool on);        // on: setSoundCallback(mixCallback), then star
 // Beyond the driver functions: whether output runs, and the rate it runs at (0 without driver).
 bool soundOutputRunning();
 uint32_t soundSampleRate();
+// Whether the driver plays on a sound device of its own (the SDL back end), which may run dry
+// when a buffer comes late; the paced back ends never do.
+bool soundOutputOnDevice();
+// Times the running output's device ran dry since it started (platform::AudioOutput::underruns).
+uint64_t soundUnderruns();
 
 // The MIDI handler receives the three bytes of each message (status, data 1, data 2) on the MIDI
 // back end's thread.

@@ -17,6 +17,18 @@ if(NOT TARGET korvan_alsa_headers)
   endforeach()
 endif()
 list(APPEND KORVAN_LIBS korvan_alsa_headers Threads::Threads ${CMAKE_DL_LIBS})
+# The sanitizer builds load ALSA at start all the same. A library loaded later keeps its
+# thread-local variables in a heap block, and the leak checker of GCC 12's runtime takes such a
+# block that starts 16 bytes into a page for one with an older C library's header in front: it
+# reads a range from the allocator's own header and its tracer faults on it at exit ("Tracer
+# caught signal 11"). ALSA's one thread-local variable is set on the calling thread whenever SDL
+# lists the devices, so one start in about a hundred whose sound driver probed ALSA ended that
+# way. Loaded at start, the variable lives in the static block the checker knows. (The programs
+# link with --as-needed, which would drop a library none of their code calls.)
+if(KORVAN_SANITIZE)
+  list(JOIN KORVAN_ALSA_LINK_LIBRARIES "," _alsa)
+  list(APPEND KORVAN_LIBS "-Wl,--push-state,--no-as-needed,${_alsa},--pop-state")
+endif()
 
 # The RtMidi back end is the module korvan-rtmidi.so (rtmidi_module.h), the one target that links
 # RtMidi and, through it, ALSA and JACK. It is built beside the programs, where midi.cpp looks

@@ -19,15 +19,37 @@ std::mutex& audioMutex() {
 // ---------------------------------------------------------------------------------------------
 // BufferPlayer
 
+namespace {
+
+uint64_t steadyMicroseconds() {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(
+                      std::chrono::steady_clock::now().time_since_epoch())
+                      .count());
+}
+
+}  // namespace
+
 void BufferPlayer::begin(const AudioRing& ring, uint32_t frameBytes) {
   ring_ = ring;
   frameBytes_ = frameBytes;
   primed_ = false;
   where_.store(0, std::memory_order_relaxed);
+  lastEnd_ = 0;
+  lastFrames_ = 0;
+  late_.store(0, std::memory_order_relaxed);
+}
+
+void BufferPlayer::countLateness(uint32_t heldFrames, uint32_t rate, MicrosecondClock now) {
+  std::lock_guard<std::mutex> lock(audioMutex());
+  now_ = now ? now : &steadyMicroseconds;
+  heldFrames_ = heldFrames;
+  rate_ = rate ? rate : 1;
+  lastEnd_ = 0;
 }
 
 void BufferPlayer::pull(uint8_t* dst, uint32_t frames) {
   std::lock_guard<std::mutex> lock(audioMutex());
+  const uint32_t requested = frames;
   uint32_t playing = where_.load(std::memory_order_relaxed) >> 16;
   uint32_t frame = where_.load(std::memory_order_relaxed) & 0xFFFF;
   if (!primed_) {
@@ -55,6 +77,15 @@ void BufferPlayer::pull(uint8_t* dst, uint32_t frames) {
     }
   }
   where_.store(playing << 16 | frame, std::memory_order_relaxed);
+  if (now_) {
+    // The device had what the last pull gave it and what it held besides; a pull that ends later
+    // than those last comes after silence.
+    const uint64_t end = now_();
+    const uint64_t lasts = (uint64_t(lastFrames_) + heldFrames_) * 1000000 / rate_;
+    if (lastEnd_ && end - lastEnd_ > lasts) late_.fetch_add(1, std::memory_order_relaxed);
+    lastEnd_ = end;
+  }
+  lastFrames_ = requested;
 }
 
 void BufferPlayer::position(uint32_t& buffer, uint32_t& frame) const {

@@ -44,7 +44,13 @@ struct AudioRing {
 // then buffer 1) so that nothing stale is ever heard.
 class BufferPlayer {
  public:
+  using MicrosecondClock = uint64_t (*)();
   void begin(const AudioRing& ring, uint32_t frameBytes);
+  // Counts the pulls that came too late for a device that holds `heldFrames` of its own beyond
+  // what the last pull gave it, playing `rate` frames a second: then it must have run dry (an
+  // underrun). Off until called; `now` replaces the steady clock (tests).
+  void countLateness(uint32_t heldFrames, uint32_t rate, MicrosecondClock now = nullptr);
+  uint64_t latePulls() const { return late_.load(std::memory_order_relaxed); }
   // Copies `frames` frames to dst, taking the audio lock. Called on the back end's thread.
   void pull(uint8_t* dst, uint32_t frames);
   // Index of the buffer being played and the frame inside it; readable from any thread.
@@ -55,7 +61,22 @@ class BufferPlayer {
   uint32_t frameBytes_ = 4;
   bool primed_ = false;
   std::atomic<uint32_t> where_{0};  // buffer << 16 | frame
+  MicrosecondClock now_ = nullptr;  // set while lateness is counted
+  uint32_t heldFrames_ = 0, rate_ = 1, lastFrames_ = 0;
+  uint64_t lastEnd_ = 0;
+  std::atomic<uint64_t> late_{0};
 };
+
+// Frames the SDL device holds of its own for a ring of `ringFrames` frames: half a ring buffer,
+// 64 to 256 frames (audio_sdl.cpp asks for that many).
+inline uint32_t sdlDeviceFramesFor(uint32_t ringFrames) {
+  return ringFrames / 2 < 64 ? 64 : ringFrames / 2 > 256 ? 256 : ringFrames / 2;
+}
+// The longest a note waits to be heard with the SDL device: both ring buffers and the device's
+// own, in milliseconds at `rate`.
+inline double worstOutputLatencyMs(uint32_t ringFrames, uint32_t rate) {
+  return rate ? 1000.0 * double(2 * ringFrames + sdlDeviceFramesFor(ringFrames)) / rate : 0;
+}
 
 class AudioOutput {
  public:
@@ -73,6 +94,9 @@ class AudioOutput {
   // Frames the device itself holds beyond the two buffers (what it was given but has not played
   // yet): SDL's own buffer; 0 for the paced back ends, which take frames as their time passes.
   virtual uint32_t deviceFrames() const { return 0; }
+  // Times the device ran dry since output started (BufferPlayer::countLateness); 0 for the
+  // paced back ends, which never do.
+  virtual uint64_t underruns() const { return 0; }
 };
 
 // Back ends by the name a driver file gives: "sdl" (the default audio device), "wave" (writes

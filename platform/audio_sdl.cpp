@@ -76,6 +76,7 @@ class SdlOutput final : public AudioOutput {
     close();
     int rc = open();
     if (rc == 0 && wasRunning) {
+      player_.countLateness(deviceSamples_, format_.rate);
       running_ = true;
       sdl_->PauseAudioDevice(device_, 0);
     } else if (rc == 0) {
@@ -88,7 +89,7 @@ class SdlOutput final : public AudioOutput {
     // The device's own buffer is half a ring buffer (a quarter of the classic 1,024 frames at
     // most): shorter ring buffers are for playing live, and the device must not add back what
     // they save.
-    uint16_t samples = uint16_t(std::clamp<uint32_t>(ring.frames / 2, 64, 256));
+    uint16_t samples = uint16_t(sdlDeviceFramesFor(ring.frames));
     std::lock_guard<std::mutex> hold(mutex_);
     closeDue_ = false;
     if (samples != samples_ || !device_) {
@@ -98,6 +99,7 @@ class SdlOutput final : public AudioOutput {
     }
     sdl_->PauseAudioDevice(device_, 1);
     player_.begin(ring, format_.frameBytes());
+    player_.countLateness(deviceSamples_, format_.rate);
     running_ = true;
     sdl_->PauseAudioDevice(device_, 0);
     return 0;
@@ -117,6 +119,7 @@ class SdlOutput final : public AudioOutput {
   }
   void position(uint32_t& buffer, uint32_t& frame) const override { player_.position(buffer, frame); }
   uint32_t deviceFrames() const override { return deviceSamples_; }
+  uint64_t underruns() const override { return player_.latePulls(); }
 
  private:
   // With mutex_ held.

@@ -17,6 +17,8 @@ std::unique_ptr<FrontEndDriver> gDriver;
 FrontEndKind gKind = FrontEndKind::headless;
 uint64_t gLastPresent = 0;
 IdleHandler gIdle = nullptr;
+std::string gTitle;
+TitleSource gTitleSource = nullptr;
 void* gIdleUser = nullptr;
 FrameDemand gFrameDemand = nullptr;
 
@@ -34,6 +36,7 @@ int frontEndOpen(FrontEndChoice choice, const char* title, std::string& error) {
     gDriver = openWindowFrontEnd(title, windowError);
     if (gDriver) {
       gKind = FrontEndKind::window;
+      if (!gTitle.empty()) gDriver->setTitle(gTitle);
       return 0;
     }
     if (choice == FrontEndChoice::window) {
@@ -44,6 +47,7 @@ int frontEndOpen(FrontEndChoice choice, const char* title, std::string& error) {
   gDriver = openTerminalFrontEnd(error);
   if (gDriver) {
     gKind = FrontEndKind::terminal;
+    if (!gTitle.empty()) gDriver->setTitle(gTitle);
     return 0;
   }
   if (!windowError.empty()) error = windowError + "; " + error;
@@ -58,7 +62,25 @@ void frontEndClose() {
 
 FrontEndKind frontEndKind() { return gKind; }
 
+void frontEndSetTitle(const std::string& title) {
+  if (title == gTitle) return;
+  gTitle = title;
+  if (gDriver) gDriver->setTitle(title);
+}
+
+std::string frontEndTitle() { return gTitle; }
+
+void frontEndSetTitleSource(TitleSource source) {
+  gTitleSource = source;
+  if (source) frontEndSetTitle(source());
+}
+
+std::optional<KeyboardLayout> frontEndKeyboardLayout() {
+  return gDriver ? gDriver->keyboardLayout() : std::nullopt;
+}
+
 void presentScreen() {
+  if (gTitleSource) frontEndSetTitle(gTitleSource());
   if (!gDriver) return;
   gDriver->present();
   gLastPresent = monotonicMilliseconds();
@@ -66,6 +88,7 @@ void presentScreen() {
 
 void pollInput() {
   handlePendingTermination();
+  deliverKeyReleases();
   if (!gDriver) return;
   gDriver->pump();
   if (monotonicMilliseconds() - gLastPresent >= kFrameMilliseconds) presentScreen();

@@ -3,7 +3,10 @@
 // terminal, or headless (tests: nothing is shown, keys and mouse are injected through
 // keyboard.h and mouse.h and the screen is read back through text_screen.h). Without an opened
 // front end the program runs headless.
+#include <optional>
 #include <string>
+
+#include "platform/key_layouts.h"
 
 namespace platform {
 
@@ -30,6 +33,17 @@ using FrameDemand = bool (*)();
 void setFrameDemand(FrameDemand demand);
 // Presents what changed now.
 void presentScreen();
+
+// The window's or the terminal's title (UTF-8), until the next call; the one from before the
+// program started is put back when the front end closes. Headless it is only remembered.
+void frontEndSetTitle(const std::string& title);
+std::string frontEndTitle();
+// A function the front end asks for the title before it presents the screen, so that the title
+// follows what it names (a song and its unsaved changes) without every change telling it.
+using TitleSource = std::string (*)();
+void frontEndSetTitleSource(TitleSource source);
+// The keyboard layout of the window's keymap; nothing in the terminal and headless.
+std::optional<KeyboardLayout> frontEndKeyboardLayout();
 
 // Pointer moved by the program (the mouse driver's set-position function).
 void frontEndWarpPointer(int cellX, int cellY);

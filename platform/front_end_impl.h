@@ -1,7 +1,10 @@
 #pragma once
 // What each front end provides to front_end.cpp.
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "platform/key_layouts.h"
 
 namespace platform {
 
@@ -18,6 +21,10 @@ class FrontEndDriver {
   virtual void warpPointer(int, int) {}
   virtual void suspend() {}
   virtual void resume() {}
+  // The title of the window or the terminal, in UTF-8; put back on close.
+  virtual void setTitle(const std::string&) {}
+  // The layout the front end's own keymap has, when it knows one.
+  virtual std::optional<KeyboardLayout> keyboardLayout() { return std::nullopt; }
 };
 
 // Each returns nullptr with a message in `error` when it cannot start.

@@ -34,6 +34,7 @@ namespace platform {
 namespace {
 
 const char kEnterSequence[] =
+    "\x1b[22;0t"                              // the title kept on the terminal's stack
     "\x1b[?1049h"                             // alternate screen
     "\x1b[?7l"                                // no wrap at the right edge
     "\x1b[?25l"                               // cursor hidden until the program shows it
@@ -47,10 +48,14 @@ const char kLeaveSequence[] =
     "\x1b[?1036;1039r"  // xterm's own Meta and Alt setting back
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l"
     "\x1b[0m\x1b[0 q\x1b[?25h\x1b[?7h"
-    "\x1b[?1049l";
+    "\x1b[?1049l"
+    "\x1b[23;0t";
 
 // What the signal handlers need: async-signal-safe calls only (write, tcsetattr).
 volatile sig_atomic_t gActive = 0;
+// The kitty keyboard protocol's modes pushed on the alternate screen's stack, and popped on the
+// way out (before the main screen, which has a stack of its own, comes back).
+volatile sig_atomic_t gKittyPushed = 0;
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gContinued = 0;
 int gInputFd = 0, gOutputFd = 1;
@@ -81,6 +86,10 @@ void writeAll(int fd, const char* data, size_t length) {
 void restoreTerminal() {
   if (!gActive) return;
   gActive = 0;
+  if (gKittyPushed) {
+    gKittyPushed = 0;
+    writeAll(gOutputFd, kKittyKeysOff, std::strlen(kKittyKeysOff));
+  }
   writeAll(gOutputFd, kLeaveSequence, sizeof kLeaveSequence - 1);
   tcsetattr(gInputFd, TCSAFLUSH, &gSavedTermios);
 }
@@ -274,6 +283,7 @@ class TerminalFrontEnd : public FrontEndDriver {
   }
 
   void present() override {
+    followReleasesWanted();
     if (gResized) {
       gResized = 0;
       invalidate();
@@ -313,6 +323,10 @@ class TerminalFrontEnd : public FrontEndDriver {
     if (full_) {
       out += "\x1b[0m\x1b[2J";
       currentAttr_ = -1;
+    }
+    if (titleDue_) {
+      out += "\x1b]2;" + title_ + "\x07";
+      titleDue_ = false;
     }
     const uint16_t* cells = screenCells();
     int cursorX = -1, cursorY = -1;
@@ -355,6 +369,14 @@ class TerminalFrontEnd : public FrontEndDriver {
   }
 
   void suspend() override { restoreTerminal(); }
+  // Sent with the next frame, and again whenever the terminal is entered anew (the title from
+  // before is put back each time it is left).
+  void setTitle(const std::string& title) override {
+    title_.clear();
+    for (char c : title)
+      if (uint8_t(c) >= 0x20 && c != 0x7F) title_ += c;  // nothing that could end the sequence
+    titleDue_ = true;
+  }
   void resume() override {
     if (!gActive) enterTerminal();
     invalidate();
@@ -370,6 +392,7 @@ class TerminalFrontEnd : public FrontEndDriver {
 
   void invalidate() {
     full_ = true;
+    titleDue_ = !title_.empty();
     shadow_.assign(size_t(screenColumns()) * screenRows(), 0);
     cursorShown_ = false;
     cursorShape_ = -1;
@@ -448,6 +471,18 @@ class TerminalFrontEnd : public FrontEndDriver {
       case TerminalInputItem::scrollLockToggle:
         setScrollLock(!scrollLockOn());
         break;
+      case TerminalInputItem::keyRelease:
+        keyReleased(item.code, 0);
+        break;
+      case TerminalInputItem::kittyReply:
+        kitty_ = Kitty::speaks;
+        followReleasesWanted();
+        break;
+      case TerminalInputItem::attributesReply:
+        // Every terminal answers this; one that said nothing before it speaks no kitty.
+        input_->expectReplies(false);
+        if (kitty_ == Kitty::asked) kitty_ = Kitty::not_;
+        break;
       case TerminalInputItem::mouseReport:
         if (item.mouse.wheel != 0)
           mouseWheel(std::clamp(item.mouse.column, 0, screenColumns() - 1),
@@ -459,6 +494,24 @@ class TerminalFrontEnd : public FrontEndDriver {
     }
   }
 
+  // Asks for key releases while they are wanted, gives the keys back as they were when not.
+  void followReleasesWanted() {
+    if (!gActive) return;
+    const bool wanted = keyReleasesWanted();
+    if (wanted && kitty_ == Kitty::unknown) {
+      kitty_ = Kitty::asked;
+      input_->expectReplies(true);
+      writeAll(gOutputFd, kKittyQuery, std::strlen(kKittyQuery));
+    }
+    const bool on = wanted && kitty_ == Kitty::speaks;
+    if (on == bool(gKittyPushed)) return;
+    writeAll(gOutputFd, on ? kKittyKeysOn : kKittyKeysOff, std::strlen(on ? kKittyKeysOn : kKittyKeysOff));
+    gKittyPushed = on;
+    input_->setKittyKeys(on);
+  }
+
+  enum class Kitty { unknown, asked, speaks, not_ };
+  Kitty kitty_ = Kitty::unknown;
   std::optional<TerminalInput> input_;  // made by start()
   std::deque<TerminalInputItem> waiting_;
   uint64_t lastInput_ = 0;
@@ -466,6 +519,8 @@ class TerminalFrontEnd : public FrontEndDriver {
   TerminalColours colours_ = TerminalColours::sixteen;
   std::string foreground_[16], background_[16];
   bool full_ = true;
+  std::string title_;
+  bool titleDue_ = false;
   bool tooSmall_ = false;
   int shownCols_ = 0, shownRows_ = 0;
   std::vector<uint16_t> shadow_;

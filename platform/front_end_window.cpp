@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/console_font.h"
 #include "platform/front_end_impl.h"
+#include "platform/key_layouts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/sdl_keys.h"
@@ -212,6 +214,26 @@ class WindowFrontEnd : public FrontEndDriver {
     sdl_->RenderPresent(renderer_);
   }
 
+  // X11's SDL converts the title through the C library's locale, which stays "C" in this program:
+  // the UTF-8 name a desktop shows would keep the old title for anything beyond ASCII. For the
+  // call the locale's character type is UTF-8.
+  void setTitle(const std::string& title) override {
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string before = current ? current : "C";
+    const bool utf8 = std::setlocale(LC_CTYPE, "C.UTF-8") || std::setlocale(LC_CTYPE, "en_US.UTF-8");
+    sdl_->SetWindowTitle(window_, title.c_str());
+    if (utf8) std::setlocale(LC_CTYPE, before.c_str());
+  }
+
+  // The keys where Y and Q sit on a US keyboard tell the three layouts apart.
+  std::optional<KeyboardLayout> keyboardLayout() override {
+    SDL_Keycode z = sdl_->GetKeyFromScancode(SDL_SCANCODE_Z), q = sdl_->GetKeyFromScancode(SDL_SCANCODE_Q);
+    if (z == SDLK_y) return KeyboardLayout::qwertz;
+    if (q == SDLK_a) return KeyboardLayout::azerty;
+    if (z == SDLK_z) return KeyboardLayout::qwerty;
+    return std::nullopt;
+  }
+
   void warpPointer(int cellX, int cellY) override {
     double px = picture_.x + (cellX * kGlyphWidth + kGlyphWidth / 2) * scale_;
     double py = picture_.y + (cellY * kGlyphHeight + kGlyphHeight / 2) * scale_;
@@ -379,6 +401,8 @@ class WindowFrontEnd : public FrontEndDriver {
         break;
       case SDL_KEYDOWN: {
         swallowText_ = false;
+        pendingPosition_ = 0;
+        pendingScancode_ = 0;
         SDL_Keycode sym = e.key.keysym.sym;
         if (sym == SDLK_F11 && !(e.key.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) {
           if (!e.key.repeat) toggleFullScreen();
@@ -391,7 +415,22 @@ class WindowFrontEnd : public FrontEndDriver {
           break;
         }
         uint16_t code = biosCodeOfSdlKey(e.key.keysym, swallowText_);
-        if (code) keyQueuePush(code);
+        if (code) {
+          keyQueuePush(code);
+        } else {
+          pendingPosition_ = positionCharacter(e.key.keysym);
+          pendingScancode_ = e.key.keysym.scancode;
+          pendingSym_ = e.key.keysym.sym;
+        }
+        break;
+      }
+      case SDL_KEYUP: {
+        // The release of a key that typed a character: what its press queued.
+        const int sc = e.key.keysym.scancode;
+        if (sc < 0 || sc >= SDL_NUM_SCANCODES || !typed_[sc].code) break;
+        const TypedKey typed = typed_[sc];
+        typed_[sc] = {};
+        keyReleased(typed.code, typed.byPosition);
         break;
       }
       case SDL_TEXTINPUT: {
@@ -399,9 +438,20 @@ class WindowFrontEnd : public FrontEndDriver {
           swallowText_ = false;
           break;
         }
+        // Only the first character is the key's own; a composed text has no one position.
         for (const char* p = e.text.text; *p;) {
-          uint16_t code = biosCodeOfText(decodeUtf8(p));
-          if (code) keyQueuePush(code);
+          const uint32_t cp = decodeUtf8(p);
+          uint16_t code = biosCodeOfText(cp);
+          // The key's plain or shifted character only: with AltGr, or composed after a dead key,
+          // it types something else, which follows the character as every other key does.
+          const bool own = SDL_Keycode(cp) == pendingSym_ ||
+                           (pendingSym_ >= 'a' && pendingSym_ <= 'z' && SDL_Keycode(cp) == pendingSym_ - 32);
+          if (!own) pendingPosition_ = 0;
+          if (code && keyQueuePush(code, pendingPosition_) && pendingScancode_ > 0)
+            typed_[pendingScancode_] = {code, pendingPosition_};
+          pendingPosition_ = 0;
+          pendingScancode_ = 0;
+          pendingSym_ = 0;
         }
         break;
       }
@@ -430,6 +480,17 @@ class WindowFrontEnd : public FrontEndDriver {
     }
   }
 
+  // The character the key's position types on the note input string's layout, when note keys
+  // go by position; it goes with the text the key types.
+  static uint8_t positionCharacter(const SDL_Keysym& keysym) {
+    KeyboardLayout layout;
+    if (!noteKeysByPosition(layout)) return 0;
+    bool shift = keysym.mod & KMOD_SHIFT;
+    uint8_t plain = layoutCharacter(layout, keysym.scancode, false);
+    if ((keysym.mod & KMOD_CAPS) && plain >= 'a' && plain <= 'z') shift = !shift;
+    return layoutCharacter(layout, keysym.scancode, shift);
+  }
+
   void toggleFullScreen() {
     bool full = sdl_->GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     sdl_->SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -454,6 +515,15 @@ class WindowFrontEnd : public FrontEndDriver {
   bool fullRedraw_ = true;
   bool exposed_ = true;
   bool swallowText_ = false;
+  uint8_t pendingPosition_ = 0;  // of the key whose text input is due
+  int pendingScancode_ = 0;
+  SDL_Keycode pendingSym_ = 0;
+  // What each key down now typed, for its release.
+  struct TypedKey {
+    uint16_t code = 0;
+    uint8_t byPosition = 0;
+  };
+  TypedKey typed_[SDL_NUM_SCANCODES];
   bool pointerShown_ = false;
   int drawnCursorCell_ = -1;
   int drawnCursorStart_ = -1, drawnCursorEnd_ = -1;

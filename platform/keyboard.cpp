@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include <vector>
+
 #include "platform/console_font.h"
 
 namespace platform {
@@ -7,6 +9,10 @@ namespace platform {
 namespace {
 
 uint16_t gQueue[kKeyQueueSize + 1];
+uint8_t gByPosition[kKeyQueueSize + 1];
+uint16_t gLastCode = 0;
+uint64_t gPushed = 0, gPopped = 0;  // keys ever pushed and read (or cleared)
+uint8_t gLastByPosition = 0;
 int gHead = 0;
 int gTail = 0;
 
@@ -14,9 +20,11 @@ int nextIndex(int i) { return (i + 1) % (kKeyQueueSize + 1); }
 
 }  // namespace
 
-bool keyQueuePush(uint16_t code) {
+bool keyQueuePush(uint16_t code, uint8_t byPosition) {
   if (keyQueueFull()) return false;
   gQueue[gTail] = code;
+  gByPosition[gTail] = byPosition;
+  ++gPushed;
   gTail = nextIndex(gTail);
   return true;
 }
@@ -27,11 +35,58 @@ bool keyQueueEmpty() { return gHead == gTail; }
 uint16_t keyQueuePop() {
   if (keyQueueEmpty()) return 0;
   uint16_t code = gQueue[gHead];
+  gLastCode = code;
+  gLastByPosition = gByPosition[gHead];
+  ++gPopped;
   gHead = nextIndex(gHead);
   return code;
 }
 
-void keyQueueClear() { gHead = gTail = 0; }
+void keyQueueClear() {
+  gHead = gTail = 0;
+  gPopped = gPushed;
+  gLastCode = 0;
+  gLastByPosition = 0;
+}
+
+namespace {
+KeyReleaseHandler gReleaseHandler = nullptr;
+bool gReleasesWanted = false;
+// A release waits until every key queued before it has been read, so that the program has seen
+// the press it ends.
+struct PendingRelease {
+  uint16_t code;
+  uint8_t byPosition;
+  uint64_t after;  // keys pushed before it
+};
+std::vector<PendingRelease> gReleases;
+}  // namespace
+
+void setKeyReleasesWanted(bool wanted) { gReleasesWanted = wanted; }
+bool keyReleasesWanted() { return gReleasesWanted; }
+
+void setKeyReleaseHandler(KeyReleaseHandler handler) { gReleaseHandler = handler; }
+
+void keyReleased(uint16_t code, uint8_t byPosition) {
+  if (!gReleaseHandler) return;
+  if (gReleases.size() >= size_t(kKeyQueueSize) * 2) gReleases.erase(gReleases.begin());
+  gReleases.push_back({code, byPosition, gPushed});
+}
+
+void deliverKeyReleases() {
+  size_t n = 0;
+  while (n < gReleases.size() && gReleases[n].after <= gPopped) ++n;
+  if (n == 0) return;
+  const std::vector<PendingRelease> due(gReleases.begin(), gReleases.begin() + long(n));
+  gReleases.erase(gReleases.begin(), gReleases.begin() + long(n));
+  for (const PendingRelease& r : due)
+    if (gReleaseHandler) gReleaseHandler(r.code, r.byPosition);
+}
+
+uint16_t noteKeyByPosition(uint16_t key) {
+  // A key posted again by the program carries no position: only the one read last does.
+  return gLastByPosition && key == gLastCode ? gLastByPosition : key;
+}
 
 uint16_t altLetterCode(char upperLetter) {
   static const char kLetters[] = "QWERTZUIOPASDFGHJKLYXCVBNM";

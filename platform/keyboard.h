@@ -8,11 +8,30 @@ namespace platform {
 
 inline constexpr int kKeyQueueSize = 15;
 
-bool keyQueuePush(uint16_t code);  // false when full
+// `byPosition` is the character the key's position types on the note input string's layout, when
+// note keys are read by position (key_layouts.h); 0 otherwise.
+bool keyQueuePush(uint16_t code, uint8_t byPosition = 0);  // false when full
 bool keyQueueFull();
 bool keyQueueEmpty();
 uint16_t keyQueuePop();  // 0 when empty
 void keyQueueClear();
+// The character a note key is read as: the position's character when `key` is the key popped
+// last and came with one, `key` itself otherwise. Only the places that look keys up in the note
+// input string ask; every other reader goes by the character the key typed.
+uint16_t noteKeyByPosition(uint16_t key);
+
+// Key releases, where the front end reports them (the window; a terminal that speaks the kitty
+// keyboard protocol): the code the key's press queued and its position's character, as pushed.
+// A release is handed on once every key queued before it has been read, so that the program has
+// handled the press first: the handler runs on the main thread, inside pollInput.
+using KeyReleaseHandler = void (*)(uint16_t code, uint8_t byPosition);
+void setKeyReleaseHandler(KeyReleaseHandler handler);
+void keyReleased(uint16_t code, uint8_t byPosition);  // the front ends
+void deliverKeyReleases();                            // pollInput
+// Whether releases are wanted at all: a terminal is asked to report them only then, since that
+// changes how it sends every key.
+void setKeyReleasesWanted(bool wanted);
+bool keyReleasesWanted();
 
 // Standard BIOS codes the front ends produce (scan code x 256).
 namespace key {

@@ -6,6 +6,7 @@ list(APPEND KORVAN_SOURCES
   text_screen.cpp
   console_font.cpp
   keyboard.cpp
+  key_layouts.cpp
   mouse.cpp
   clock.cpp
   async_events.cpp

@@ -22,6 +22,7 @@ namespace platform {
   X(GetCurrentVideoDriver)      \
   X(GetDisplayUsableBounds)     \
   X(GetError)                   \
+  X(GetKeyFromScancode)         \
   X(GetModState)                \
   X(GetRendererOutputSize)      \
   X(GetWindowFlags)             \
@@ -40,6 +41,7 @@ namespace platform {
   X(SetRenderDrawColor)         \
   X(SetWindowFullscreen)        \
   X(SetWindowSize)              \
+  X(SetWindowTitle)             \
   X(ShowCursor)                 \
   X(StartTextInput)             \
   X(UpdateTexture)              \

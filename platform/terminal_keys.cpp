@@ -196,6 +196,142 @@ void TerminalInput::decodeMouse(const std::string& p, char final, std::vector<Te
   out.push_back(item);
 }
 
+namespace {
+
+// Numbers of a kitty parameter field: "97:65" gives 97 and 65; missing ones stay as given.
+void numbersOf(const std::string& field, uint32_t* values, int count) {
+  int n = 0;
+  uint32_t v = 0;
+  bool any = false;
+  for (size_t i = 0; i <= field.size(); ++i) {
+    if (i == field.size() || field[i] == ':') {
+      if (any && n < count) values[n] = v;
+      ++n;
+      v = 0;
+      any = false;
+    } else if (field[i] >= '0' && field[i] <= '9') {
+      v = v * 10 + uint32_t(field[i] - '0');
+      if (v > 0x10FFFF) v = 0x10FFFF;
+      any = true;
+    }
+  }
+}
+
+std::vector<std::string> fieldsOf(const std::string& parameters) {
+  std::vector<std::string> fields(1);
+  for (char c : parameters) {
+    if (c == ';') fields.emplace_back();
+    else fields.back() += c;
+  }
+  return fields;
+}
+
+// The named key of a kitty key number; none for the keys that type characters.
+NamedKey namedOfKitty(uint32_t key) {
+  switch (key) {
+    case 13: case 57414: return NamedKey::enter;
+    case 27: return NamedKey::escape;
+    case 9: return NamedKey::tab;
+    case 8: case 127: return NamedKey::backspace;
+    case 57417: return NamedKey::left;
+    case 57418: return NamedKey::right;
+    case 57419: return NamedKey::up;
+    case 57420: return NamedKey::down;
+    case 57421: return NamedKey::pageUp;
+    case 57422: return NamedKey::pageDown;
+    case 57423: return NamedKey::home;
+    case 57424: return NamedKey::end;
+    case 57425: return NamedKey::insert;
+    case 57426: return NamedKey::del;
+    default: return NamedKey::none;
+  }
+}
+
+}  // namespace
+
+void TerminalInput::kittyKey(const std::string& parameters, std::vector<TerminalInputItem>& out) {
+  const std::vector<std::string> fields = fieldsOf(parameters);
+  uint32_t key[3] = {0, 0, 0}, modsAndEvent[2] = {1, 1}, text[8] = {};
+  numbersOf(fields[0], key, 3);
+  if (fields.size() > 1) numbersOf(fields[1], modsAndEvent, 2);
+  int texts = 0;
+  if (fields.size() > 2) {
+    numbersOf(fields[2], text, 8);
+    for (uint32_t t : text) texts += t != 0;
+  }
+  const uint32_t m = modsAndEvent[0] > 0 ? modsAndEvent[0] - 1 : 0;
+  KeyModifiers mods;
+  mods.shift = m & 1;
+  mods.alt = m & 2;
+  mods.ctrl = m & 4;
+  if (modsAndEvent[1] == 3) {
+    // The release names what the press gave.
+    for (size_t i = 0; i < pressed_.size(); ++i)
+      if (pressed_[i].first == key[0]) {
+        TerminalInputItem item;
+        item.kind = TerminalInputItem::keyRelease;
+        item.code = pressed_[i].second;
+        pressed_.erase(pressed_.begin() + long(i));
+        out.push_back(item);
+        return;
+      }
+    return;
+  }
+  TerminalInputItem item;
+  if (texts > 0 && !mods.ctrl && !mods.alt) {
+    for (int t = 0; t < texts; ++t) {
+      item.code = text[t] == ' ' ? uint16_t(' ') : biosCodeOfCharacter(text[t], KeyModifiers());
+      if (item.code) out.push_back(item);
+    }
+  } else if (NamedKey named = namedOfKitty(key[0]); named != NamedKey::none) {
+    item.code = biosCodeOf(named, mods);
+    if (item.code) out.push_back(item);
+    return;
+  } else if (key[0] >= 32 && key[0] < 57344) {
+    // Shift with Ctrl or Alt: the letter as Shift makes it.
+    uint32_t c = key[0];
+    if (mods.shift && c >= 'a' && c <= 'z') c -= 32;
+    item.code = c == ' ' && !mods.alt ? uint16_t(' ') : biosCodeOfCharacter(c, mods);
+    if (item.code) out.push_back(item);
+  }
+  // Modifier keys alone and the other functional keys type nothing.
+  if (!item.code) return;
+  for (auto& p : pressed_)
+    if (p.first == key[0]) {
+      p.second = item.code;
+      return;
+    }
+  if (pressed_.size() < 64) pressed_.push_back({key[0], item.code});
+}
+
+bool TerminalInput::takeKitty(size_t i, size_t end, std::vector<TerminalInputItem>& out, std::string& rest) {
+  const std::string parameters = buffer_.substr(i + 2, end - i - 2);
+  const char final = buffer_[end];
+  if (!parameters.empty() && parameters[0] == '?') {
+    if (!expectReplies_ || (final != 'u' && final != 'c')) return false;
+    TerminalInputItem item;
+    item.kind = final == 'u' ? TerminalInputItem::kittyReply : TerminalInputItem::attributesReply;
+    out.push_back(item);
+    return true;
+  }
+  if (!kitty_) return false;
+  if (final == 'u') {
+    kittyKey(parameters, out);
+    return true;
+  }
+  // The other keys keep their usual sequences, with the event type after a colon: releases are
+  // dropped, presses and repeats go to the key decoder without it.
+  const size_t colon = parameters.find(':');
+  if (colon == std::string::npos) return false;
+  if (parameters.compare(colon, 2, ":3") == 0) return true;
+  std::string plain = parameters.substr(0, colon);
+  size_t after = parameters.find(';', colon);
+  if (after != std::string::npos) plain += parameters.substr(after);
+  if (plain == "1;1") plain.clear();  // no modifiers: the plain key
+  rest += "\x1b[" + plain + final;
+  return true;
+}
+
 void TerminalInput::drainKeys(std::vector<TerminalInputItem>& out, bool flushPending) {
   TermKeyKey key;
   pending_ = false;
@@ -245,6 +381,21 @@ void TerminalInput::take(std::vector<TerminalInputItem>& out, bool flushPending)
           continue;
         }
         if (j == buffer_.size() && !flushPending) break;  // the rest has not arrived yet
+      } else if ((kitty_ || expectReplies_) && left >= 2 && buffer_[i + 1] == '[') {
+        size_t j = i + 2;
+        auto parameter = [](char c) { return (c >= '0' && c <= '9') || c == ';' || c == ':' || c == '?'; };
+        while (j < buffer_.size() && parameter(buffer_[j]) && j - i < 80) ++j;
+        if (j == buffer_.size() && !flushPending) break;  // the rest has not arrived yet
+        if (j < buffer_.size() && buffer_[j] >= 0x40 && buffer_[j] <= 0x7E) {
+          std::string rest;
+          passKeys();
+          if (takeKitty(i, j, out, rest)) {
+            keys = rest;
+            passKeys();
+            i = j + 1;
+            continue;
+          }
+        }
       }
     }
     keys += buffer_[i++];

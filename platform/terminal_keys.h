@@ -17,8 +17,10 @@ struct TerminalMouseReport {
 };
 
 // What one piece of input became: a key code, a mouse report, or the Scroll Lock toggle.
+// With the kitty keyboard protocol a key's release comes as well (`keyRelease`, with the code its
+// press gave), and the reply to the protocol's query says the terminal speaks it.
 struct TerminalInputItem {
-  enum Kind { keyCode, mouseReport, scrollLockToggle } kind = keyCode;
+  enum Kind { keyCode, mouseReport, scrollLockToggle, keyRelease, kittyReply, attributesReply } kind = keyCode;
   uint16_t code = 0;
   TerminalMouseReport mouse;
 };
@@ -48,7 +50,17 @@ class TerminalInput {
   int pendingWait() const;
   bool hasPending() const { return pending_ || !buffer_.empty(); }
 
+  // The kitty keyboard protocol, asked for with kKittyKeysOn: every key comes as an escape
+  // sequence with its event type (press, repeat, release) and the text it types. The replies to
+  // kKittyQuery are taken out of the input and reported while `expectReplies` is on.
+  void setKittyKeys(bool on) { kitty_ = on; }
+  void expectReplies(bool on) { expectReplies_ = on; }
+
  private:
+  // One CSI sequence of the kitty protocol or a reply, at buffer_[i] (ESC [), complete up to and
+  // with buffer_[end]; false when it is none of those and goes to the key decoder as it is.
+  bool takeKitty(size_t i, size_t end, std::vector<TerminalInputItem>& out, std::string& rest);
+  void kittyKey(const std::string& parameters, std::vector<TerminalInputItem>& out);
   void drainKeys(std::vector<TerminalInputItem>& out, bool flushPending);
   void decodeMouse(const std::string& parameters, char final, std::vector<TerminalInputItem>& out);
   void* termkey_;
@@ -56,7 +68,18 @@ class TerminalInput {
   unsigned buttons_ = 0;
   bool pending_ = false;
   bool reportWheel_ = false;
+  bool kitty_ = false, expectReplies_ = false;
+  // The code each key's press gave, by the key's number, for its release.
+  std::vector<std::pair<uint32_t, uint16_t>> pressed_;
 };
+
+// Asks whether the terminal speaks the kitty keyboard protocol (a terminal that does answers the
+// first before the device attributes every terminal answers).
+inline constexpr const char* kKittyQuery = "\x1b[?u\x1b[c";
+// Report event types (2), all keys as escape codes (8) and the text they type (16), pushed on the
+// terminal's stack of modes, and popped again.
+inline constexpr const char* kKittyKeysOn = "\x1b[>26u";
+inline constexpr const char* kKittyKeysOff = "\x1b[<u";
 
 // The key the terminal front end uses to toggle Scroll Lock, which terminals never report.
 inline constexpr const char* kScrollLockKeyName = "F12";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/model/song.h"
 #include "engine/sound_driver.h"
 #include "platform/front_end.h"
 #include "platform/text_screen.h"
@@ -129,15 +130,34 @@ void setupFontAndColors() {
 
 // The status line names the program and says how to reach the menus, which is what a first-time
 // user needs on an otherwise empty desktop.
+namespace {
+
+constexpr const char* kStatusName = "  Korvan386 Music Tracker  \xB3  ";
+
+}  // namespace
+
 void drawDesktop() {
   int columns = platform::screenColumns(), rows = platform::screenRows();
   mouseHide();
   fillArea(0, 1, columns - 1, rows - 2, 0x80, ' ');
-  writeText(0, rows - 1, 0x70,
-            "  Korvan386 Music Tracker  \xB3  Alt+letter or a click opens a menu, Esc closes it",
+  writeText(0, rows - 1, 0x70, std::string(kStatusName) + "Alt+letter or a click opens a menu, Esc closes it",
             columns);
   mouseShow();
   mainMenuBar().draw();
+}
+
+std::string songTitle() {
+  const size_t slash = songFileName.rfind('/');
+  std::string name = slash == std::string::npos ? songFileName : songFileName.substr(slash + 1);
+  if (name.empty()) name = "untitled";
+  return "korvan \xE2\x80\x93 " + name + (songModified ? " *" : "");
+}
+
+void showStatusNote(const std::string& text) {
+  int columns = platform::screenColumns(), rows = platform::screenRows();
+  mouseHide();
+  writeText(0, rows - 1, 0x70, kStatusName + text, columns);
+  mouseShow();
 }
 
 void showBetaWarning() {

@@ -24,5 +24,10 @@ void closeScreen();
 void setupFontAndColors();
 // Menu bar on row 0, the desktop colour on rows 1..32, the status line on row 33.
 void drawDesktop();
+// The title of the window or the terminal: "korvan – NAME" (the song file's name, "untitled"
+// before it has one), with " *" after it while the song has unsaved changes.
+std::string songTitle();
+// A note on the status line (a save that wrote its file), until the desktop is drawn again.
+void showStatusNote(const std::string& text);
 // The start-up notice.
 void showBetaWarning();

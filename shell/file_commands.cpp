@@ -303,6 +303,7 @@ void saveSongCommand() {
     return;
   }
   songModified = false;
+  showStatusNote(fileNameGlyphs("Saved " + songFileName));
 }
 
 void saveSongAsCommand() {

@@ -5,6 +5,7 @@
 
 #include "config/options.h"
 #include "editors/midi_notes.h"
+#include "editors/note_release.h"
 #include "engine/player.h"
 #include "engine/model/song.h"
 #include "instruments/instrument_list.h"
@@ -30,6 +31,7 @@ constexpr int kHighestNoteIndex = kHighestNote - 1;
 // Position of a character in the note input string: note key 1..36, 0 for none.
 int noteKeyOf(uint16_t k) {
   if (k == 0 || k > 255) return 0;
+  k = platform::noteKeyByPosition(k);
   const std::string& notes = config::options.NoteInputString;
   size_t limit = notes.size() < size_t(kNoteKeys) ? notes.size() : size_t(kNoteKeys);
   for (size_t i = 0; i < limit; ++i)
@@ -119,6 +121,7 @@ void playInstrumentWindow() {
       }
       if (int note = noteKeyOf(k)) {
         playNote(note);
+        notePreviewHeld(k);
         continue;
       }
     }

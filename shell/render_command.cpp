@@ -450,7 +450,8 @@ int runRenderCommand(int argc, char** argv) {
     return 1;
   }
   selectOutputStage(o.stereo, o.bits16);
-  if (o.boost >= 0) setBoost(o.boost);
+  // Without --boost the render takes the mixer's default, not what an earlier render set.
+  setBoost(o.boost >= 0 ? o.boost : MixerState{}.boost);
   TemporaryFileGuard guard;
   RenderOutputs outputs;
   std::string temporary;

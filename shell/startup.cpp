@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <optional>
 
+#include "config/config_file.h"
+#include "config/note_keys.h"
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/model/song.h"
 #include "engine/sound_driver.h"
+#include "platform/front_end.h"
 #include "platform/memory.h"
 #include "platform/midi.h"
 #include "shell/desktop.h"
@@ -145,6 +148,24 @@ void shutdown() {
 
 void restoreOptions() { iniInit(false); }
 
+// Without a KORVAN.INI of the user's own this is the first start on this machine: the note keys
+// follow the keyboard the window's keymap or the system names, so that the bottom-left letter
+// key plays C in the terminal too, and the output buffer is the shortest the device plays
+// without running dry, so that a note is heard soon after its key. The auto save keeps both.
+void firstStartChoices() {
+  if (platform::frontEndKind() == platform::FrontEndKind::headless) return;
+  const config::ConfigPlace place = config::locateConfigFile(config::kOptionsFile).place;
+  if (place != config::ConfigPlace::installed && place != config::ConfigPlace::none) return;
+  auto layout = platform::frontEndKeyboardLayout();
+  if (!layout) layout = platform::systemKeyboardLayout();
+  if (config::chooseNoteInputString(config::options, layout)) config::applyNoteKeys(config::options);
+  constexpr int kProbeMilliseconds = 300;
+  if (uint32_t frames = probeBufferFrames(kProbeMilliseconds)) {
+    config::options.BufferFrames = int(frames);
+    setOutputBufferFrames(frames);
+  }
+}
+
 }  // namespace
 
 void startupMessage(const char* title, const std::string& text) {
@@ -176,6 +197,7 @@ void applyOptions(const config::Options& s, bool firstTime) {
   announce("\nMisc_Init:\tset miscellaneous options...");
   setRowHighlight(s.Measure);
   setAutoSaveCheck(s.SaveOptionsOnExit);
+  config::applyNoteKeys(s);
 }
 
 void iniInit(bool firstTime) {
@@ -219,6 +241,7 @@ int runTracker(int argc, char** argv) {
   iniInit(true);
   setRestoreHandler([] { iniInit(false); });
   announce("\nDesktop_Init:\tDrawing desktop...");
+  platform::frontEndSetTitleSource(songTitle);
   std::string error;
   if (!openScreen(error)) {
     // Nowhere to show the desktop: say why and leave as cleanly as a Quit would.
@@ -227,6 +250,7 @@ int runTracker(int argc, char** argv) {
     shutdown();
     return kNoScreenExitCode;
   }
+  firstStartChoices();
   drawDesktop();
   startupFreeConventional = platform::poolLargestFree();
   heapLargestFree(startupLargestExtended);

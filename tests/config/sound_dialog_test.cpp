@@ -235,6 +235,26 @@ TEST_F(SoundDialog, MonoHotKeyTogglesAndBufferLengthIsChecked) {
   EXPECT_EQ(config::options.BufferFrames, 256);
 }
 
+TEST_F(SoundDialog, TheLatencyOfTheBufferAndRateStandsBesideTheBufferField) {
+  config::options.BufferFrames = 1024;
+  config::options.Samplerate = 44100;
+  then([] {
+    EXPECT_EQ(textAt(62, 12, 8), "52.2 ms ");
+    key(altKeyOf('B'));
+    typeText("256\t");
+  });
+  then([] {
+    EXPECT_EQ(textAt(62, 12, 8), "14.5 ms ");
+    key(altKeyOf('R'));
+    typeText("22050\t");
+  });
+  then([] {
+    EXPECT_EQ(textAt(62, 12, 8), "29.0 ms ");
+    key(kEsc);
+  });
+  EXPECT_EQ(config::soundSettingsDialog(0), 0);
+}
+
 TEST_F(SoundDialog, DeviceNamesOfBadFilesAreCodesNeverCrashes) {
   std::string name;
   EXPECT_EQ(config::readDriverDeviceName("quiet.drv", false, name), 0);

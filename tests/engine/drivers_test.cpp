@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/driver_file.h"
+#include "engine/player.h"
 #include "engine/sound_driver.h"
 #include "platform/audio.h"
 
@@ -202,6 +203,21 @@ TEST_F(DriverTest, OutputNeedsACallbackAndMustRunToStop) {
   EXPECT_EQ(startOutput(), 3);
   EXPECT_EQ(stopOutput(), 3);
   EXPECT_EQ(playbackPosition(), 0u);
+}
+
+// The paced back ends never run dry: the buffer probe has nothing to choose there and leaves the
+// buffer length alone (so does it without a driver).
+TEST_F(DriverTest, TheBufferProbeChoosesOnlyForADevice) {
+  setOutputBufferFrames(512);
+  EXPECT_EQ(probeBufferFrames(300), 0u);
+  std::string path = put("s.drv", driverfile::soundDriverImage(3, "silent", "Quiet"));
+  ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
+  EXPECT_FALSE(soundOutputOnDevice());
+  EXPECT_EQ(probeBufferFrames(300), 0u);
+  EXPECT_EQ(outputBufferFrames(), 512u);
+  EXPECT_FALSE(soundOutputRunning());
+  EXPECT_EQ(soundUnderruns(), 0u);
+  setOutputBufferFrames(1024);
 }
 
 // Buffers placed from the start of a block of 3 x B bytes; each moves to the next 64 KB

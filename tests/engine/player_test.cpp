@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/model/effect_numbers.h"
 #include "engine/sound_driver.h"
 #include "song_builder.h"
 
@@ -619,6 +620,101 @@ TEST_F(SequenceTest, RecordingWritesWhereTheListenerIs) {
   EXPECT_EQ(recordTicksBack(0), 1u);    // 512 frames
   EXPECT_EQ(recordTicksBack(256), 1u);  // 256 frames, rounded up to one tick
   outputBuffers.frames = 1024;
+}
+
+
+// What playing leaves behind must not reach the next start: the remembered effect parameters,
+// volumes, pitches, glissando, tremor and retrigger state, and the mixer's step and levels.
+class FreshStartTest : public PlayerFixture {
+ protected:
+  // Two channels whose first rows take every parameter from memory (a 0 keeps the last one) and
+  // play on with what the voice has; later rows give those memories values.
+  void buildRemembering() {
+    buildSong(2, 1, {0});
+    setSample(1, ramp(), 0, 256);
+    put(0, 0, 0, 49, 1, 0, kFxVibrato, 0);
+    put(0, 1, 0, 49, 1, 0, kFxVolumeSlide, 0);
+    put(0, 0, 1, 0, 0, 0, kFxPortaUp, 0);
+    put(0, 1, 1, 0, 0, 0, kFxTremolo, 0);
+    put(0, 0, 2, 0, 0, 0, kFxMultiRetrigger, 0);
+    put(0, 1, 2, 0, 0, 0, kFxTremor, 0);
+    put(0, 0, 3, 61, 0, 0, kFxTonePorta, 0);
+    put(0, 1, 3, 0, 0, 0, kFxArpeggio, 0);
+    put(0, 0, 4, 0, 1, 0, kFxSampleOffset, 2);  // the voice's step, without a note
+    put(0, 1, 4, 0, 0, 0, kFxVibratoSlide, 0);
+    put(0, 0, 10, 37, 1, 40, kFxVibrato, 0x0848);
+    put(0, 1, 10, 73, 1, 0, kFxVolumeSlide, 0x0004);
+    put(0, 0, 11, 0, 0, 0, kFxPortaUp, 0x0030);
+    put(0, 1, 11, 0, 0, 0, kFxTremolo, 0x0C30);
+    put(0, 0, 12, 0, 0, 0, kFxExtended, kExtGlissando * 256 + 1);
+    put(0, 1, 12, 0, 0, 0, kFxTremor, 0x0302);
+    put(0, 0, 13, 0, 0, 0, kFxMultiRetrigger, 0x2101);
+    put(0, 1, 13, 0, 0, 0, kFxArpeggio, 0x0307);
+    put(0, 0, 14, 0, 0, 0, kFxTonePorta, 0x0040);
+    put(0, 1, 14, 0, 0, 0, kFxExtended, kExtVibratoWave * 256 + 2);
+    put(0, 1, 15, 0, 0, 0, kFxVibrato, 0x0F0F);
+  }
+  // Another song that leaves other values in the same memories.
+  void buildOther() {
+    buildSong(3, 1, {0});
+    setSample(1, flat(3000, 90), 0, 3000);
+    for (int c = 0; c < 3; ++c) {
+      put(0, c, 0, 20 + 12 * c, 1, 50, kFxVolumeSlide, 0x0200);
+      put(0, c, 1, 0, 0, 0, kFxVibrato, 0x0A0C);
+      put(0, c, 2, 0, 0, 0, kFxTremolo, 0x050E);
+      put(0, c, 3, 0, 0, 0, kFxPortaDown, 0x0011);
+      put(0, c, 4, 0, 0, 0, kFxMultiRetrigger, 0x3305);
+      put(0, c, 5, 0, 0, 0, kFxTremor, 0x0104);
+      put(0, c, 6, 0, 0, 0, kFxTonePorta, 0x0009);
+      put(0, c, 7, 0, 0, 0, kFxArpeggio, 0x0C05);
+      put(0, c, 8, 0, 0, 0, kFxExtended, kExtTremoloWave * 256 + 1);
+    }
+  }
+  static std::vector<int> ramp() {
+    std::vector<int> b(256);
+    for (int i = 0; i < 256; ++i) b[size_t(i)] = i;
+    return b;
+  }
+  // The first eight rows from a restart, 8-bit mono at 22,050 Hz.
+  std::vector<uint8_t> firstRows() {
+    restartSong();
+    std::vector<uint8_t> out(8 * 6 * 441);
+    mixFrames(out.data(), uint32_t(out.size()));
+    return out;
+  }
+  void playToTheEnd() {
+    restartSong();
+    std::vector<uint8_t> out(64 * 6 * 441);
+    mixFrames(out.data(), uint32_t(out.size()));
+  }
+};
+
+TEST_F(FreshStartTest, ARestartPlaysTheSongAsTheFirstStartDid) {
+  buildRemembering();
+  const std::vector<uint8_t> first = firstRows();
+  EXPECT_NE(std::count(first.begin(), first.end(), 128), ptrdiff_t(first.size()));  // it sounds
+  playToTheEnd();
+  EXPECT_TRUE(firstRows() == first);
+}
+
+TEST_F(FreshStartTest, ASongPlaysAsItDidBeforeAnotherSongPlayed) {
+  buildRemembering();
+  const std::vector<uint8_t> alone = firstRows();
+  clearSong();
+  buildOther();
+  playToTheEnd();
+  clearSong();
+  buildRemembering();
+  EXPECT_TRUE(firstRows() == alone);
+}
+
+TEST_F(FreshStartTest, MutesOutlastARestart) {
+  buildRemembering();
+  setChannelMute(1, false);
+  restartSong();
+  EXPECT_FALSE(mixVoices[1].audible);
+  EXPECT_TRUE(mixVoices[0].audible);
+  setChannelMute(1, true);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ class TerminalFrontEnd : public ::testing::Test {
     std::filesystem::remove(keysFile_);
   }
 
-  void start(int columns, int rows) {
+  void start(int columns, int rows, const std::string& title = "", bool releases = false) {
     winsize ws{};
     ws.ws_col = uint16_t(columns);
     ws.ws_row = uint16_t(rows);
@@ -45,7 +45,10 @@ class TerminalFrontEnd : public ::testing::Test {
     std::string file = keysFile_.string();
     char* args[] = {program.data(), file.data(), nullptr};
     std::string term = "TERM=xterm";
-    char* env[] = {term.data(), nullptr};
+    std::string titleVariable = "KORVAN_PROBE_TITLE=" + title;
+    std::string releasesVariable = "KORVAN_PROBE_RELEASES=1";
+    char* env[] = {term.data(), releases ? releasesVariable.data() : nullptr, nullptr, nullptr};
+    if (!title.empty()) env[releases ? 2 : 1] = titleVariable.data();
     // A process group of its own, whose parent (this test) lies in another group of the same
     // session: such a group is never orphaned, so SIGTSTP stops the probe even when the test
     // itself runs in an orphaned group (a background job whose shell has gone), where the kernel
@@ -130,6 +133,53 @@ TEST_F(TerminalFrontEnd, DrawsDecodesKeysAndRestoresOnQuit) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(keys(), "0078\n8D00\n0F00\n1500\n000D\n");
   expectRestored();
+}
+
+// The terminal's own title is kept on its stack while the program's is shown, and comes back on
+// the way out, whether the program ends or crashes.
+TEST_F(TerminalFrontEnd, TheTitleIsShownAndPutBack) {
+  for (const char* end : {"q", "a"}) {
+    SCOPED_TRACE(end);
+    output_.clear();
+    start(132, 34, "korvan \xe2\x80\x93 song.kvs *");
+    ASSERT_TRUE(readUntil("\x1b]2;korvan \xe2\x80\x93 song.kvs *\x07"));
+    EXPECT_LT(output_.find("\x1b[22;0t"), output_.find("\x1b]2;"));
+    type(end);
+    finish();
+    ASSERT_TRUE(readUntil("\x1b[23;0t"));
+    EXPECT_GT(output_.rfind("\x1b[23;0t"), output_.rfind("\x1b[?1049l"));
+    close(master_);
+    close(slave_);
+    master_ = slave_ = -1;
+  }
+}
+
+// Key releases are asked for where the terminal says it speaks the kitty keyboard protocol, and
+// the terminal's keys are given back on the way out; a terminal that does not gets nothing.
+TEST_F(TerminalFrontEnd, KittyKeysAreAskedForAndGivenBack) {
+  start(132, 34, "", true);
+  ASSERT_TRUE(readUntil("\x1b[?u\x1b[c"));
+  type("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(readUntil("\x1b[>26u"));
+  type("\x1b[121;;121u\x1b[121;1:3u\x1b[113;;113u");
+  int status = finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(keys(), "0079\nR0079\n");
+  EXPECT_LT(output_.rfind("\x1b[<u"), output_.rfind("\x1b[?1049l")) << "popped on the alternate screen";
+  EXPECT_GT(output_.rfind("\x1b[<u"), output_.find("\x1b[>26u"));
+  expectRestored();
+}
+
+TEST_F(TerminalFrontEnd, ATerminalWithoutKittyKeysKeepsItsKeys) {
+  start(132, 34, "", true);
+  ASSERT_TRUE(readUntil("\x1b[?u\x1b[c"));
+  type("\x1b[?62;22c");
+  type("yq");
+  int status = finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(keys(), "0079\n");
+  EXPECT_EQ(output_.find("\x1b[>26u"), std::string::npos);
+  EXPECT_EQ(output_.find("\x1b[<u"), std::string::npos);
 }
 
 TEST_F(TerminalFrontEnd, APasteLongerThanTheKeyQueueLosesNothing) {

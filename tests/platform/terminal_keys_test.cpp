@@ -47,6 +47,58 @@ TEST(TerminalKeys, EscapeStringsGiveBiosCodes) {
   }
 }
 
+// The kitty keyboard protocol: every key as an escape sequence with its event type and text.
+// "r" before a code marks a release.
+std::string kittyDecoded(TerminalInput& input, const std::string& bytes) {
+  input.feed(bytes.data(), bytes.size());
+  std::vector<TerminalInputItem> out;
+  input.take(out, true);
+  std::string text;
+  char code[16];
+  for (const TerminalInputItem& item : out) {
+    switch (item.kind) {
+      case TerminalInputItem::keyCode: std::snprintf(code, sizeof code, "%04X ", item.code); break;
+      case TerminalInputItem::keyRelease: std::snprintf(code, sizeof code, "r%04X ", item.code); break;
+      case TerminalInputItem::kittyReply: std::snprintf(code, sizeof code, "kitty "); break;
+      case TerminalInputItem::attributesReply: std::snprintf(code, sizeof code, "attributes "); break;
+      default: std::snprintf(code, sizeof code, "other "); break;
+    }
+    text += code;
+  }
+  return text;
+}
+
+TEST(TerminalKeys, KittyKeysGiveCodesAndReleases) {
+  struct Case {
+    const char* what;
+    const char* bytes;
+    const char* items;
+  } cases[] = {
+      {"a pressed and let go", "\x1b[97;;97u\x1b[97;1:3u", "0061 r0061 "},
+      {"Shift+a, Shift let go first", "\x1b[57441;2u\x1b[97;2;65u\x1b[57441;2:3u\x1b[97;1:3u", "0041 r0041 "},
+      {"a repeat is one more press", "\x1b[121;;121u\x1b[121;1:2;121u\x1b[121;1:3u", "0079 0079 r0079 "},
+      {"Alt+z and Ctrl+c by the letter", "\x1b[122;3u\x1b[99;5u", "1500 0003 "},
+      {"Enter, Esc, Shift+Tab, Backspace", "\x1b[13u\x1b[27u\x1b[9;2u\x1b[127u", "000D 001B 0F00 0008 "},
+      {"keypad * and / by their text", "\x1b[57411;;42u\x1b[57410;;47u", "002A 002F "},
+      {"Up: press, repeat, release", "\x1b[A\x1b[1;1:2A\x1b[1;1:3A", "4800 4800 "},
+      {"Ctrl+Up and F5 as they always came", "\x1b[1;5A\x1b[15~", "8D00 3F00 "},
+      {"a release of a key never pressed", "\x1b[98;1:3u", ""},
+      {"Space", "\x1b[32;;32u", "0020 "},
+  };
+  for (const Case& c : cases) {
+    TerminalInput input("xterm");
+    input.setKittyKeys(true);
+    EXPECT_EQ(kittyDecoded(input, c.bytes), c.items) << c.what;
+  }
+  // The replies to the query, only while they are expected.
+  TerminalInput input("xterm");
+  input.expectReplies(true);
+  EXPECT_EQ(kittyDecoded(input, "\x1b[?0u\x1b[?62;22c"), "kitty attributes ");
+  // Without the protocol a plain key stays a plain key.
+  TerminalInput plain("xterm");
+  EXPECT_EQ(kittyDecoded(plain, "y"), "0079 ");
+}
+
 TEST(TerminalKeys, F12TogglesScrollLock) {
   auto items = decode("\x1b[24~");
   ASSERT_EQ(items.size(), 1u);

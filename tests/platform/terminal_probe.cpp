@@ -15,8 +15,23 @@
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
 
+namespace {
+std::FILE* gOut = nullptr;
+// Releases, where the terminal reports them, are recorded as R and the code.
+void recordRelease(uint16_t code, uint8_t) {
+  if (!gOut) return;
+  std::fprintf(gOut, "R%04X\n", code);
+  std::fflush(gOut);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
+  // A test that asks for key releases.
+  if (std::getenv("KORVAN_PROBE_RELEASES")) {
+    platform::setKeyReleasesWanted(true);
+    platform::setKeyReleaseHandler(recordRelease);
+  }
   // Only the posting thread takes SIGUSR1, so the signal itself cannot end the main thread's wait.
   sigset_t user;
   sigemptyset(&user);
@@ -35,9 +50,12 @@ int main(int argc, char** argv) {
   platform::fontSetGlyph(1, 200, block);
   platform::screenCellAt(5, 0) = uint16_t(0x0F00 | 200);  // attribute bit 3: the second set
   platform::screenCellAt(7, 0) = uint16_t(0x4E00 | 0x84);  // yellow on red: a umlaut
+  // The title a test asks for, sent with the frame.
+  if (const char* title = std::getenv("KORVAN_PROBE_TITLE")) platform::frontEndSetTitle(title);
   platform::presentScreen();
   std::FILE* out = std::fopen(argv[1], "w");
   if (!out) return 4;
+  gOut = out;
   for (;;) {
     platform::pollInput();
     platform::AsyncEvent posted;
@@ -65,6 +83,7 @@ int main(int argc, char** argv) {
     std::fprintf(out, "%04X\n", code);
     std::fflush(out);
   }
+  gOut = nullptr;
   std::fclose(out);
   platform::frontEndClose();
   return 0;

@@ -13,6 +13,7 @@
 
 #include "platform/async_events.h"
 #include "platform/front_end.h"
+#include "platform/key_layouts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse.h"
 #include "platform/text_screen.h"
@@ -44,8 +45,13 @@ class WindowFrontEnd : public ::testing::Test {
     unsetenv("SDL_VIDEODRIVER");
   }
   static void key(SDL_Keycode sym, uint16_t mod, const char* text = nullptr) {
+    keyEvent(SDL_KEYDOWN, SDL_SCANCODE_UNKNOWN, sym, mod, text);
+  }
+  // A key going down (with the text it types) or up, at its position.
+  static void keyEvent(uint32_t type, SDL_Scancode scancode, SDL_Keycode sym, uint16_t mod, const char* text) {
     SDL_Event e{};
-    e.type = SDL_KEYDOWN;
+    e.type = type;
+    e.key.keysym.scancode = scancode;
     e.key.keysym.sym = sym;
     e.key.keysym.mod = mod;
     SDL_PushEvent(&e);
@@ -292,6 +298,83 @@ TEST(WindowFrontEndWithoutDisplay, FailsCleanly) {
   }
   unsetenv("SDL_VIDEODRIVER");
   if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+
+// Each key as the layout types it, with the character its position types on the note string's
+// layout (QWERTZ here) beside it while note keys go by position.
+TEST_F(WindowFrontEnd, TypingKeysCarryTheirPositionsCharacter) {
+  struct Press {
+    const char* what;
+    SDL_Scancode scancode;
+    SDL_Keycode sym;
+    uint16_t mod;
+    const char* text;
+    uint16_t code;       // what the queue gives
+    uint16_t noteKey;    // what a note key lookup reads
+  } presses[] = {
+      {"US Z", SDL_SCANCODE_Z, SDLK_z, 0, "z", 'z', 'y'},
+      {"US Shift+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT, "Z", 'Z', 'Y'},
+      {"US Z with Caps Lock", SDL_SCANCODE_Z, SDLK_z, KMOD_CAPS, "Z", 'Z', 'Y'},
+      {"US Y", SDL_SCANCODE_Y, SDLK_y, 0, "y", 'y', 'z'},
+      {"German Y", SDL_SCANCODE_Z, SDLK_y, 0, "y", 'y', 'y'},
+      {"French W", SDL_SCANCODE_Z, SDLK_w, 0, "w", 'w', 'y'},
+      {"US semicolon, the German Ö", SDL_SCANCODE_SEMICOLON, SDLK_SEMICOLON, 0, ";", ';', 0x94},
+      {"Alt+Z follows the character", SDL_SCANCODE_Z, SDLK_z, KMOD_LALT, "z", 0x1500, 0x1500},
+      {"German AltGr+Q types @, which follows the character", SDL_SCANCODE_Q, SDLK_q, KMOD_RALT, "@", '@', '@'},
+      {"e after a dead key types \xC3\xA9, which follows the character", SDL_SCANCODE_E, SDLK_e, 0, "\xC3\xA9", 0x82, 0x82},
+      {"German \xC3\xB6 keeps its position", SDL_SCANCODE_SEMICOLON, 0xF6, 0, "\xC3\xB6", 0x94, 0x94},
+      {"Enter is no typing key", SDL_SCANCODE_RETURN, SDLK_RETURN, 0, "\r", 13, 13},
+  };
+  auto press = [](const Press& p) { keyEvent(SDL_KEYDOWN, p.scancode, p.sym, p.mod, p.text); };
+  setNoteKeysByPosition(true, KeyboardLayout::qwertz);
+  for (const Press& p : presses) {
+    SCOPED_TRACE(p.what);
+    press(p);
+    pollInput();
+    uint16_t code = keyQueuePop();
+    EXPECT_EQ(code, p.code);
+    EXPECT_EQ(noteKeyByPosition(code), p.noteKey);
+    EXPECT_TRUE(keyQueueEmpty());
+  }
+  // By character the window gives what the terminal gives.
+  setNoteKeysByPosition(false, KeyboardLayout::qwertz);
+  press(presses[0]);
+  pollInput();
+  EXPECT_EQ(noteKeyByPosition(keyQueuePop()), 'z');
+  // A key that was not read last has no position.
+  setNoteKeysByPosition(true, KeyboardLayout::qwertz);
+  press(presses[0]);
+  pollInput();
+  EXPECT_EQ(keyQueuePop(), 'z');
+  EXPECT_EQ(noteKeyByPosition('x'), 'x');
+  setNoteKeysByPosition(false, KeyboardLayout::qwertz);
+}
+
+// A release names what the key's press queued; keys that queued no character report none.
+std::vector<std::pair<uint16_t, uint8_t>> gReleases;
+void recordRelease(uint16_t code, uint8_t byPosition) { gReleases.push_back({code, byPosition}); }
+
+TEST_F(WindowFrontEnd, ReleasesNameWhatTheKeyTyped) {
+  auto event = &WindowFrontEnd::keyEvent;
+  gReleases.clear();
+  setKeyReleaseHandler(recordRelease);
+  setNoteKeysByPosition(true, KeyboardLayout::qwertz);
+  event(SDL_KEYDOWN, SDL_SCANCODE_Z, SDLK_z, KMOD_LSHIFT, "Z");
+  event(SDL_KEYDOWN, SDL_SCANCODE_X, SDLK_x, 0, "x");
+  event(SDL_KEYUP, SDL_SCANCODE_Z, SDLK_z, 0, nullptr);  // Shift let go first: still the press's 'Z'
+  event(SDL_KEYDOWN, SDL_SCANCODE_C, SDLK_c, KMOD_LALT, "c");
+  event(SDL_KEYUP, SDL_SCANCODE_C, SDLK_c, KMOD_LALT, nullptr);  // Alt+C typed no character
+  event(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, 0, nullptr);
+  event(SDL_KEYUP, SDL_SCANCODE_X, SDLK_x, 0, nullptr);  // a second release of it: nothing held
+  pollInput();
+  // Handed on only once the presses before them have been read.
+  EXPECT_TRUE(gReleases.empty());
+  EXPECT_EQ(keys(), (std::vector<uint16_t>{'Z', 'x', 0x2E00}));
+  pollInput();
+  EXPECT_EQ(gReleases, (std::vector<std::pair<uint16_t, uint8_t>>{{'Z', 'Y'}, {'x', 'x'}}));
+  setKeyReleaseHandler(nullptr);
+  setNoteKeysByPosition(false, KeyboardLayout::qwertz);
 }
 
 }  // namespace

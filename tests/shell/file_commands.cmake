@@ -1,3 +1,4 @@
 korvan_test(file_commands_test SOURCES file_commands_test.cpp LIBS korvan_shell)
 korvan_test(file_session_test SOURCES file_session_test.cpp LIBS korvan_platform)
 add_dependencies(file_session_test korvan korvan_drivers)
+korvan_test(song_title_test SOURCES song_title_test.cpp LIBS korvan_shell)

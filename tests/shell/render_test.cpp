@@ -18,6 +18,7 @@
 #include "engine/mixer.h"
 #include "engine/player.h"
 #include "engine/render.h"
+#include "engine/model/effect_numbers.h"
 #include "engine/model/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
@@ -162,6 +163,27 @@ TEST_F(RenderTest, BytesAreThoseOfTheDriversFillRoutine) {
   ASSERT_EQ(renderFrames(direct.data(), static_cast<uint32_t>(direct.size() / 4)), 0);
   EXPECT_TRUE(Bytes(wav.begin() + 44, wav.end()) == direct);
   pitchTableFree();
+}
+
+// Renders one after another in one process: each plays as a render of its own would, whatever
+// the one before left in the voices' memories or set as the boost.
+TEST_F(RenderTest, ARenderDoesNotHearTheRenderBeforeIt) {
+  buildSong(2);
+  setCell(patternTrack(0, 0), 1, -1, -1, -1, kFxVolumeSlide, 0);  // slides by the remembered value
+  setCell(patternTrack(0, 0), 2, -1, -1, -1, kFxVibrato, 0);
+  setCell(patternTrack(1, 0), 0, 30, 1, 0, kFxVolumeSlide, 0x0003);
+  ASSERT_EQ(writeKvs(path("b.kvs")), 0);
+  buildSong(1);
+  setCell(patternTrack(0, 0), 0, 49, 1, 20, kFxVolumeSlide, 0x0500);
+  setCell(patternTrack(0, 0), 1, -1, -1, -1, kFxVibrato, 0x0C0F);
+  ASSERT_EQ(writeKvs(path("a.kvs")), 0);
+  const std::vector<std::string> b = {"korvan", "--render", path("b1.wav"), "--format", "8m", path("b.kvs")};
+  ASSERT_EQ(renderMode(b), 0);
+  ASSERT_EQ(renderMode({"korvan", "--render", path("a.wav"), "--format", "8m", "--boost", "200", path("a.kvs")}), 0);
+  std::vector<std::string> again = b;
+  again[2] = path("b2.wav");
+  ASSERT_EQ(renderMode(again), 0);
+  EXPECT_TRUE(load("b1.wav") == load("b2.wav"));
 }
 
 // A render into a device or a pipe writes straight into it: a temporary file renamed over it

@@ -138,4 +138,24 @@ TEST_F(KorvanRun, NoExtendedMemoryEndsWithCode2) {
   EXPECT_EQ(out, "\nXMS_Init:\tInitializing 32bit memory management...\n  Sorry, need at least 1K of free XMS-memory!\n");
 }
 
+
+// The default-device driver probes ALSA (which finds no card here) and the program ends: with
+// its exit code and, in the sanitizer build, with a clean leak check. Where the heap puts ALSA's
+// thread-local block depends on everything allocated before it; each line of a section of its
+// own in KORVAN.INI moves it one small slot on, so that the starts walk it across a whole page,
+// and a leak checker that misreads a block at one place in a page fails at one of them.
+TEST_F(KorvanRun, LeakCheckEndsCleanAfterAlsaWasProbedWhereverTheHeapPutIt) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "no leak checker in this build";
+#endif
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  for (int lines = 0; lines < 128 && !HasFailure(); ++lines) {
+    std::string ini = "[Sound]\nDriver=speaker.drv\n[Notes]\n";
+    for (int i = 1; i <= lines; ++i) ini += "X" + std::to_string(i) + "\n";
+    ASSERT_TRUE(writeIni(ini.c_str()));
+    std::string out;
+    EXPECT_EQ(run({}, out), 4) << lines << " lines\n" << out;
+    EXPECT_EQ(out.find("Sanitizer"), std::string::npos) << lines << " lines\n" << out;
+  }
+}
 }  // namespace

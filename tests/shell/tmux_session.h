@@ -4,10 +4,13 @@
 // same way in a session of its own size.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sched.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +31,21 @@ class TerminalSession : public ::testing::Test {
   }
   void TearDown() override {
     std::string out;
+    // The programs in the panes end on the hang-up the server's end gives them, and korvan may
+    // still write its rescue file into the folder then: the folder goes once they are gone.
+    std::vector<pid_t> programs;
+    tmux({"list-panes", "-a", "-F", "#{pane_pid}"}, out);
+    std::istringstream panes(out);
+    for (std::string line; std::getline(panes, line);) {
+      if (line.empty()) continue;
+      const pid_t shell = pid_t(std::stol(line));
+      programs.push_back(shell);
+      std::ifstream children("/proc/" + line + "/task/" + line + "/children");
+      for (long child; children >> child;) programs.push_back(pid_t(child));
+    }
     tmux({"kill-server"}, out);
+    for (pid_t p : programs)
+      for (long i = 0; i < 100000000 && ::kill(p, 0) == 0; ++i) sched_yield();
     std::string cmd = "rm -rf '" + dir_ + "'";
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
   }
