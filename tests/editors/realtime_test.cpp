@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "editor_fixture.h"
+#include "sound_fixture.h"
 #include "editors/track_editor.h"
 #include "engine/driver_file.h"
 #include "engine/mixer.h"
@@ -18,28 +18,11 @@
 
 namespace {
 
-class RealtimeTest : public EditorTest {
+class RealtimeTest : public SoundEditorTest {
  protected:
   void SetUp() override {
-    EditorTest::SetUp();
-    ASSERT_EQ(pitchTableInit(22050), kSongOk);
-    char dir[] = "/tmp/korvan-realtime-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    platform::setAudioClock(&clock_);
-    const std::string path = dir_ + "/silent.drv";
-    std::vector<uint8_t> image = driverfile::soundDriverImage(3, "silent", "Test");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    ASSERT_EQ(loadSoundDriver(path.c_str()), 0);
-    ASSERT_EQ(setOutputFormat(true, true), 0);
+    SoundEditorTest::SetUp();
     makeSong(2);
-  }
-  void TearDown() override {
-    unloadSoundDriver();
-    platform::setAudioClock(nullptr);
-    std::system(("rm -rf '" + dir_ + "'").c_str());
-    pitchTableFree();
-    EditorTest::TearDown();
   }
   // Plays from the song start until `frames` frames have been heard, then records `key`.
   void recordAfter(uint32_t frames, int key) {
@@ -52,8 +35,6 @@ class RealtimeTest : public EditorTest {
     state.realtime = false;
     ASSERT_EQ(setPlayback(false), 0);
   }
-  std::string dir_;
-  platform::ManualAudioClock clock_;
 };
 
 TEST_F(RealtimeTest, NoteDelayModeWritesTheEarlierRowWithTheTickOffset) {
