@@ -130,13 +130,9 @@ int followingEntry(int from) {
   return -1;
 }
 
-void renderFill() {
-  outputBuffers.current ^= 1;
-  FlatAddress buffer = outputBuffers.buffer[outputBuffers.current];
-  if (buffer == 0) return;
-  uint8_t* d = flatPointer(buffer);
+void renderFill(uint8_t* d, uint32_t frames) {
   const uint32_t frameBytes = outputFrameBytes();
-  for (uint32_t left = outputBuffers.frames; left > 0;) {
+  for (uint32_t left = frames; left > 0;) {
     const bool tickNow = mixer.tickFramesLeft == 0;
     // What the tick starts from: a jump in the row it reads changes the position at once, so
     // the entry of that row is taken from before.
@@ -364,7 +360,12 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
     uint8_t* piece = writer.buffer();
     if (!piece) break;
     uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pieceFrames, cap - written));
-    rc = renderFrames(piece, n, renderFill);
+    // The last piece takes the whole of its last buffer when it has room: those frames are mixed
+    // either way, and mixed into the piece they need none of the render's own buffers.
+    const uint32_t mixed = pieceFrames % kRenderBufferFrames == 0
+                               ? (n + kRenderBufferFrames - 1) / kRenderBufferFrames * kRenderBufferFrames
+                               : n;
+    rc = renderFramesInto(piece, mixed, renderFill);
     if (rc != 0) break;
     if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
       n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));

@@ -68,6 +68,16 @@ void referenceMix(uint8_t* d, uint32_t frames) {
 
 class MixerTest : public PlayerFixture {
  protected:
+  // Speed 1: every tick reads a row; the rows alternate volumes 64 and 32 over a steady sample,
+  // so the output changes exactly at the tick boundaries.
+  void alternatingVolumes() {
+    buildSong(1, 1, {0});
+    song.initialSpeed = 1;
+    song.monoOutput = 1;
+    setSample(1, flat(64, 100), 0, 64);
+    put(0, 0, 0, 49, 1, 65);
+    for (int r = 1; r < 64; ++r) put(0, 0, r, 0, 0, r % 2 ? 33 : 65);
+  }
   void freshPlayer() {
     for (Voice& v : voices) v = Voice{};
     for (MixVoice& m : mixVoices) m = MixVoice{};
@@ -299,14 +309,7 @@ TEST_F(MixerTest, MutedVoiceReachesItsEndOnTheSameFrame) {
 }
 
 TEST_F(MixerTest, TicksKeepTheirSpacingAcrossBuffers) {
-  // Speed 1: every tick reads a row; the rows alternate volumes 64 and 32 over a steady sample,
-  // so the output changes exactly at the tick boundaries.
-  buildSong(1, 1, {0});
-  song.initialSpeed = 1;
-  song.monoOutput = 1;
-  setSample(1, flat(64, 100), 0, 64);
-  put(0, 0, 0, 49, 1, 65);
-  for (int r = 1; r < 64; ++r) put(0, 0, r, 0, 0, r % 2 ? 33 : 65);
+  alternatingVolumes();
   freshPlayer();
   ASSERT_EQ(renderBegin(22050, false, false), kSongOk);
   std::vector<uint8_t> out(5000);
@@ -319,6 +322,31 @@ TEST_F(MixerTest, TicksKeepTheirSpacingAcrossBuffers) {
   for (int t = 441; t < 5000; t += 441) want.push_back(t);  // 22,050 Hz at 50 ticks per second
   EXPECT_EQ(changes, want);
   EXPECT_EQ(out[0], 128 + 200 / 2);  // ⌊(100 + 100) × 64 ÷ 128⌋
+}
+
+TEST_F(MixerTest, MixingStraightIntoTheCallersMemoryGivesTheSameBytes) {
+  // Pieces that cut the render's buffers anywhere, whole buffers mixed straight into the piece
+  // and the two ways taking turns: the bytes are those of one call.
+  alternatingVolumes();
+  const uint32_t total = 3 * kRenderBufferFrames + 1234;
+  auto inPieces = [&](const std::vector<std::pair<uint32_t, bool>>& pieces) {
+    freshPlayer();
+    EXPECT_EQ(renderBegin(22050, false, false), kSongOk);
+    std::vector<uint8_t> out(total);
+    uint32_t at = 0;
+    for (auto [frames, into] : pieces) {
+      EXPECT_EQ(into ? renderFramesInto(out.data() + at, frames, mixFrames) : renderFrames(out.data() + at, frames),
+                kSongOk);
+      at += frames;
+    }
+    EXPECT_EQ(at, total);
+    return out;
+  };
+  const std::vector<uint8_t> whole = inPieces({{total, false}});
+  EXPECT_EQ(inPieces({{total, true}}), whole);
+  EXPECT_EQ(inPieces({{1000, true}, {2 * kRenderBufferFrames, true}, {total - 1000 - 2 * kRenderBufferFrames, false}}),
+            whole);
+  EXPECT_EQ(inPieces({{kRenderBufferFrames + 7, false}, {2 * kRenderBufferFrames, true}, {1227, true}}), whole);
 }
 
 TEST_F(MixerTest, RenderGoesThroughBothBuffersLikeADriver) {
