@@ -257,6 +257,9 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const uint64_t endFixed = uint64_t(v.end) << 16;
   const int64_t loopStart = v.loopStart;
   bool active = v.active;
+  // The run of the last pass through the loop: the passes of a short loop differ from each other
+  // by a frame at most, so a product or two finds the next without a division.
+  uint64_t lastRun = 0;
   while (frames > 0 && active) {
     // The frames up to and including the one after which the position reaches the end, as
     // framesToEnd counts them.
@@ -271,7 +274,19 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       // runs end at the tick's end, not the sample's).
       const uint64_t distance = endFixed - position;
       if (distance <= uint64_t(frames) * step) {
-        run = uint32_t((distance + step - 1) / step);
+        // The fewest frames whose steps cover the distance.
+        uint64_t r = lastRun;
+        const uint64_t covered = r * step;
+        if (r != 0 && covered >= distance && covered - step < distance) {
+        } else if (r != 0 && covered < distance && covered + step >= distance) {
+          ++r;
+        } else if (r > 1 && covered - step >= distance && covered - 2 * step < distance) {
+          --r;
+        } else {
+          r = (distance + step - 1) / step;
+        }
+        lastRun = r;
+        run = uint32_t(r);
         reachesEnd = true;
       }
     }
