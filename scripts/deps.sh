@@ -15,7 +15,7 @@ if [ "${1:-}" = "--test" ]; then
   # The manual page, desktop entry and MIME checks of the installed programs.
   packages+=(groff-base groff desktop-file-utils shared-mime-info libglib2.0-bin bash-completion)
   # The Debian package's check (cpack's dpkg-shlibdeps and lintian).
-  packages+=(dpkg-dev lintian)
+  packages+=(dpkg-dev file lintian)
 fi
 if [ "${1:-}" = "--package" ]; then
   # cpack -G DEB and the package's checks (README, "Install").
