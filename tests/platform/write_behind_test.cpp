@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -19,6 +20,18 @@ using std::chrono::microseconds;
 std::size_t threadCount() {
   std::size_t n = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// The thread count once it is down to `expected`: a joined thread has ended, but the system may
+// list it for a moment after the join returns, so a count above is looked at again (many times,
+// never for ever).
+std::size_t threadCountAfterJoin(std::size_t expected) {
+  std::size_t n = threadCount();
+  for (int i = 0; i < 100000 && n > expected; ++i) {
+    std::this_thread::yield();
+    n = threadCount();
+  }
   return n;
 }
 
@@ -57,7 +70,7 @@ TEST(WriteBehind, WritesEveryBufferInOrder) {
       EXPECT_EQ(produce(writer, 100), 100);  // many times round the ring
       EXPECT_EQ(writer.writesBehind(), mode.behind);
       EXPECT_TRUE(writer.finish());
-      EXPECT_EQ(threadCount(), threads);
+      EXPECT_EQ(threadCountAfterJoin(threads), threads);
     }
     for (int i = 0; i < 100; ++i) expected += piece(i);
     EXPECT_EQ(out, expected);
@@ -89,7 +102,7 @@ TEST(WriteBehind, AFailedWriteStopsTheWriting) {
       std::string expected;
       for (int i = 0; i < 6; ++i) expected += piece(i);
       EXPECT_EQ(out, expected);
-      EXPECT_EQ(threadCount(), threads);
+      EXPECT_EQ(threadCountAfterJoin(threads), threads);
     }
   }
 }
@@ -106,7 +119,7 @@ TEST(WriteBehind, TheDestructorWritesWhatWasHandedOver) {
     produce(writer, 3);
   }
   EXPECT_EQ(out, piece(0) + piece(1) + piece(2));
-  EXPECT_EQ(threadCount(), threads);
+  EXPECT_EQ(threadCountAfterJoin(threads), threads);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/options.h"
@@ -373,6 +374,16 @@ TEST_F(SaveFaultTest, ARenderThatFillsTheDiskStopsThere) {
     for ([[maybe_unused]] const auto& e : fs::directory_iterator("/proc/self/task")) ++n;
     return n;
   };
+  // A joined thread may stay listed for a moment after the join returns: a count above is looked
+  // at again (many times, never for ever).
+  auto threadsAfterJoin = [&threads](std::size_t expected) {
+    std::size_t n = threads();
+    for (int i = 0; i < 100000 && n > expected; ++i) {
+      std::this_thread::yield();
+      n = threads();
+    }
+    return n;
+  };
   const std::size_t before = threads();
   // The WAVE file fills a megabyte in eight pieces; the FLAC file, of a tone that packs well, in
   // some minutes of song, so that its disk is smaller.
@@ -386,7 +397,7 @@ TEST_F(SaveFaultTest, ARenderThatFillsTheDiskStopsThere) {
     EXPECT_EQ(rc, 1);
     EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(dir));
-    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(threadsAfterJoin(before), before);
     unmountSmallDisk();
   }
   makeSong();
