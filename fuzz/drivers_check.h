@@ -1,6 +1,6 @@
 #pragma once
 // What the driver-file fuzz target checks of one input, shared with the test that replays the
-// inputs it found (fuzz/regressions/drivers/).
+// inputs it found (tests/fuzz/fuzz_regressions_test.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>

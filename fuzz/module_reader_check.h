@@ -1,6 +1,6 @@
 #pragma once
 // What the module-reader fuzz targets check of one input. The regression test replays the inputs
-// they found (fuzz/regressions/<format>/) through the same check, without the fuzzer.
+// they found (tests/fuzz/fuzz_regressions_test.cpp) through the same check, without the fuzzer.
 #include <string>
 #include <string_view>
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the profile fuzz target checks of one input, shared with the test that replays the inputs
-// it found (fuzz/regressions/profile/).
+// it found (tests/fuzz/fuzz_regressions_test.cpp).
 #include <cstddef>
 #include <cstdint>
 #include <string>
