@@ -14,19 +14,32 @@ WriteBehind::WriteBehind(uint32_t bufferBytes, Write write, std::chrono::microse
 
 WriteBehind::~WriteBehind() { finish(); }
 
-void WriteBehind::startThread() {
-  // The signals a user sends stay with the producer's thread, whose handlers (removing the
-  // temporary files) then run between its own steps as they did without a writer.
+namespace {
+
+// A thread for `body` that leaves the signals a user sends to the thread that started it, whose
+// handlers (removing the temporary files) then run between its own steps as they did without
+// the helper. False when no thread can be had.
+template <class Body>
+bool startQuietThread(std::thread& thread, Body body) {
   sigset_t blocked, old;
   sigemptyset(&blocked);
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
   pthread_sigmask(SIG_BLOCK, &blocked, &old);
+  bool started = true;
   try {
-    thread_ = std::thread([this] { writeLoop(); });
+    thread = std::thread(body);
   } catch (const std::system_error&) {
-    inPlaceOnly_ = true;  // no thread to be had: the writing stays in place
+    started = false;
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  return started;
+}
+
+}  // namespace
+
+void WriteBehind::startThread() {
+  // No thread to be had: the writing stays in place.
+  if (!startQuietThread(thread_, [this] { writeLoop(); })) inPlaceOnly_ = true;
 }
 
 uint8_t* WriteBehind::buffer() {
@@ -91,6 +104,53 @@ void WriteBehind::writeLoop() {
     failed_ = !ok;
     if (producerWaits_ && (failed_ || queued_ <= kHalf)) changed_.notify_all();
     if (failed_) return;  // what is queued after a failed write is never written
+  }
+}
+
+WritebackHints::WritebackHints(Start start) : start_(std::move(start)) {}
+
+WritebackHints::~WritebackHints() { stop(); }
+
+void WritebackHints::reach(int64_t upTo) {
+  {
+    std::lock_guard lock(mutex_);
+    if (upTo <= reached_) return;
+    reached_ = upTo;
+    if (!inPlace_ && !thread_.joinable() && !stopping_ &&
+        !startQuietThread(thread_, [this] { run(); }))
+      inPlace_ = true;
+    if (!inPlace_ && !stopping_) {
+      changed_.notify_one();
+      return;
+    }
+  }
+  // In place: no thread, or after stop().
+  start_(requested_, upTo - requested_);
+  requested_ = upTo;
+}
+
+void WritebackHints::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    changed_.notify_one();
+  }
+  if (thread_.joinable()) thread_.join();
+}
+
+void WritebackHints::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return stopping_ || reached_ > requested_; });
+    if (reached_ > requested_) {
+      const int64_t from = requested_, to = reached_;
+      lock.unlock();
+      start_(from, to - from);
+      lock.lock();
+      requested_ = to;
+    } else if (stopping_) {
+      return;
+    }
   }
 }
 

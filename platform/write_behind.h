@@ -66,4 +66,35 @@ class WriteBehind {
   std::thread thread_;
 };
 
+// Asking the system to start writing a file's pages to its disk while the file is still being
+// written, so that the sync at its end waits only for the last of them. On a disk the request
+// itself costs tens of microseconds a megabyte (the file system places the blocks then), time
+// the writer would lose: a thread of its own makes the requests. The requests are hints and
+// cannot fail; when no thread can be started they are made in place.
+class WritebackHints {
+ public:
+  // Called with each range to start writing back, in order, together covering the bytes from 0
+  // up to the last reach().
+  using Start = std::function<void(int64_t offset, int64_t bytes)>;
+  explicit WritebackHints(Start start);
+  WritebackHints(const WritebackHints&) = delete;
+  WritebackHints& operator=(const WritebackHints&) = delete;
+  ~WritebackHints();
+
+  // The file is written from its start up to `upTo`: those bytes may be sent on to the disk.
+  void reach(int64_t upTo);
+  // Makes the requests not yet made and ends the thread; reach() after it makes them in place.
+  void stop();
+
+ private:
+  void run();
+
+  Start start_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int64_t reached_ = 0, requested_ = 0;
+  bool stopping_ = false, inPlace_ = false;
+  std::thread thread_;
+};
+
 }  // namespace platform

@@ -181,6 +181,7 @@ class WaveSink : public RenderSink {
     put(h, sizeof h);
   }
   ~WaveSink() override {
+    writeback_.stop();
     if (owned_ && handle_ != platform::kNoFile) platform::fileClose(handle_);
   }
   bool write(const uint8_t* frames, uint32_t count) override {
@@ -191,12 +192,13 @@ class WaveSink : public RenderSink {
     // the sync waits only for the last of them.
     offset_ += bytes;
     if (ok_ && synced_ && offset_ - writtenBack_ >= kWritebackBytes) {
-      platform::fileStartWriteback(handle_, writtenBack_, offset_ - writtenBack_);
+      writeback_.reach(offset_);
       writtenBack_ = offset_;
     }
     return ok_;
   }
   bool finish(uint64_t frames) override {
+    writeback_.stop();
     const uint64_t bytes = frames * frameBytes();
     if (!stream_) {
       if (bytes > 0xFFFFFFFFull - 36) ok_ = false;
@@ -237,9 +239,12 @@ class WaveSink : public RenderSink {
   }
 
   platform::FileHandle handle_;
+  platform::WritebackHints writeback_{[this](int64_t offset, int64_t bytes) {
+    platform::fileStartWriteback(handle_, offset, bytes);
+  }};
   static constexpr int64_t kWritebackBytes = 1 << 20;
   int64_t offset_ = kHeaderBytes;  // where the next frames go
-  int64_t writtenBack_ = 0;        // the bytes from the start sent on to the disk
+  int64_t writtenBack_ = 0;        // the bytes from the start handed to the writeback hints
   bool owned_, stream_, synced_;
   const RenderOptions& o_;
   bool ok_ = false;

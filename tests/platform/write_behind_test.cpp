@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -121,6 +122,40 @@ TEST(WriteBehind, TheDestructorWritesWhatWasHandedOver) {
     produce(writer, 3);
   }
   EXPECT_EQ(out, piece(0) + piece(1) + piece(2));
+  EXPECT_EQ(threadCountAfterJoin(threads), threads);
+}
+
+// The writeback requests cover the file from its start to the last point reached, in order and
+// without overlap, whether the thread made them or stop() left them to be made in place; after
+// stop (and after the destructor, which stops) no thread is left.
+TEST(WritebackHints, RequestsCoverWhatWasReachedInOrder) {
+  const std::size_t threads = threadCount();
+  std::vector<std::pair<int64_t, int64_t>> ranges;  // only the hints' thread appends until stop()
+  auto covered = [&ranges] {
+    int64_t end = 0;
+    for (const auto& [offset, bytes] : ranges) {
+      if (offset != end || bytes <= 0) return int64_t(-1);
+      end = offset + bytes;
+    }
+    return end;
+  };
+  {
+    platform::WritebackHints hints([&](int64_t offset, int64_t bytes) { ranges.emplace_back(offset, bytes); });
+    for (int64_t mb = 1; mb <= 50; ++mb) hints.reach(mb << 20);
+    hints.reach(10 << 20);  // a point already passed asks for nothing
+    hints.stop();
+    EXPECT_EQ(covered(), int64_t(50) << 20);
+    EXPECT_EQ(threadCountAfterJoin(threads), threads);
+    hints.reach(51 << 20);  // in place now
+    EXPECT_EQ(covered(), int64_t(51) << 20);
+    EXPECT_EQ(threadCount(), threads);
+  }
+  {
+    platform::WritebackHints hints([&](int64_t offset, int64_t bytes) { ranges.emplace_back(offset, bytes); });
+    ranges.clear();
+    hints.reach(3 << 20);
+  }
+  EXPECT_EQ(covered(), int64_t(3) << 20);
   EXPECT_EQ(threadCountAfterJoin(threads), threads);
 }
 
