@@ -126,10 +126,10 @@ bool hasAvx2() {
   return avx2 && !gVectorsOff;
 }
 
-// The 16 bytes at p in lane 0 and those at p + high in lane 1.
-__attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* p, uint32_t high) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + high)), 1);
+// The 16 bytes at low in lane 0 and those at high in lane 1.
+__attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* low, const uint8_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
 // Frame i of a block reads the byte (f + q_i) ÷ 65,536 past its window's start, f being the
@@ -180,13 +180,25 @@ __attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
 __attribute__((target("avx2"))) inline __m256i flippedFraction(uint64_t position) {
   return _mm256_set1_epi16(int16_t(uint16_t(position ^ 0x8000)));
 }
+// Each window is read from its own start in the sample, so that a block's loads take the block's
+// byte offset as the index of a base the block loop keeps in a register.
+struct WindowStarts {
+  const uint8_t* w0;
+  const uint8_t* w8;
+  const uint8_t* w4;
+  const uint8_t* w12;
+};
+inline WindowStarts windowStarts(const uint8_t* base, const BlockShape& shape) {
+  return {base, base + shape.d8, base + shape.d4, base + shape.d12};
+}
 template <int Windows>
-__attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const uint8_t* p,
-                                                          __m256i fraction) {
+__attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const WindowStarts& starts,
+                                                          uint64_t at, __m256i fraction) {
   const __m256i carries = _mm256_cmpgt_epi16(fraction, shape.threshold);
-  __m256i bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
+  __m256i bytes = _mm256_shuffle_epi8(laneWindows(starts.w0 + at, starts.w8 + at),
+                                      _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
   if constexpr (Windows == 4)
-    bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
+    bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(starts.w4 + at, starts.w12 + at),
                                                        _mm256_blendv_epi8(shape.second[0], shape.second[1], carries)));
   return _mm256_srai_epi16(bytes, 8);
 }
@@ -248,8 +260,13 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const BlockShape shape = kept.shape;
   const __m256i leftFactor = levelFactor<Wide>(v.leftLevel);
   const __m256i rightFactor = levelFactor<Wide>(v.rightLevel);
+  const WindowStarts starts = windowStarts(base, shape);
   const uint64_t blockStep = 16 * uint64_t(step);
   const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
+  const uint32_t blockFractionStep = uint32_t(blockStep) << 16;
+  const uint64_t blockWhole = blockStep >> 16;
+  // The two rows of sums lie a fixed distance apart: one pointer walks both.
+  const ptrdiff_t rightOffset = right - left;
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // The voice is carried in locals: the sums' vector stores may alias anything, and would
   // otherwise make every run read the voice back from memory. Short loops make many runs.
@@ -294,20 +311,30 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
     // A block's step is one 48.16 addition; the fraction's words follow it in a vector register
     // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
     __m256i fraction = flippedFraction(position);
-    for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides, Whole, Wide>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction),
-                                    leftFactor, rightFactor);
-      position += blockStep;
-      fraction = _mm256_add_epi16(fraction, blockFraction);
+    if (run >= 16) {
+      // In the blocks the position is a whole byte offset and a fraction in the top 16 bits of a
+      // word, as in mixRun: a block's step is an addition whose carry goes into the offset.
+      uint64_t at = position >> 16;
+      uint32_t fractionWord = uint32_t(position) << 16;
+      int16_t* const stop = left + (run & ~15u);
+      do {
+        addShares<Sides, Whole, Wide>(left, left + rightOffset, blockBytes<Windows>(shape, starts, at, fraction),
+                                      leftFactor, rightFactor);
+        at += blockWhole + __builtin_add_overflow(fractionWord, blockFractionStep, &fractionWord);
+        fraction = _mm256_add_epi16(fraction, blockFraction);
+        left += 16;
+      } while (left != stop);
+      position = at << 16 | fractionWord >> 16;
+      run &= 15;
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides, Whole, Wide>(left, right,
-                                    _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
-                                    leftFactor, rightFactor);
+      addShares<Sides, Whole, Wide>(
+          left, left + rightOffset,
+          _mm256_and_si256(blockBytes<Windows>(shape, starts, position >> 16, fraction), mask), leftFactor,
+          rightFactor);
       position += uint64_t(run) * step;
       left += run;
-      right += run;
     }
     if (reachesEnd) {
       // As reachEnd: back to the loop start keeping the fraction, or silent.
