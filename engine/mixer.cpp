@@ -486,17 +486,19 @@ __attribute__((target("avx2"))) inline __m256i scaledSide(const int16_t* sums) {
 // returns the frames done.
 template <int N>
 __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16, d += 64) {
+  // One 64-bit frame index serves the sums (two bytes a frame) and the output (four), so that the
+  // loop keeps no pointer of its own for either.
+  const size_t blocks = n & ~15u;
+  for (size_t i = 0; i < blocks; i += 16) {
     const __m256i l = scaledSide<256, N>(gLeft + i), r = scaledSide<256, N>(gRight + i);
     _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
     _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
     // Within each lane: frames 0-3 and 4-7 (8-11 and 12-15 in lane 1).
     const __m256i low = _mm256_unpacklo_epi16(l, r), high = _mm256_unpackhi_epi16(l, r);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(low, high, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 32), _mm256_permute2x128_si256(low, high, 0x31));
   }
-  return i;
+  return uint32_t(blocks);
 }
 
 // The 8-bit stages sixteen frames at a time, the sums cleared behind; an unsigned saturating pack
@@ -616,8 +618,16 @@ void mixChunk(uint8_t* destination, uint32_t frames) {
   // A song without channels (a cleared one) divides by 1.
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
   const uint32_t cleared = kStages[gFormat][channels - 1](frames, destination);
-  std::memset(gLeft + cleared, 0, (frames - cleared) * sizeof gLeft[0]);
-  std::memset(gRight + cleared, 0, (frames - cleared) * sizeof gRight[0]);
+  if (frames - cleared <= 16) {
+    // The few sums a vector stage leaves: one block's worth of stores of a fixed length, which
+    // the compiler makes without a call. The words past the chunk's end are 0 already, and a row
+    // has a block's room behind its last frame.
+    std::memset(gLeft + cleared, 0, 16 * sizeof gLeft[0]);
+    std::memset(gRight + cleared, 0, 16 * sizeof gRight[0]);
+  } else {
+    std::memset(gLeft + cleared, 0, (frames - cleared) * sizeof gLeft[0]);
+    std::memset(gRight + cleared, 0, (frames - cleared) * sizeof gRight[0]);
+  }
 }
 
 uint64_t loopOffset(FlatAddress sampleStart, FlatAddress endAddress, FlatAddress loopStartAddress,
