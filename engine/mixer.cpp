@@ -317,13 +317,24 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       uint64_t at = position >> 16;
       uint32_t fractionWord = uint32_t(position) << 16;
       int16_t* const stop = left + (run & ~15u);
-      do {
+      auto block = [&]() __attribute__((target("avx2"), always_inline)) {
         addShares<Sides, Whole, Wide>(left, left + rightOffset, blockBytes<Windows>(shape, starts, at, fraction),
                                       leftFactor, rightFactor);
-        at += blockWhole + __builtin_add_overflow(fractionWord, blockFractionStep, &fractionWord);
+        // The step as an add and an add with carry, written out: the compiler's own form of
+        // the carry, once the loop holds two blocks, takes a flag into a register and adds it.
+        asm("add %[fractionStep], %[fraction]\n\tadc %[whole], %[at]"
+            : [fraction] "+r"(fractionWord), [at] "+r"(at)
+            : [fractionStep] "r"(blockFractionStep), [whole] "r"(blockWhole)
+            : "cc");
         fraction = _mm256_add_epi16(fraction, blockFraction);
         left += 16;
-      } while (left != stop);
+      };
+      // Two blocks a pass halve the loop's own count and test.
+      if ((run & 16) != 0) block();
+      while (left != stop) {
+        block();
+        block();
+      }
       position = at << 16 | fractionWord >> 16;
       run &= 15;
     }
