@@ -73,16 +73,39 @@ inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t
   position = at << 16 | fraction >> 16;
 }
 
-// Frames until (and including) the frame after which the position has reached the end, when
-// that is at most `limit` (below UINT32_MAX) frames away; limit + 1 when the end lies further.
-// The division is made only when the end is that near (see mixVoiceBlocks).
-inline uint32_t framesToEnd(const MixVoice& v, uint32_t limit) {
-  const uint64_t endFixed = uint64_t(v.end) << 16;
-  if (v.position >= endFixed) return 1;
-  const uint64_t distance = endFixed - v.position;
-  if (distance > uint64_t(limit) * v.step) return limit + 1;
-  return uint32_t((distance + v.step - 1) / v.step);
-}
+// The runs of a voice: each up to and including the frame after which the position has reached
+// the end, or the frames asked for when the end lies further. The division is made only when the
+// end lies within them (a 64-bit division takes as long as a block or two, and most runs end at
+// the tick's end, not the sample's); and the passes of a short loop differ from each other by a
+// frame at most, so from the last pass's run a product or two finds the next without one.
+struct RunFinder {
+  uint64_t endFixed;
+  uint64_t step;
+  uint64_t lastRun = 0;  // of the last run that reached the end; 0 before the first
+  inline uint32_t next(uint64_t position, uint32_t frames, bool& reachesEnd) {
+    reachesEnd = true;
+    if (position >= endFixed) return 1;
+    const uint64_t distance = endFixed - position;
+    // The end lies within these frames exactly when its distance is at most their steps.
+    if (step == 0 || distance > uint64_t(frames) * step) {
+      reachesEnd = false;
+      return frames;
+    }
+    // The fewest frames whose steps cover the distance.
+    uint64_t r = lastRun;
+    const uint64_t covered = r * step;
+    if (r != 0 && covered >= distance && covered - step < distance) {
+    } else if (r != 0 && covered < distance && covered + step >= distance) {
+      ++r;
+    } else if (r > 1 && covered - step >= distance && covered - 2 * step < distance) {
+      --r;
+    } else {
+      r = (distance + step - 1) / step;
+    }
+    lastRun = r;
+    return uint32_t(r);
+  }
+};
 
 // At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
 inline void reachEnd(MixVoice& v) {
@@ -274,39 +297,10 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const uint64_t endFixed = uint64_t(v.end) << 16;
   const int64_t loopStart = v.loopStart;
   bool active = v.active;
-  // The run of the last pass through the loop: the passes of a short loop differ from each other
-  // by a frame at most, so a product or two finds the next without a division.
-  uint64_t lastRun = 0;
+  RunFinder runs{endFixed, step};
   while (frames > 0 && active) {
-    // The frames up to and including the one after which the position reaches the end, as
-    // framesToEnd counts them.
-    uint32_t run = frames;
-    bool reachesEnd = false;
-    if (position >= endFixed) {
-      run = 1;
-      reachesEnd = true;
-    } else if (step != 0) {
-      // The end lies within these frames exactly when its distance is at most their steps; only
-      // then is the division made (a 64-bit division takes as long as a block or two, and most
-      // runs end at the tick's end, not the sample's).
-      const uint64_t distance = endFixed - position;
-      if (distance <= uint64_t(frames) * step) {
-        // The fewest frames whose steps cover the distance.
-        uint64_t r = lastRun;
-        const uint64_t covered = r * step;
-        if (r != 0 && covered >= distance && covered - step < distance) {
-        } else if (r != 0 && covered < distance && covered + step >= distance) {
-          ++r;
-        } else if (r > 1 && covered - step >= distance && covered - 2 * step < distance) {
-          --r;
-        } else {
-          r = (distance + step - 1) / step;
-        }
-        lastRun = r;
-        run = uint32_t(r);
-        reachesEnd = true;
-      }
-    }
+    bool reachesEnd;
+    uint32_t run = runs.next(position, frames, reachesEnd);
     frames -= run;
     // A block's step is one 48.16 addition; the fraction's words follow it in a vector register
     // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
@@ -377,6 +371,26 @@ VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
 VoiceMixer chooseBlockMixer(uint64_t, int, int) { return nullptr; }
 #endif
 
+// Out of line: its loop's registers would otherwise be saved and restored around the whole voice
+// loop of mixChunk, the block mixers' voices included.
+[[gnu::noinline]] void mixVoicePlain(int channel, uint32_t frames, bool silent) {
+  MixVoice& v = mixVoices[channel];
+  const uint8_t* base = flatPointer(v.soundStart);
+  RunFinder runs{uint64_t(v.end) << 16, v.step};
+  uint32_t done = 0;
+  while (done < frames && v.active) {
+    bool reachesEnd;
+    const uint32_t run = runs.next(v.position, frames - done, reachesEnd);
+    if (silent)
+      v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
+    else
+      mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
+             volumeTable[v.rightLevel]);
+    done += run;
+    if (reachesEnd) reachEnd(v);
+  }
+}
+
 void mixVoice(int channel, uint32_t frames) {
   MixVoice& v = mixVoices[channel];
   const bool silent = !v.audible || (v.leftLevel == 0 && v.rightLevel == 0);
@@ -385,20 +399,15 @@ void mixVoice(int channel, uint32_t frames) {
       blocks(gLeft, gRight, frames, channel);
       return;
     }
+  } else {
+    // A muted voice that reaches no end in these frames (most of them) only moves on.
+    const uint64_t endFixed = uint64_t(v.end) << 16;
+    if (v.position < endFixed && endFixed - v.position > uint64_t(frames) * v.step) {
+      v.position += uint64_t(frames) * v.step;
+      return;
+    }
   }
-  const uint8_t* base = flatPointer(v.soundStart);
-  uint32_t done = 0;
-  while (done < frames && v.active) {
-    uint32_t k = framesToEnd(v, frames - done);
-    uint32_t run = std::min(k, frames - done);
-    if (silent)
-      v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
-    else
-      mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
-             volumeTable[v.rightLevel]);
-    done += run;
-    if (run == k) reachEnd(v);
-  }
+  mixVoicePlain(channel, frames, silent);
 }
 
 inline uint8_t clampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -624,7 +633,8 @@ uint32_t gFrameBytes = 4;
 // (the stage may clear them itself as it goes). A block that reaches past the chunk's end adds 0
 // there.
 void mixChunk(uint8_t* destination, uint32_t frames) {
-  for (int c = 0; c < mixer.armedVoices; ++c)
+  const int armed = mixer.armedVoices;  // no voice's mixing changes it
+  for (int c = 0; c < armed; ++c)
     if (mixVoices[c].active) mixVoice(c, frames);
   // A song without channels (a cleared one) divides by 1.
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
