@@ -3,7 +3,9 @@
 # Per module it prints
 #   - korvan's render to a WAVE file beside a bare write of the same bytes in 256 KB blocks (dd)
 #     to the same file system, once on a tmpfs and once on disk: wall time, as the ratio
-#     korvan / bare write (1.00 would be the speed of the write itself);
+#     korvan / bare write (1.00 would be the speed of the write itself). The render syncs its
+#     file before the rename that gives it its name, so on disk the bare write syncs too
+#     (dd conv=fsync); the ratio to the bare write without the sync is printed beside it;
 #   - korvan, xmp and openmpt123 rendering the same length of the song to /dev/null: CPU time
 #     (user + system of the whole process) in microseconds per second of audio, and korvan's speed over each
 #     peer's and over the faster one;
@@ -93,8 +95,8 @@ def fmt(v, spec):
 def ratio(a, b):
     return None if a is None or b is None or b <= 0 else a / b
 
-print("%-26s %7s | %5s %5s | %8s %8s %8s | %6s %6s %6s | %7s %6s" % (
-    "module", "seconds", "shm", "disk", "korvan", "xmp", "openmpt", "/xmp", "/mpt", "/best", "peakKB", "instr"))
+print("%-26s %7s | %5s %5s %6s | %8s %8s %8s | %6s %6s %6s | %7s %6s" % (
+    "module", "seconds", "shm", "disk", "(nosync)", "korvan", "xmp", "openmpt", "/xmp", "/mpt", "/best", "peakKB", "instr"))
 for m in modules:
     path = os.path.join(corpus, m)
     if not os.path.isfile(path):
@@ -128,8 +130,13 @@ for m in modules:
         "dd shm": (["dd", "if=/dev/zero", "of=" + os.path.join(shm, "d.raw"), "bs=256K", "iflag=count_bytes",
                     "count=%d" % size, "status=none"], os.path.join(shm, "d.raw")),
         "korvan disk": ([korvan, "--render", os.path.join(disk, "k.wav"), path], os.path.join(disk, "k.wav")),
+        # The render makes its file durable before it takes the name (a sync, then the rename): the
+        # bare write it is set beside does the same work, a sync at its end. The write without it is
+        # timed as well, for the column beside.
         "dd disk": (["dd", "if=/dev/zero", "of=" + os.path.join(disk, "d.raw"), "bs=256K", "iflag=count_bytes",
-                     "count=%d" % size, "status=none"], os.path.join(disk, "d.raw")),
+                     "count=%d" % size, "status=none", "conv=fsync"], os.path.join(disk, "d.raw")),
+        "dd disk unsynced": (["dd", "if=/dev/zero", "of=" + os.path.join(disk, "d.raw"), "bs=256K",
+                              "iflag=count_bytes", "count=%d" % size, "status=none"], os.path.join(disk, "d.raw")),
         "korvan null": ([korvan, "--render", "-", "--seconds", "%.3f" % seconds, path], None),
     }
     if xmp:
@@ -192,17 +199,20 @@ for m in modules:
                 notes += " (%s cannot render it)" % p
             elif abs(peer_seconds[p] - seconds) > 1:
                 notes += " (%s: %.1f s)" % (p, peer_seconds[p])
-    print("%-26s %7.1f | %5s %5s | %8s %8s %8s | %6s %6s %6s | %7s %6s%s" % (
+    print("%-26s %7.1f | %5s %5s %6s | %8s %8s %8s | %6s %6s %6s | %7s %6s%s" % (
         m, seconds,
         fmt(ratio(med_wall["korvan shm"], med_wall["dd shm"]), ".2f"),
         fmt(ratio(med_wall["korvan disk"], med_wall["dd disk"]), ".2f"),
+        fmt(ratio(med_wall["korvan disk"], med_wall["dd disk unsynced"]), ".2f"),
         fmt(k and k * 1e6, ".1f"), fmt(per_second.get("xmp") and per_second["xmp"] * 1e6, ".1f"),
         fmt(per_second.get("openmpt") and per_second["openmpt"] * 1e6, ".1f"),
         fmt(over["xmp"], ".1f"), fmt(over["openmpt"], ".1f"), fmt(best, ".1f"),
         fmt(peak, "d"), fmt(instr, ".1f"), notes))
     sys.stdout.flush()
 print("seconds: the length korvan renders, which the peers are asked for too")
-print("shm, disk: korvan's render to a WAVE file / a bare write of the same bytes in 256 KB blocks (wall time)")
+print("shm, disk: korvan's render to a WAVE file / a bare write of the same bytes in 256 KB blocks (wall time);")
+print("  on disk the bare write ends with a sync, as the render does before it renames its file;")
+print("  (nosync): the same render / the bare write without that sync")
 print("korvan, xmp, openmpt: CPU microseconds per second of audio rendering to /dev/null")
 print("/xmp, /mpt, /best: korvan's speed over xmp's, openmpt123's and the faster peer's")
 print("peakKB: korvan's peak resident memory; instr: korvan's instructions per output frame (callgrind)")

@@ -96,7 +96,9 @@ TEST(WriteBehind, AFailedWriteStopsTheWriting) {
             },
             mode.inlineBelow);
         EXPECT_LT(produce(writer, 1000), 1000);
-        if (finished) EXPECT_FALSE(writer.finish());
+        if (finished) {
+          EXPECT_FALSE(writer.finish());
+        }
       }
       EXPECT_EQ(calls, 7);
       std::string expected;
