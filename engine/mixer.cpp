@@ -73,16 +73,39 @@ inline void mixRun(int16_t* left, int16_t* right, uint32_t frames, const uint8_t
   position = at << 16 | fraction >> 16;
 }
 
-// Frames until (and including) the frame after which the position has reached the end, when
-// that is at most `limit` (below UINT32_MAX) frames away; limit + 1 when the end lies further.
-// The division is made only when the end is that near (see mixVoiceBlocks).
-inline uint32_t framesToEnd(const MixVoice& v, uint32_t limit) {
-  const uint64_t endFixed = uint64_t(v.end) << 16;
-  if (v.position >= endFixed) return 1;
-  const uint64_t distance = endFixed - v.position;
-  if (distance > uint64_t(limit) * v.step) return limit + 1;
-  return uint32_t((distance + v.step - 1) / v.step);
-}
+// The runs of a voice: each up to and including the frame after which the position has reached
+// the end, or the frames asked for when the end lies further. The division is made only when the
+// end lies within them (a 64-bit division takes as long as a block or two, and most runs end at
+// the tick's end, not the sample's); and the passes of a short loop differ from each other by a
+// frame at most, so from the last pass's run a product or two finds the next without one.
+struct RunFinder {
+  uint64_t endFixed;
+  uint64_t step;
+  uint64_t lastRun = 0;  // of the last run that reached the end; 0 before the first
+  inline uint32_t next(uint64_t position, uint32_t frames, bool& reachesEnd) {
+    reachesEnd = true;
+    if (position >= endFixed) return 1;
+    const uint64_t distance = endFixed - position;
+    // The end lies within these frames exactly when its distance is at most their steps.
+    if (step == 0 || distance > uint64_t(frames) * step) {
+      reachesEnd = false;
+      return frames;
+    }
+    // The fewest frames whose steps cover the distance.
+    uint64_t r = lastRun;
+    const uint64_t covered = r * step;
+    if (r != 0 && covered >= distance && covered - step < distance) {
+    } else if (r != 0 && covered < distance && covered + step >= distance) {
+      ++r;
+    } else if (r > 1 && covered - step >= distance && covered - 2 * step < distance) {
+      --r;
+    } else {
+      r = (distance + step - 1) / step;
+    }
+    lastRun = r;
+    return uint32_t(r);
+  }
+};
 
 // At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
 inline void reachEnd(MixVoice& v) {
@@ -126,10 +149,10 @@ bool hasAvx2() {
   return avx2 && !gVectorsOff;
 }
 
-// The 16 bytes at p in lane 0 and those at p + high in lane 1.
-__attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* p, uint32_t high) {
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))),
-                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + high)), 1);
+// The 16 bytes at low in lane 0 and those at high in lane 1.
+__attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* low, const uint8_t* high) {
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(low))),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)), 1);
 }
 
 // Frame i of a block reads the byte (f + q_i) ÷ 65,536 past its window's start, f being the
@@ -180,13 +203,25 @@ __attribute__((target("avx2"))) inline BlockShape blockShape(uint32_t step) {
 __attribute__((target("avx2"))) inline __m256i flippedFraction(uint64_t position) {
   return _mm256_set1_epi16(int16_t(uint16_t(position ^ 0x8000)));
 }
+// Each window is read from its own start in the sample, so that a block's loads take the block's
+// byte offset as the index of a base the block loop keeps in a register.
+struct WindowStarts {
+  const uint8_t* w0;
+  const uint8_t* w8;
+  const uint8_t* w4;
+  const uint8_t* w12;
+};
+inline WindowStarts windowStarts(const uint8_t* base, const BlockShape& shape) {
+  return {base, base + shape.d8, base + shape.d4, base + shape.d12};
+}
 template <int Windows>
-__attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const uint8_t* p,
-                                                          __m256i fraction) {
+__attribute__((target("avx2"))) inline __m256i blockBytes(const BlockShape& shape, const WindowStarts& starts,
+                                                          uint64_t at, __m256i fraction) {
   const __m256i carries = _mm256_cmpgt_epi16(fraction, shape.threshold);
-  __m256i bytes = _mm256_shuffle_epi8(laneWindows(p, shape.d8), _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
+  __m256i bytes = _mm256_shuffle_epi8(laneWindows(starts.w0 + at, starts.w8 + at),
+                                      _mm256_blendv_epi8(shape.first[0], shape.first[1], carries));
   if constexpr (Windows == 4)
-    bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(p + shape.d4, shape.d12 - shape.d4),
+    bytes = _mm256_or_si256(bytes, _mm256_shuffle_epi8(laneWindows(starts.w4 + at, starts.w12 + at),
                                                        _mm256_blendv_epi8(shape.second[0], shape.second[1], carries)));
   return _mm256_srai_epi16(bytes, 8);
 }
@@ -248,8 +283,13 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const BlockShape shape = kept.shape;
   const __m256i leftFactor = levelFactor<Wide>(v.leftLevel);
   const __m256i rightFactor = levelFactor<Wide>(v.rightLevel);
+  const WindowStarts starts = windowStarts(base, shape);
   const uint64_t blockStep = 16 * uint64_t(step);
   const __m256i blockFraction = _mm256_set1_epi16(int16_t(uint16_t(blockStep)));
+  const uint32_t blockFractionStep = uint32_t(blockStep) << 16;
+  const uint64_t blockWhole = blockStep >> 16;
+  // The two rows of sums lie a fixed distance apart: one pointer walks both.
+  const ptrdiff_t rightOffset = right - left;
   static const int16_t kMasks[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
   // The voice is carried in locals: the sums' vector stores may alias anything, and would
   // otherwise make every run read the voice back from memory. Short loops make many runs.
@@ -257,57 +297,49 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
   const uint64_t endFixed = uint64_t(v.end) << 16;
   const int64_t loopStart = v.loopStart;
   bool active = v.active;
-  // The run of the last pass through the loop: the passes of a short loop differ from each other
-  // by a frame at most, so a product or two finds the next without a division.
-  uint64_t lastRun = 0;
+  RunFinder runs{endFixed, step};
   while (frames > 0 && active) {
-    // The frames up to and including the one after which the position reaches the end, as
-    // framesToEnd counts them.
-    uint32_t run = frames;
-    bool reachesEnd = false;
-    if (position >= endFixed) {
-      run = 1;
-      reachesEnd = true;
-    } else if (step != 0) {
-      // The end lies within these frames exactly when its distance is at most their steps; only
-      // then is the division made (a 64-bit division takes as long as a block or two, and most
-      // runs end at the tick's end, not the sample's).
-      const uint64_t distance = endFixed - position;
-      if (distance <= uint64_t(frames) * step) {
-        // The fewest frames whose steps cover the distance.
-        uint64_t r = lastRun;
-        const uint64_t covered = r * step;
-        if (r != 0 && covered >= distance && covered - step < distance) {
-        } else if (r != 0 && covered < distance && covered + step >= distance) {
-          ++r;
-        } else if (r > 1 && covered - step >= distance && covered - 2 * step < distance) {
-          --r;
-        } else {
-          r = (distance + step - 1) / step;
-        }
-        lastRun = r;
-        run = uint32_t(r);
-        reachesEnd = true;
-      }
-    }
+    bool reachesEnd;
+    uint32_t run = runs.next(position, frames, reachesEnd);
     frames -= run;
     // A block's step is one 48.16 addition; the fraction's words follow it in a vector register
     // (adding modulo 65,536 keeps them equal to the low 16 bits, top bit flipped).
     __m256i fraction = flippedFraction(position);
-    for (; run >= 16; run -= 16, left += 16, right += 16) {
-      addShares<Sides, Whole, Wide>(left, right, blockBytes<Windows>(shape, base + (position >> 16), fraction),
-                                    leftFactor, rightFactor);
-      position += blockStep;
-      fraction = _mm256_add_epi16(fraction, blockFraction);
+    if (run >= 16) {
+      // In the blocks the position is a whole byte offset and a fraction in the top 16 bits of a
+      // word, as in mixRun: a block's step is an addition whose carry goes into the offset.
+      uint64_t at = position >> 16;
+      uint32_t fractionWord = uint32_t(position) << 16;
+      int16_t* const stop = left + (run & ~15u);
+      auto block = [&]() __attribute__((target("avx2"), always_inline)) {
+        addShares<Sides, Whole, Wide>(left, left + rightOffset, blockBytes<Windows>(shape, starts, at, fraction),
+                                      leftFactor, rightFactor);
+        // The step as an add and an add with carry, written out: the compiler's own form of
+        // the carry, once the loop holds two blocks, takes a flag into a register and adds it.
+        asm("add %[fractionStep], %[fraction]\n\tadc %[whole], %[at]"
+            : [fraction] "+r"(fractionWord), [at] "+r"(at)
+            : [fractionStep] "r"(blockFractionStep), [whole] "r"(blockWhole)
+            : "cc");
+        fraction = _mm256_add_epi16(fraction, blockFraction);
+        left += 16;
+      };
+      // Two blocks a pass halve the loop's own count and test.
+      if ((run & 16) != 0) block();
+      while (left != stop) {
+        block();
+        block();
+      }
+      position = at << 16 | fractionWord >> 16;
+      run &= 15;
     }
     if (run > 0) {
       const __m256i mask = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(kMasks + 16 - run));
-      addShares<Sides, Whole, Wide>(left, right,
-                                    _mm256_and_si256(blockBytes<Windows>(shape, base + (position >> 16), fraction), mask),
-                                    leftFactor, rightFactor);
+      addShares<Sides, Whole, Wide>(
+          left, left + rightOffset,
+          _mm256_and_si256(blockBytes<Windows>(shape, starts, position >> 16, fraction), mask), leftFactor,
+          rightFactor);
       position += uint64_t(run) * step;
       left += run;
-      right += run;
     }
     if (reachesEnd) {
       // As reachEnd: back to the loop start keeping the fraction, or silent.
@@ -339,6 +371,26 @@ VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
 VoiceMixer chooseBlockMixer(uint64_t, int, int) { return nullptr; }
 #endif
 
+// Out of line: its loop's registers would otherwise be saved and restored around the whole voice
+// loop of mixChunk, the block mixers' voices included.
+[[gnu::noinline]] void mixVoicePlain(int channel, uint32_t frames, bool silent) {
+  MixVoice& v = mixVoices[channel];
+  const uint8_t* base = flatPointer(v.soundStart);
+  RunFinder runs{uint64_t(v.end) << 16, v.step};
+  uint32_t done = 0;
+  while (done < frames && v.active) {
+    bool reachesEnd;
+    const uint32_t run = runs.next(v.position, frames - done, reachesEnd);
+    if (silent)
+      v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
+    else
+      mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
+             volumeTable[v.rightLevel]);
+    done += run;
+    if (reachesEnd) reachEnd(v);
+  }
+}
+
 void mixVoice(int channel, uint32_t frames) {
   MixVoice& v = mixVoices[channel];
   const bool silent = !v.audible || (v.leftLevel == 0 && v.rightLevel == 0);
@@ -347,20 +399,15 @@ void mixVoice(int channel, uint32_t frames) {
       blocks(gLeft, gRight, frames, channel);
       return;
     }
+  } else {
+    // A muted voice that reaches no end in these frames (most of them) only moves on.
+    const uint64_t endFixed = uint64_t(v.end) << 16;
+    if (v.position < endFixed && endFixed - v.position > uint64_t(frames) * v.step) {
+      v.position += uint64_t(frames) * v.step;
+      return;
+    }
   }
-  const uint8_t* base = flatPointer(v.soundStart);
-  uint32_t done = 0;
-  while (done < frames && v.active) {
-    uint32_t k = framesToEnd(v, frames - done);
-    uint32_t run = std::min(k, frames - done);
-    if (silent)
-      v.position += uint64_t(run) * v.step;  // a muted voice still advances frame by frame
-    else
-      mixRun(gLeft + done, gRight + done, run, base, v.position, v.step, volumeTable[v.leftLevel],
-             volumeTable[v.rightLevel]);
-    done += run;
-    if (run == k) reachEnd(v);
-  }
+  mixVoicePlain(channel, frames, silent);
 }
 
 inline uint8_t clampByte(int v) { return uint8_t(std::clamp(v, 0, 255)); }
@@ -459,17 +506,19 @@ __attribute__((target("avx2"))) inline __m256i scaledSide(const int16_t* sums) {
 // returns the frames done.
 template <int N>
 __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
-  uint32_t i = 0;
-  for (; i + 16 <= n; i += 16, d += 64) {
+  // One 64-bit frame index serves the sums (two bytes a frame) and the output (four), so that the
+  // loop keeps no pointer of its own for either.
+  const size_t blocks = n & ~15u;
+  for (size_t i = 0; i < blocks; i += 16) {
     const __m256i l = scaledSide<256, N>(gLeft + i), r = scaledSide<256, N>(gRight + i);
     _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
     _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
     // Within each lane: frames 0-3 and 4-7 (8-11 and 12-15 in lane 1).
     const __m256i low = _mm256_unpacklo_epi16(l, r), high = _mm256_unpackhi_epi16(l, r);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute2x128_si256(low, high, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 32), _mm256_permute2x128_si256(low, high, 0x31));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_permute2x128_si256(low, high, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 32), _mm256_permute2x128_si256(low, high, 0x31));
   }
-  return i;
+  return uint32_t(blocks);
 }
 
 // The 8-bit stages sixteen frames at a time, the sums cleared behind; an unsigned saturating pack
@@ -584,13 +633,22 @@ uint32_t gFrameBytes = 4;
 // (the stage may clear them itself as it goes). A block that reaches past the chunk's end adds 0
 // there.
 void mixChunk(uint8_t* destination, uint32_t frames) {
-  for (int c = 0; c < mixer.armedVoices; ++c)
+  const int armed = mixer.armedVoices;  // no voice's mixing changes it
+  for (int c = 0; c < armed; ++c)
     if (mixVoices[c].active) mixVoice(c, frames);
   // A song without channels (a cleared one) divides by 1.
   const int channels = std::clamp<int>(song.channelCount, 1, MAX_CHANNELS);
   const uint32_t cleared = kStages[gFormat][channels - 1](frames, destination);
-  std::memset(gLeft + cleared, 0, (frames - cleared) * sizeof gLeft[0]);
-  std::memset(gRight + cleared, 0, (frames - cleared) * sizeof gRight[0]);
+  if (frames - cleared <= 16) {
+    // The few sums a vector stage leaves: one block's worth of stores of a fixed length, which
+    // the compiler makes without a call. The words past the chunk's end are 0 already, and a row
+    // has a block's room behind its last frame.
+    std::memset(gLeft + cleared, 0, 16 * sizeof gLeft[0]);
+    std::memset(gRight + cleared, 0, 16 * sizeof gRight[0]);
+  } else {
+    std::memset(gLeft + cleared, 0, (frames - cleared) * sizeof gLeft[0]);
+    std::memset(gRight + cleared, 0, (frames - cleared) * sizeof gRight[0]);
+  }
 }
 
 uint64_t loopOffset(FlatAddress sampleStart, FlatAddress endAddress, FlatAddress loopStartAddress,
