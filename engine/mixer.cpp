@@ -131,7 +131,8 @@ static_assert(platform::kReadSlack >= kBlockReach);
 using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, int);
 
 #if defined(__x86_64__)
-bool gVectorsOff = false;
+// The widest vectors the tests let the mixer use (setVectorBits).
+int gVectorBits = 512;
 
 // The C library has read the processor's features before the program starts; asking it costs a
 // few loads. The compiler's own test would ask the processor again at start-up, about twenty
@@ -146,7 +147,22 @@ bool hasAvx2() {
     return __builtin_cpu_supports("avx2");
   }();
 #endif
-  return avx2 && !gVectorsOff;
+  return avx2 && gVectorBits >= 256;
+}
+// The 32-frame block mixer takes a block's bytes with one byte permute of 64 bytes (VBMI) and
+// picks each frame's carry through a mask register (BW).
+bool hasAvx512() {
+#if __has_include(<sys/platform/x86.h>)
+  static const bool avx512 =
+      CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512_VBMI);
+#else
+  static const bool avx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+  }();
+#endif
+  return avx512 && gVectorBits >= 512;
 }
 
 // The 16 bytes at low in lane 0 and those at high in lane 1.
@@ -361,8 +377,168 @@ VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
   return wide ? mixVoiceBlocks<Windows, 3, false, true> : mixVoiceBlocks<Windows, 3, false>;
 }
 
+// Blocks of 32 frames, for processors with 512-bit vectors and byte permutes. Frame i of a block
+// reads the byte (f + i × step) ÷ 65,536 past the block's first byte, f being the block's
+// fraction: with i × step = 65,536 H_i + L_i that is H_i, or H_i + 1 where f + L_i carries, which
+// is where f > ~L_i (an unsigned comparison into a mask, and a blend of two index vectors by it).
+// Up to 2 bytes a frame it is at most ⌊(65,535 + 31 × 131,072) ÷ 65,536⌋ = 62: one 64-byte load
+// holds every byte of a block, and one permute puts them into the high bytes of the frames' words,
+// clearing the low bytes. The last frames of a run go through one block whose surplus frames the
+// permute's mask clears as well and whose sums are loaded and stored under a mask; its load reaches
+// at most 63 bytes past the sample's end (never used).
+constexpr uint64_t kWideBlockStepMax = 131072;
+static_assert(((65535 + 31 * kWideBlockStepMax) >> 16) < 64);
+static_assert(platform::kReadSlack >= 64);
+constexpr __mmask64 kHighBytes = 0xAAAAAAAAAAAAAAAAull;
+
+struct WideShape {
+  __m512i threshold;   // ~L_i
+  __m512i control[2];  // the permute's index H_i, and H_i + 1, in the high byte of each word
+};
+struct KeptWideShape {
+  WideShape shape;
+  uint64_t step = UINT64_MAX;
+};
+KeptWideShape gWideShapes[MAX_CHANNELS];
+
+__attribute__((target("avx512f,avx512bw"))) WideShape wideShape(uint32_t step) {
+  alignas(64) uint16_t threshold[32], control[2][32];
+  for (uint32_t i = 0; i < 32; ++i) {
+    const uint32_t q = i * step;
+    threshold[i] = uint16_t(~q);
+    for (uint32_t carry = 0; carry < 2; ++carry) control[carry][i] = uint16_t(((q >> 16) + carry) << 8);
+  }
+  WideShape shape;
+  shape.threshold = _mm512_load_si512(threshold);
+  shape.control[0] = _mm512_load_si512(control[0]);
+  shape.control[1] = _mm512_load_si512(control[1]);
+  return shape;
+}
+
+// The bytes of the block at p, each in the high byte of its frame's word; keep clears the frames
+// past a run's end.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i wideBlockBytes(const WideShape& shape,
+                                                                                     const uint8_t* p,
+                                                                                     __m512i fraction,
+                                                                                     __mmask64 keep) {
+  const __mmask32 carries = _mm512_cmpgt_epu16_mask(fraction, shape.threshold);
+  const __m512i index = _mm512_mask_blend_epi16(carries, shape.control[0], shape.control[1]);
+  return _mm512_maskz_permutexvar_epi8(keep, index, _mm512_loadu_si512(p));
+}
+
+template <bool Tail>
+__attribute__((target("avx512f,avx512bw"))) inline void addToWide(int16_t* sums, __m512i share, __mmask32 frames) {
+  if constexpr (Tail) {
+    _mm512_mask_storeu_epi16(sums, frames, _mm512_add_epi16(_mm512_maskz_loadu_epi16(frames, sums), share));
+  } else {
+    _mm512_storeu_si512(sums, _mm512_add_epi16(_mm512_loadu_si512(sums), share));
+  }
+}
+
+// The shares of the bytes w (the byte b in the high half of each word) as addShares makes them,
+// from the byte times 256: |s| × 256 is w, or 0xFF00 − w where b is from 128 (|s| = 255 − b), and
+// ⌊|s| × 256 × 4L ÷ 65,536⌋ = ⌊|s| × L ÷ 64⌋ with a factor 4L that fits 16 bits at every level,
+// 64 included; the share is then negated where b is from 128. Whole: s itself, the signed byte
+// plus 1 where negative.
+template <int Sides, bool Whole, bool Tail>
+__attribute__((target("avx512f,avx512bw"))) inline void addWideShares(int16_t* left, int16_t* right, __m512i w,
+                                                                      __m512i leftFactor, __m512i rightFactor,
+                                                                      __mmask32 frames) {
+  if constexpr (Whole) {
+    static_assert(Sides != 3);
+    const __m512i v = _mm512_srai_epi16(w, 8);
+    addToWide<Tail>(Sides == 1 ? left : right, _mm512_sub_epi16(v, _mm512_srai_epi16(v, 15)), frames);
+    return;
+  }
+  const __mmask32 negative = _mm512_movepi16_mask(w);
+  const __m512i magnitude = _mm512_mask_sub_epi16(w, negative, _mm512_set1_epi16(int16_t(0xFF00)), w);
+  auto share = [&](__m512i factor) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+    const __m512i product = _mm512_mulhi_epu16(magnitude, factor);
+    return _mm512_mask_sub_epi16(product, negative, _mm512_setzero_si512(), product);
+  };
+  if constexpr ((Sides & 1) != 0) addToWide<Tail>(left, share(leftFactor), frames);
+  if constexpr ((Sides & 2) != 0) addToWide<Tail>(right, share(rightFactor), frames);
+}
+
+// As mixVoiceBlocks, in blocks of 32 frames.
+template <int Sides, bool Whole>
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(int16_t* left, int16_t* right,
+                                                                              uint32_t frames, int channel) {
+  MixVoice& v = mixVoices[channel];
+  const uint32_t step = uint32_t(v.step);
+  const uint8_t* base = flatPointer(v.soundStart);
+  KeptWideShape& kept = gWideShapes[channel];
+  if (kept.step != v.step) {
+    kept.shape = wideShape(step);
+    kept.step = v.step;
+  }
+  const WideShape shape = kept.shape;
+  const __m512i leftFactor = _mm512_set1_epi16(int16_t(4 * v.leftLevel));
+  const __m512i rightFactor = _mm512_set1_epi16(int16_t(4 * v.rightLevel));
+  const uint64_t blockStep = 32 * uint64_t(step);
+  const __m512i blockFraction = _mm512_set1_epi16(int16_t(uint16_t(blockStep)));
+  const uint32_t blockFractionStep = uint32_t(blockStep) << 16;
+  const uint64_t blockWhole = blockStep >> 16;
+  const ptrdiff_t rightOffset = right - left;
+  uint64_t position = v.position;
+  const uint64_t endFixed = uint64_t(v.end) << 16;
+  const int64_t loopStart = v.loopStart;
+  bool active = v.active;
+  RunFinder runs{endFixed, step};
+  while (frames > 0 && active) {
+    bool reachesEnd;
+    uint32_t run = runs.next(position, frames, reachesEnd);
+    frames -= run;
+    __m512i fraction = _mm512_set1_epi16(int16_t(uint16_t(position)));
+    if (run >= 32) {
+      uint64_t at = position >> 16;
+      uint32_t fractionWord = uint32_t(position) << 16;
+      int16_t* const stop = left + (run & ~31u);
+      auto block = [&]() __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
+        addWideShares<Sides, Whole, false>(left, left + rightOffset,
+                                           wideBlockBytes(shape, base + at, fraction, kHighBytes), leftFactor,
+                                           rightFactor, ~0u);
+        asm("add %[fractionStep], %[fraction]\n\tadc %[whole], %[at]"
+            : [fraction] "+r"(fractionWord), [at] "+r"(at)
+            : [fractionStep] "r"(blockFractionStep), [whole] "r"(blockWhole)
+            : "cc");
+        fraction = _mm512_add_epi16(fraction, blockFraction);
+        left += 32;
+      };
+      if ((run & 32) != 0) block();
+      while (left != stop) {
+        block();
+        block();
+      }
+      position = at << 16 | fractionWord >> 16;
+      run &= 31;
+    }
+    if (run > 0) {
+      addWideShares<Sides, Whole, true>(
+          left, left + rightOffset,
+          wideBlockBytes(shape, base + (position >> 16), fraction, kHighBytes & ((uint64_t(1) << (2 * run)) - 1)),
+          leftFactor, rightFactor, (uint32_t(1) << run) - 1);
+      position += uint64_t(run) * step;
+      left += run;
+    }
+    if (reachesEnd) {
+      if (loopStart >= 0)
+        position = (uint64_t(loopStart) << 16) | (position & 0xFFFF);
+      else
+        active = false;
+    }
+  }
+  v.position = position;
+  v.active = active;
+}
+
 VoiceMixer chooseBlockMixer(uint64_t step, int leftLevel, int rightLevel) {
   if (!hasAvx2()) return nullptr;
+  if (step <= kWideBlockStepMax && hasAvx512()) {
+    if (leftLevel == 0) return rightLevel == 64 ? mixVoiceWideBlocks<2, true> : mixVoiceWideBlocks<2, false>;
+    if (rightLevel == 0) return leftLevel == 64 ? mixVoiceWideBlocks<1, true> : mixVoiceWideBlocks<1, false>;
+    return mixVoiceWideBlocks<3, false>;
+  }
   if (step <= kTwoWindowStepMax) return blockMixerFor<2>(leftLevel, rightLevel);
   if (step <= kFourWindowStepMax) return blockMixerFor<4>(leftLevel, rightLevel);
   return nullptr;
@@ -734,11 +910,11 @@ void previewCallback() {
   previewFrames(flatPointer(buffer), outputBuffers.frames);
 }
 
-void setVectorMixing(bool on) {
+void setVectorBits(int widest) {
 #if defined(__x86_64__)
-  gVectorsOff = !on;
+  gVectorBits = widest;
 #else
-  (void)on;
+  (void)widest;
 #endif
 }
 

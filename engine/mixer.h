@@ -52,9 +52,10 @@ void previewFrames(uint8_t* destination, uint32_t frames);
 // between ticks.
 void startTick();
 
-// Off: the plain loops mix every voice and output stage, as on a processor without 256-bit
-// integer vectors (the bytes are the same either way). On by default where there are such vectors.
-void setVectorMixing(bool on);
+// The widest integer vectors (in bits) the mixer may use where the processor has them: 512 (the
+// default), 256, or 0 for the plain loops that mix every voice and output stage, as on a
+// processor without such vectors. The bytes are the same every way.
+void setVectorBits(int widest);
 
 // Voices 0..channels-1 take part in mixing; the others are never mixed.
 void armVoices(int channels);

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The mixer's ways against the arithmetic: the widest vectors (512 bits where the processor has
+// them), 256-bit ones, and the plain loops.
+constexpr int kVectorWays[] = {512, 256, 0};
+
 // The mixing arithmetic written out frame by frame, the way the mixer is defined: one byte
 // fetch, a 16.16 addition with carry, the end test, two table lookups into 16-bit sums, and the
 // output formula. The real mixer must give the same bytes.
@@ -225,14 +229,15 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   } cases[] = {{0, -1, 0},        {1, -1, 0},        {0x3333, 690, 700}, {0x10000, 100, 103}, {131072, 40, 700},
                {139263, 40, 700}, {131072, 600, 607}, {0x2A3C1, -1, 0},  {0x0C51F, 5, 700},   {0xFFFF, 690, 700},
                {305835, 3, 700},  {327679, 3, 700},  {305835, -1, 0},    {200000, 650, 699}};
-  for (int way = 0; way < 2 * int(std::size(cases)); ++way)
+  // Each case three ways: the widest vectors the processor has, 256-bit ones, and none.
+  for (int way = 0; way < 3 * int(std::size(cases)); ++way)
     for (uint64_t fraction : {0, 0xFFFF})
     for (auto [left, right] : {std::pair{0, 64}, {1, 63}, {33, 31}, {63, 1}, {64, 0}, {0, 1}, {0, 63}, {33, 0},
                                {63, 0}, {64, 33}, {1, 64}}) {
       for (bool reference : {true, false}) {
         const auto& c = cases[way % std::size(cases)];
-        const bool vectors = way < int(std::size(cases));
-        setVectorMixing(vectors);
+        const int vectors = kVectorWays[way / std::size(cases)];
+        setVectorBits(vectors);
         oneVoice(bytes, c.loopStart, c.loopStart >= 0 ? c.loopEnd : 0, c.step, uint8_t(left), uint8_t(right));
         mixVoices[0].position |= fraction;
         std::vector<uint8_t> out(3000 * outputFrameBytes());
@@ -251,7 +256,7 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
                                      << ", levels " << left << "/" << right << ", vectors " << vectors;
       }
     }
-  setVectorMixing(true);
+  setVectorBits(512);
 }
 
 // The 16- and 8-bit stereo stages against their formulas for every sum N voices can make: voice 0
@@ -371,12 +376,12 @@ TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
   const struct {
     int format, channels;
   } runs[] = {{0, 16}, {1, 8}, {2, 12}, {3, 16}, {0, 6}, {1, 5}, {1, 3}, {2, 7}, {2, 4}, {3, 6}, {3, 3}, {3, 11}};
-  // Every song twice: mixed with vectors, then by the plain loops.
-  for (size_t pass = 0; pass < 2 * std::size(runs); ++pass) {
+  // Every song three times: mixed with the widest vectors, with 256-bit ones, then by the plain loops.
+  for (size_t pass = 0; pass < 3 * std::size(runs); ++pass) {
     const auto& run = runs[pass % std::size(runs)];
-    const bool vectors = pass < std::size(runs);
-    if (pass == std::size(runs)) rng.seed(1234);  // the same songs again
-    setVectorMixing(vectors);
+    const int vectors = kVectorWays[pass / std::size(runs)];
+    if (pass % std::size(runs) == 0) rng.seed(1234);  // the same songs again
+    setVectorBits(vectors);
     const int format = run.format, channels = run.channels;
     buildSong(channels, 2, {0, 1});
     song.initialSpeed = 3;
@@ -416,7 +421,7 @@ TEST_F(MixerTest, FastMixerGivesTheBytesOfTheArithmetic) {
                                  << ": first difference at byte " << first;
     for (int c = 0; c < 16; ++c) setChannelMute(c, true);
   }
-  setVectorMixing(true);
+  setVectorBits(512);
 }
 
 // Any cell bytes and any instrument header a reader might leave: the player keeps pitch, volume
