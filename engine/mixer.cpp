@@ -680,12 +680,13 @@ __attribute__((target("avx2"))) inline __m256i scaledSide(const int16_t* sums) {
 }
 // Sixteen frames at a time, the two sides interleaved into 64 bytes, the sums cleared behind;
 // returns the frames done.
+// From frame `from` on (a multiple of 16), up to the last whole block of n; d is frame 0's output.
 template <int N>
-__attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* d) {
+__attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t from, uint32_t n, uint8_t* d) {
   // One 64-bit frame index serves the sums (two bytes a frame) and the output (four), so that the
   // loop keeps no pointer of its own for either.
   const size_t blocks = n & ~15u;
-  for (size_t i = 0; i < blocks; i += 16) {
+  for (size_t i = from; i < blocks; i += 16) {
     const __m256i l = scaledSide<256, N>(gLeft + i), r = scaledSide<256, N>(gRight + i);
     _mm256_store_si256(reinterpret_cast<__m256i*>(gLeft + i), _mm256_setzero_si256());
     _mm256_store_si256(reinterpret_cast<__m256i*>(gRight + i), _mm256_setzero_si256());
@@ -693,6 +694,43 @@ __attribute__((target("avx2"))) uint32_t stage16StereoAvx2(uint32_t n, uint8_t* 
     const __m256i low = _mm256_unpacklo_epi16(l, r), high = _mm256_unpackhi_epi16(l, r);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i), _mm256_permute2x128_si256(low, high, 0x20));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + 4 * i + 32), _mm256_permute2x128_si256(low, high, 0x31));
+  }
+  return uint32_t(blocks);
+}
+
+// As scaledSide, for 32 frames; the quotient takes the sums' signs through a mask.
+template <int Scale, int N>
+__attribute__((target("avx512f,avx512bw"))) inline __m512i scaledSideWide(const int16_t* sums) {
+  constexpr int kWhole = Scale / N;
+  constexpr uint32_t kFraction = uint32_t((65536u * uint32_t(Scale % N) + N - 1) / N);
+  const __m512i x = _mm512_loadu_si512(sums);
+  if constexpr (kFraction == 0) {
+    return _mm512_mullo_epi16(x, _mm512_set1_epi16(kWhole));
+  } else {
+    const __m512i magnitude = _mm512_abs_epi16(x);
+    const __m512i quotient =
+        _mm512_add_epi16(_mm512_mullo_epi16(magnitude, _mm512_set1_epi16(kWhole)),
+                         _mm512_mulhi_epu16(magnitude, _mm512_set1_epi16(int16_t(uint16_t(kFraction)))));
+    return _mm512_mask_sub_epi16(quotient, _mm512_movepi16_mask(x), _mm512_setzero_si512(), quotient);
+  }
+}
+// Thirty-two frames at a time, each side's words put in turn by one two-source permute per 64
+// bytes of output; returns the frames done.
+template <int N>
+__attribute__((target("avx512f,avx512bw"))) uint32_t stage16StereoAvx512(uint32_t n, uint8_t* d) {
+  alignas(64) int16_t order[2][32];
+  for (int j = 0; j < 32; ++j) {
+    order[0][j] = int16_t((j & 1) * 32 + j / 2);
+    order[1][j] = int16_t((j & 1) * 32 + 16 + j / 2);
+  }
+  const __m512i first = _mm512_load_si512(order[0]), second = _mm512_load_si512(order[1]);
+  const size_t blocks = n & ~31u;
+  for (size_t i = 0; i < blocks; i += 32) {
+    const __m512i l = scaledSideWide<256, N>(gLeft + i), r = scaledSideWide<256, N>(gRight + i);
+    _mm512_store_si512(gLeft + i, _mm512_setzero_si512());
+    _mm512_store_si512(gRight + i, _mm512_setzero_si512());
+    _mm512_storeu_si512(d + 4 * i, _mm512_permutex2var_epi16(l, first, r));
+    _mm512_storeu_si512(d + 4 * i + 64, _mm512_permutex2var_epi16(l, second, r));
   }
   return uint32_t(blocks);
 }
@@ -774,7 +812,8 @@ uint32_t stage16Stereo(uint32_t n, uint8_t* d) {
   if (mixer.armedVoices <= N) {
 #if defined(__x86_64__)
     if (hasAvx2()) {
-      i = cleared = stage16StereoAvx2<N>(n, d);
+      const uint32_t wide = hasAvx512() ? stage16StereoAvx512<N>(n, d) : 0;
+      i = cleared = stage16StereoAvx2<N>(wide, n, d);
       d += 4 * i;
     }
 #endif
