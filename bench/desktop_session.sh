@@ -49,7 +49,7 @@ window_start() {
   kpid=$!
   win=
   for _ in $(seq 100); do
-    win=$(DISPLAY=$display xdotool search --name Korvan 2>/dev/null | head -1)
+    win=$(DISPLAY=$display xdotool search --classname korvan 2>/dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.1
   done

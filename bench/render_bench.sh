@@ -11,7 +11,8 @@
 #     peer's and over the faster one;
 #   - korvan's peak resident memory and, under callgrind, its instructions per output frame.
 # Every figure is the median of $BENCH_ROUNDS runs (default 5) in one session, the programs taking
-# turns so that a busy spell of the machine falls on all of them alike. Every run starts without
+# turns so that a busy spell of the machine falls on all of them alike (the writes to files and the
+# renders to /dev/null each in a phase of their own, after a sync). Every run starts without
 # the output file of the run before. It measures; it never fails.
 #   render_bench.sh KORVAN [CORPUS]
 # BENCH_DISK names the directory on disk (default /var/tmp); BENCH_CALLGRIND=0 skips callgrind.
@@ -148,20 +149,28 @@ for m in modules:
     wall = {k: [] for k in runs}
     cpu = {k: [] for k in runs}
     failed = set()
-    for _ in range(rounds):
-        for name, (argv, out) in runs.items():
-            if name in failed:
-                continue
-            if out:
-                remove(out)
-            rc, w, c = run(argv)
-            if out:
-                remove(out)
-            if rc != 0:
-                failed.add(name)
-                continue
-            wall[name].append(w)
-            cpu[name].append(c)
+    # Two phases: the writes to files, then the renders to /dev/null. A run just after a write to
+    # disk shares the machine with the system's writeback of what was written (measured: korvan's
+    # 2.2 ms render of mm2flash took 3.5 % more CPU right after a 9 MB write than after a sync,
+    # xmp's 20 ms render no more): the CPU times are compared among runs that all start on a
+    # machine with nothing of the files left to do.
+    for phase in ([k for k, (_, out) in runs.items() if out], [k for k, (_, out) in runs.items() if not out]):
+        os.sync()
+        for _ in range(rounds):
+            for name in phase:
+                argv, out = runs[name]
+                if name in failed:
+                    continue
+                if out:
+                    remove(out)
+                rc, w, c = run(argv)
+                if out:
+                    remove(out)
+                if rc != 0:
+                    failed.add(name)
+                    continue
+                wall[name].append(w)
+                cpu[name].append(c)
     med_wall = {k: median(v) for k, v in wall.items()}
     per_second = {k: (median(v) / s if v else None) for k, v, s in
                   [("korvan", cpu["korvan null"], seconds)] +
