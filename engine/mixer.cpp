@@ -108,12 +108,13 @@ struct RunFinder {
 };
 
 // At the end: back to the loop start keeping the fraction (the overshoot is dropped), or silent.
-inline void reachEnd(MixVoice& v) {
-  if (v.loopStart >= 0)
-    v.position = (uint64_t(v.loopStart) << 16) | (v.position & 0xFFFF);
+inline void reachEnd(uint64_t& position, bool& active, int64_t loopStart) {
+  if (loopStart >= 0)
+    position = (uint64_t(loopStart) << 16) | (position & 0xFFFF);
   else
-    v.active = false;
+    active = false;
 }
+inline void reachEnd(MixVoice& v) { reachEnd(v.position, v.active, v.loopStart); }
 
 // Blocks of 16 frames, for processors with 256-bit integer vectors. The block is cut into two or
 // four windows of eight or four frames, each read by one 16-byte load; a byte shuffle then
@@ -131,6 +132,16 @@ static_assert(platform::kReadSlack >= kBlockReach);
 using VoiceMixer = void (*)(int16_t*, int16_t*, uint32_t, int);
 
 #if defined(__x86_64__)
+// A block's step in the block mixers, the position a whole byte offset and a fraction in the top
+// 16 bits of a word: an add and an add with carry, written out, since the compiler's own form of
+// the carry, once a loop holds two blocks, takes a flag into a register and adds it.
+inline void stepBlock(uint32_t& fractionWord, uint64_t& at, uint32_t fractionStep, uint64_t whole) {
+  asm("add %[fractionStep], %[fraction]\n\tadc %[whole], %[at]"
+      : [fraction] "+r"(fractionWord), [at] "+r"(at)
+      : [fractionStep] "r"(fractionStep), [whole] "r"(whole)
+      : "cc");
+}
+
 // The widest vectors the tests let the mixer use (setVectorBits).
 int gVectorBits = 512;
 
@@ -330,12 +341,7 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       auto block = [&]() __attribute__((target("avx2"), always_inline)) {
         addShares<Sides, Whole, Wide>(left, left + rightOffset, blockBytes<Windows>(shape, starts, at, fraction),
                                       leftFactor, rightFactor);
-        // The step as an add and an add with carry, written out: the compiler's own form of
-        // the carry, once the loop holds two blocks, takes a flag into a register and adds it.
-        asm("add %[fractionStep], %[fraction]\n\tadc %[whole], %[at]"
-            : [fraction] "+r"(fractionWord), [at] "+r"(at)
-            : [fractionStep] "r"(blockFractionStep), [whole] "r"(blockWhole)
-            : "cc");
+        stepBlock(fractionWord, at, blockFractionStep, blockWhole);
         fraction = _mm256_add_epi16(fraction, blockFraction);
         left += 16;
       };
@@ -357,13 +363,7 @@ __attribute__((target("avx2"))) void mixVoiceBlocks(int16_t* left, int16_t* righ
       position += uint64_t(run) * step;
       left += run;
     }
-    if (reachesEnd) {
-      // As reachEnd: back to the loop start keeping the fraction, or silent.
-      if (loopStart >= 0)
-        position = (uint64_t(loopStart) << 16) | (position & 0xFFFF);
-      else
-        active = false;
-    }
+    if (reachesEnd) reachEnd(position, active, loopStart);
   }
   v.position = position;
   v.active = active;
@@ -498,10 +498,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(i
         addWideShares<Sides, Whole, false>(left, left + rightOffset,
                                            wideBlockBytes(shape, base + at, fraction, kHighBytes), leftFactor,
                                            rightFactor, ~0u);
-        asm("add %[fractionStep], %[fraction]\n\tadc %[whole], %[at]"
-            : [fraction] "+r"(fractionWord), [at] "+r"(at)
-            : [fractionStep] "r"(blockFractionStep), [whole] "r"(blockWhole)
-            : "cc");
+        stepBlock(fractionWord, at, blockFractionStep, blockWhole);
         fraction = _mm512_add_epi16(fraction, blockFraction);
         left += 32;
       };
@@ -521,12 +518,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(i
       position += uint64_t(run) * step;
       left += run;
     }
-    if (reachesEnd) {
-      if (loopStart >= 0)
-        position = (uint64_t(loopStart) << 16) | (position & 0xFFFF);
-      else
-        active = false;
-    }
+    if (reachesEnd) reachEnd(position, active, loopStart);
   }
   v.position = position;
   v.active = active;
