@@ -12,7 +12,7 @@
 #   - korvan's peak resident memory and, under callgrind, its instructions per output frame.
 # Every figure is the median of $BENCH_ROUNDS runs (default 5) in one session, the programs taking
 # turns so that a busy spell of the machine falls on all of them alike (the writes to files and the
-# renders to /dev/null each in a phase of their own, after a sync). Every run starts without
+# renders to /dev/null each in a phase of their own, every run after a sync). Every run starts without
 # the output file of the run before. It measures; it never fails.
 #   render_bench.sh KORVAN [CORPUS]
 # BENCH_DISK names the directory on disk (default /var/tmp); BENCH_CALLGRIND=0 skips callgrind.
@@ -149,13 +149,12 @@ for m in modules:
     wall = {k: [] for k in runs}
     cpu = {k: [] for k in runs}
     failed = set()
-    # Two phases: the writes to files, then the renders to /dev/null. A run just after a write to
-    # disk shares the machine with the system's writeback of what was written (measured: korvan's
-    # 2.2 ms render of mm2flash took 3.5 % more CPU right after a 9 MB write than after a sync,
-    # xmp's 20 ms render no more): the CPU times are compared among runs that all start on a
-    # machine with nothing of the files left to do.
+    # Two phases: the writes to files, then the renders to /dev/null, and a sync before every run.
+    # A run just after a write to disk shares the machine with the system's writeback of what was
+    # written (measured: korvan's 2.2 ms render of mm2flash took 3.5 % more CPU right after a 9 MB
+    # write than after a sync, xmp's 20 ms render no more): every run starts on a machine with
+    # nothing of the files before it left to do.
     for phase in ([k for k, (_, out) in runs.items() if out], [k for k, (_, out) in runs.items() if not out]):
-        os.sync()
         for _ in range(rounds):
             for name in phase:
                 argv, out = runs[name]
@@ -163,6 +162,7 @@ for m in modules:
                     continue
                 if out:
                     remove(out)
+                os.sync()
                 rc, w, c = run(argv)
                 if out:
                     remove(out)
