@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <unordered_map>
@@ -16,7 +17,8 @@ namespace platform {
 
 namespace {
 
-int gLastError = 0;
+// Set by the threads that write a render beside the main one as well (read after they are joined).
+std::atomic<int> gLastError{0};
 
 int dosError(int err) {
   gLastError = err;
@@ -176,20 +178,37 @@ int fileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& got) {
   return 0;
 }
 
-int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& put) {
+namespace {
+
+// All `count` bytes through `call(done)`, which writes from byte `done` on: again after an
+// interruption or when the critical-error hook asks for a retry. A full disk is a short write.
+template <class Call>
+int writeWhole(FileHandle handle, uint32_t count, uint32_t& put, Call call) {
   put = 0;
-  auto* p = static_cast<const char*>(buffer);
   while (put < count) {
-    ssize_t n = ::write(handle, p + put, count - put);
+    ssize_t n = call(put);
     if (n < 0) {
       if (errno == EINTR || retryAfter(errno, pathOf(handle), true)) continue;
       gLastError = errno;
-      return errno == EBADF ? 6 : errno == ENOSPC ? 0 : 29;  // a full disk is a short write
+      return errno == EBADF ? 6 : errno == ENOSPC ? 0 : 29;
     }
     if (n == 0) break;
     put += static_cast<uint32_t>(n);
   }
   return 0;
+}
+
+}  // namespace
+
+int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& put) {
+  auto* p = static_cast<const char*>(buffer);
+  return writeWhole(handle, count, put, [&](uint32_t done) { return ::write(handle, p + done, count - done); });
+}
+
+int fileWriteAt(FileHandle handle, int64_t offset, const void* buffer, uint32_t count, uint32_t& put) {
+  auto* p = static_cast<const char*>(buffer);
+  return writeWhole(handle, count, put,
+                    [&](uint32_t done) { return ::pwrite(handle, p + done, count - done, offset + done); });
 }
 
 int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& position) {

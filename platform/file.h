@@ -19,6 +19,9 @@ int fileOpen(const std::string& path, OpenMode mode, FileHandle& handle);
 int fileCreate(const std::string& path, FileHandle& handle);
 int fileRead(FileHandle handle, void* buffer, uint32_t count, uint32_t& got);
 int fileWrite(FileHandle handle, const void* buffer, uint32_t count, uint32_t& put);
+// fileWrite at `offset` from the file's start, leaving the handle's position where it was; safe to
+// call from several threads on one handle at once for parts that do not overlap.
+int fileWriteAt(FileHandle handle, int64_t offset, const void* buffer, uint32_t count, uint32_t& put);
 int fileSeek(FileHandle handle, int64_t offset, SeekFrom from, uint32_t& position);
 int fileClose(FileHandle handle);
 // Starts writing `bytes` bytes of the file from `offset` to the disk and returns without waiting,

@@ -107,6 +107,66 @@ void WriteBehind::writeLoop() {
   }
 }
 
+TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written)
+    : bufferBytes_(bufferBytes), make_(std::move(make)), write_(std::move(write)), written_(std::move(written)) {}
+
+TakeTurns::Result TakeTurns::run(uint64_t& total) {
+  std::thread other;
+  if (startQuietThread(other, [this] { takeTurns(1, 2); })) {
+    takeTurns(0, 2);
+    other.join();
+  } else {
+    takeTurns(0, 1);
+  }
+  total = made_;
+  return result_;
+}
+
+void TakeTurns::takeTurns(uint64_t first, uint64_t stride) {
+  std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferBytes_]);
+  for (uint64_t turn = first;; turn += stride) {
+    uint64_t offset = 0;
+    {
+      std::unique_lock lock(mutex_);
+      turnPassed_.wait(lock, [&] { return turn_ == turn || stopping_; });
+      if (stopping_) return;
+      offset = made_;
+    }
+    // This thread's turn: nobody else makes a piece until it passes the turn on.
+    const int64_t bytes = make_(buffer.get());
+    {
+      std::lock_guard lock(mutex_);
+      if (bytes <= 0) {
+        if (bytes < 0) result_ = kMakeFailed;
+        stopping_ = true;
+      } else if (!stopping_) {  // else a write failed while this piece was made: it stays unwritten
+        made_ += uint64_t(bytes);
+        ++turn_;
+      }
+      turnPassed_.notify_all();
+      if (stopping_) return;
+    }
+    const bool ok = write_(buffer.get(), uint32_t(bytes), offset);
+    std::lock_guard lock(mutex_);
+    if (!ok) {
+      if (result_ == kDone) result_ = kWriteFailed;
+      stopping_ = true;
+      turnPassed_.notify_all();
+      return;
+    }
+    // With two threads at most one piece is written ahead of the one before it.
+    if (offset == contiguous_) {
+      contiguous_ = offset + uint64_t(bytes);
+      if (aheadTo_ > aheadFrom_ && aheadFrom_ == contiguous_) contiguous_ = aheadTo_;
+      aheadFrom_ = aheadTo_ = 0;
+      written_(contiguous_);
+    } else {
+      aheadFrom_ = offset;
+      aheadTo_ = offset + uint64_t(bytes);
+    }
+  }
+}
+
 WritebackHints::WritebackHints(Start start) : start_(std::move(start)) {}
 
 WritebackHints::~WritebackHints() { stop(); }

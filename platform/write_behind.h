@@ -66,6 +66,49 @@ class WriteBehind {
   std::thread thread_;
 };
 
+// Two threads, the caller's and one of its own, take turns at making the pieces of a file, and
+// each writes the piece it made at its place in the file while the other makes the next. The
+// making runs in order, one piece at a time, and passes between the threads with what it keeps
+// (the mutex that passes the turn orders it); each piece is written from the cache of the
+// processor that made it. A writer thread fed by a ring (WriteBehind) reads every byte from the
+// other processor's cache instead, which on disk cost a render up to a sixth of its time more.
+class TakeTurns {
+ public:
+  // Fills `buffer` (bufferBytes) with the next piece: its bytes, 0 when there is no more, -1 when
+  // making it failed. Called one at a time, in order, from either thread.
+  using Make = std::function<int64_t(uint8_t* buffer)>;
+  // Writes a piece at `offset` bytes after the first piece's start; false when that failed.
+  using WriteAt = std::function<bool(const uint8_t* data, uint32_t bytes, uint64_t offset)>;
+  // Told the bytes written without a gap from the first piece's start, each time they grow
+  // (one call at a time).
+  using Written = std::function<void(uint64_t bytes)>;
+
+  TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written);
+  TakeTurns(const TakeTurns&) = delete;
+  TakeTurns& operator=(const TakeTurns&) = delete;
+
+  enum Result { kDone, kMakeFailed, kWriteFailed };
+  // Makes and writes pieces until make() says there is no more or fails, or a write fails; then
+  // waits for the other thread's last write and ends that thread. After a failure no piece is
+  // made. `total` gets the bytes made (written, when kDone). When no thread can be started, this
+  // thread makes and writes every piece itself.
+  Result run(uint64_t& total);
+
+ private:
+  void takeTurns(uint64_t first, uint64_t stride);
+
+  const uint32_t bufferBytes_;
+  Make make_;
+  WriteAt write_;
+  Written written_;
+  std::mutex mutex_;
+  std::condition_variable turnPassed_;
+  uint64_t turn_ = 0, made_ = 0, contiguous_ = 0;
+  uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
+  bool stopping_ = false;
+  Result result_ = kDone;
+};
+
 // Asking the system to start writing a file's pages to its disk while the file is still being
 // written, so that the sync at its end waits only for the last of them. On a disk the request
 // itself costs tens of microseconds a megabyte (the file system places the blocks then), time

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -167,6 +168,11 @@ class RenderSink {
  public:
   virtual ~RenderSink() = default;
   virtual bool write(const uint8_t* frames, uint32_t count) = 0;
+  // A sink that takes frames at any place (writeAt, at `offset` bytes into the sound, from
+  // several threads at once) and is told how far the sound is written without a gap (written).
+  virtual bool writesAt() const { return false; }
+  virtual bool writeAt(const uint8_t*, uint32_t, uint64_t) { return false; }
+  virtual void written(uint64_t) {}
   virtual bool finish(uint64_t frames) = 0;
 };
 
@@ -187,15 +193,29 @@ class WaveSink : public RenderSink {
   bool write(const uint8_t* frames, uint32_t count) override {
     const uint32_t bytes = count * frameBytes();
     put(frames, bytes);
-    // The file is synced before it replaces the old one: its pages go to the disk a megabyte at
-    // a time while the rest is mixed (a request per piece measured slower than none), so that
-    // the sync waits only for the last of them.
     offset_ += bytes;
-    if (ok_ && synced_ && offset_ - writtenBack_ >= kWritebackBytes) {
-      writeback_.reach(offset_);
-      writtenBack_ = offset_;
-    }
+    written(offset_ - kHeaderBytes);
     return ok_;
+  }
+  // A file (not a stream, not written in place) takes its frames at their places.
+  bool writesAt() const override { return !stream_ && synced_; }
+  bool writeAt(const uint8_t* frames, uint32_t count, uint64_t offset) override {
+    const uint32_t bytes = count * frameBytes();
+    uint32_t done = 0;
+    if (!ok_ || platform::fileWriteAt(handle_, int64_t(kHeaderBytes + offset), frames, bytes, done) != 0 ||
+        done < bytes)
+      ok_ = false;
+    return ok_;
+  }
+  // The file is synced before it replaces the old one: its pages go to the disk a megabyte at a
+  // time while the rest is mixed (a request per piece measured slower than none), so that the
+  // sync waits only for the last of them.
+  void written(uint64_t bytes) override {
+    const int64_t end = int64_t(kHeaderBytes + bytes);
+    if (ok_ && synced_ && end - writtenBack_ >= kWritebackBytes) {
+      writeback_.reach(end);
+      writtenBack_ = end;
+    }
   }
   bool finish(uint64_t frames) override {
     writeback_.stop();
@@ -247,7 +267,7 @@ class WaveSink : public RenderSink {
   int64_t writtenBack_ = 0;        // the bytes from the start handed to the writeback hints
   bool owned_, stream_, synced_;
   const RenderOptions& o_;
-  bool ok_ = false;
+  std::atomic<bool> ok_{false};  // set false by the threads that write at places as well
 };
 
 class FlacSink : public RenderSink {
@@ -359,31 +379,56 @@ int renderSong(const RenderOptions& o, const std::string& path, std::string& tem
   const bool inPlace = isStandardOutput(path) || platform::writesInPlace(path);
   const uint32_t pieceFrames = static_cast<uint32_t>(
       std::min<uint64_t>(inPlace ? kRenderBufferFrames : kPiece, std::max<uint64_t>(cap, 1)));
-  platform::WriteBehind writer(pieceFrames * frameBytes, [&sink, frameBytes](const uint8_t* frames,
-                                                                             uint32_t bytes) {
-    return sink->write(frames, bytes / frameBytes);
-  });
-  uint64_t written = 0;
+  // The next piece of the song into `piece`: its frames, 0 once the song or the length has ended,
+  // -1 when mixing failed (rc says why).
+  uint64_t made = 0;
   int rc = 0;
-  while (written < cap) {
-    uint8_t* piece = writer.buffer();
-    if (!piece) break;
-    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pieceFrames, cap - written));
+  auto makePiece = [&](uint8_t* piece) -> int64_t {
+    if (made >= cap || (gEndFrame >= 0 && made >= static_cast<uint64_t>(gEndFrame))) return 0;
+    uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(pieceFrames, cap - made));
     // The last piece takes the whole of its last buffer when it has room: those frames are mixed
     // either way, and mixed into the piece they need none of the render's own buffers.
     const uint32_t mixed = pieceFrames % kRenderBufferFrames == 0
                                ? (n + kRenderBufferFrames - 1) / kRenderBufferFrames * kRenderBufferFrames
                                : n;
     rc = renderFramesInto(piece, mixed, renderFill);
-    if (rc != 0) break;
-    if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < written + n)
-      n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(written));
-    if (n) writer.submit(n * frameBytes);
-    written += n;
-    if (gEndFrame >= 0 && written >= static_cast<uint64_t>(gEndFrame)) break;
-    progress.update(written);
+    if (rc != 0) return -1;
+    if (gEndFrame >= 0 && static_cast<uint64_t>(gEndFrame) < made + n)
+      n = static_cast<uint32_t>(gEndFrame - static_cast<int64_t>(made));
+    made += n;
+    progress.update(made);
+    return n;
+  };
+  bool ok = true;
+  uint64_t written = 0;
+  if (sink->writesAt()) {
+    // A file: two threads take turns at mixing, each writing what it mixed at its place.
+    platform::TakeTurns turns(
+        pieceFrames * frameBytes, [&](uint8_t* piece) { return makePiece(piece) * frameBytes; },
+        [&sink, frameBytes](const uint8_t* frames, uint32_t bytes, uint64_t offset) {
+          return sink->writeAt(frames, bytes / frameBytes, offset);
+        },
+        [&sink](uint64_t bytes) { sink->written(bytes); });
+    uint64_t bytes = 0;
+    ok = turns.run(bytes) == platform::TakeTurns::kDone;
+    written = bytes / frameBytes;
+  } else {
+    // Standard output, a device, a pipe or a FLAC file: written in order, beside the mixing
+    // where that pays.
+    platform::WriteBehind writer(pieceFrames * frameBytes, [&sink, frameBytes](const uint8_t* frames,
+                                                                               uint32_t bytes) {
+      return sink->write(frames, bytes / frameBytes);
+    });
+    for (;;) {
+      uint8_t* piece = writer.buffer();
+      if (!piece) break;
+      const int64_t n = makePiece(piece);
+      if (n <= 0) break;
+      writer.submit(uint32_t(n) * frameBytes);
+      written += uint64_t(n);
+    }
+    ok = writer.finish();
   }
-  bool ok = writer.finish();
   progress.update(written, true);
   ok = sink->finish(written) && ok && rc == 0;
   sink.reset();

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -123,6 +127,67 @@ TEST(WriteBehind, TheDestructorWritesWhatWasHandedOver) {
   }
   EXPECT_EQ(out, piece(0) + piece(1) + piece(2));
   EXPECT_EQ(threadCountAfterJoin(threads), threads);
+}
+
+// Pieces made in turns land at their places, whichever thread made them, in the order they were
+// made; the bytes written without a gap grow to the whole; a failed write or make stops the
+// making (the other thread may finish the piece it was making, but writes nothing more), and no
+// thread is left on any way out.
+TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
+  const std::size_t threads = threadCount();
+  struct Case {
+    const char* name;
+    int failingWrite, failingMake;  // 1-based; 0 for none
+    platform::TakeTurns::Result result;
+  };
+  const Case kCases[] = {{"all written", 0, 0, platform::TakeTurns::kDone},
+                         {"the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed},
+                         {"the ninth piece cannot be made", 0, 9, platform::TakeTurns::kMakeFailed}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::mutex fileMutex;
+    std::string file(200 * 500, '\0');
+    std::vector<uint64_t> contiguous;
+    int made = 0, writes = 0, madeAfterFailure = 0;  // made and madeAfterFailure: by the turn's holder
+    std::atomic<bool> failed{false};
+    platform::TakeTurns turns(
+        512,
+        [&](uint8_t* buffer) -> int64_t {
+          if (failed) ++madeAfterFailure;
+          if (made == 100) return 0;
+          if (++made == c.failingMake) return -1;
+          const std::string p = piece(made - 1);
+          std::memcpy(buffer, p.data(), p.size());
+          return int64_t(p.size());
+        },
+        [&](const uint8_t* data, uint32_t bytes, uint64_t offset) {
+          std::lock_guard lock(fileMutex);
+          if (++writes == c.failingWrite) {
+            failed = true;
+            return false;
+          }
+          file.replace(offset, bytes, reinterpret_cast<const char*>(data), bytes);
+          return true;
+        },
+        [&](uint64_t bytes) { contiguous.push_back(bytes); });
+    uint64_t total = 0;
+    EXPECT_EQ(turns.run(total), c.result);
+    EXPECT_EQ(threadCountAfterJoin(threads), threads);
+    EXPECT_LE(madeAfterFailure, 1);
+    EXPECT_TRUE(std::is_sorted(contiguous.begin(), contiguous.end()));
+    if (c.result == platform::TakeTurns::kDone) {
+      std::string expected;
+      for (int i = 0; i < 100; ++i) expected += piece(i);
+      EXPECT_EQ(total, expected.size());
+      EXPECT_EQ(file.substr(0, total), expected);
+      ASSERT_FALSE(contiguous.empty());
+      EXPECT_EQ(contiguous.back(), total);
+    } else {
+      // Nothing after the failure is written: the file holds at most the pieces made before it.
+      EXPECT_LT(writes, 12);
+      EXPECT_LT(made, 12);
+    }
+  }
 }
 
 // The writeback requests cover the file from its start to the last point reached, in order and
