@@ -83,7 +83,7 @@ void MidiRecorder::noteOn(EditorState& s, int note, uint16_t key) {
   refreshCursor(s);
 }
 
-void MidiRecorder::noteOff(EditorState& s, int note) {
+void MidiRecorder::noteOff([[maybe_unused]] EditorState& s, int note) {
   if (note < 0 || note > kHighestNote) return;
   Held& h = held_[size_t(note)];
   if (h.offset < 0) return;

@@ -66,7 +66,9 @@ TEST_F(EditorMouseTest, AClickOnATrackCellPutsTheCursorThere) {
     EXPECT_EQ(state.channel, windowChannelMap[c.window]);
     // Where the text cursor stands is where the click was, unless the click fell on a blank or
     // a bracket.
-    if (c.x != col(1, 3) && c.x != col(0, 6) && c.x != col(0, 9)) EXPECT_EQ(trackCursorColumn(state), c.x);
+    if (c.x != col(1, 3) && c.x != col(0, 6) && c.x != col(0, 9)) {
+      EXPECT_EQ(trackCursorColumn(state), c.x);
+    }
   }
 }
 
