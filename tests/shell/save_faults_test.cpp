@@ -385,7 +385,7 @@ TEST_F(SaveFaultTest, ARenderThatFillsTheDiskStopsThere) {
     return n;
   };
   const std::size_t before = threads();
-  // The WAVE file fills a megabyte in eight pieces; the FLAC file, of a tone that packs well, in
+  // The WAVE file fills a megabyte in four pieces; the FLAC file, of a tone that packs well, in
   // some minutes of song, so that its disk is smaller.
   const std::pair<const char*, const char*> cases[] = {{"mix.wav", "size=1m"}, {"mix.flac", "size=32k"}};
   for (const auto& [name, size] : cases) {
