@@ -90,8 +90,9 @@ class TakeTurns {
   enum Result { kDone, kMakeFailed, kWriteFailed };
   // Makes and writes pieces until make() says there is no more or fails, or a write fails; then
   // waits for the other thread's last write and ends that thread. After a failure no piece is
-  // made. `total` gets the bytes made (written, when kDone). When no thread can be started, this
-  // thread makes and writes every piece itself.
+  // begun and none is written (the other thread may end the piece it was making). `total` gets
+  // the bytes made (all written, when kDone). When no thread can be started, this thread makes
+  // and writes every piece itself.
   Result run(uint64_t& total);
 
  private:
