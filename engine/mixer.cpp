@@ -142,39 +142,32 @@ inline void stepBlock(uint32_t& fractionWord, uint64_t& at, uint32_t fractionSte
       : "cc");
 }
 
-// The widest vectors the tests let the mixer use (setVectorBits).
-int gVectorBits = 512;
-
 // The C library has read the processor's features before the program starts; asking it costs a
 // few loads. The compiler's own test would ask the processor again at start-up, about twenty
 // CPUID instructions, each a trap to the hypervisor in a virtual machine (tens of microseconds
-// of a render that lasts a few milliseconds).
-bool hasAvx2() {
+// of a render that lasts a few milliseconds). The 32-frame block mixer takes a block's bytes with
+// one byte permute of 64 bytes (VBMI) and picks each frame's carry through a mask register (BW).
+int processorVectorBits() {
 #if __has_include(<sys/platform/x86.h>)
-  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
-#else
-  static const bool avx2 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-  }();
-#endif
-  return avx2 && gVectorBits >= 256;
-}
-// The 32-frame block mixer takes a block's bytes with one byte permute of 64 bytes (VBMI) and
-// picks each frame's carry through a mask register (BW).
-bool hasAvx512() {
-#if __has_include(<sys/platform/x86.h>)
-  static const bool avx512 =
+  const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
+  const bool avx512 =
       CPU_FEATURE_ACTIVE(AVX512F) && CPU_FEATURE_ACTIVE(AVX512BW) && CPU_FEATURE_ACTIVE(AVX512_VBMI);
 #else
-  static const bool avx512 = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
-  }();
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                      __builtin_cpu_supports("avx512vbmi");
 #endif
-  return avx512 && gVectorBits >= 512;
+  return avx2 && avx512 ? 512 : avx2 ? 256 : 0;
 }
+const int kProcessorVectorBits = processorVectorBits();
+
+// The widest vectors the mixer uses: the processor's, or fewer where the tests ask
+// (setVectorBits). A plain variable, since it is asked for every voice of every chunk.
+int gVectorBits = kProcessorVectorBits;
+
+inline bool hasAvx2() { return gVectorBits >= 256; }
+inline bool hasAvx512() { return gVectorBits >= 512; }
 
 // The 16 bytes at low in lane 0 and those at high in lane 1.
 __attribute__((target("avx2"))) inline __m256i laneWindows(const uint8_t* low, const uint8_t* high) {
@@ -943,7 +936,7 @@ void previewCallback() {
 
 void setVectorBits(int widest) {
 #if defined(__x86_64__)
-  gVectorBits = widest;
+  gVectorBits = std::min(widest >= 512 ? 512 : widest >= 256 ? 256 : 0, kProcessorVectorBits);
 #else
   (void)widest;
 #endif
