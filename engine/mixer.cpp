@@ -47,10 +47,10 @@ constexpr uint32_t kChunk = 2048;
 // The running sums of one chunk, a row per side. No voice adds more than 127 either way and no
 // more than 16 voices play, so every sum fits 16 bits.
 static_assert(MAX_CHANNELS * 127 <= INT16_MAX);
-// A row is one block longer than the chunk: the last block of a run may store (unchanged) words
-// past the chunk's end.
-alignas(64) int16_t gLeft[kChunk + 16];
-alignas(64) int16_t gRight[kChunk + 16];
+// A row is one 32-frame block longer than the chunk: the last block of a voice may store
+// (unchanged) words past the chunk's end.
+alignas(64) int16_t gLeft[kChunk + 32];
+alignas(64) int16_t gRight[kChunk + 32];
 
 // The plain inner loop: no end test (the caller has worked out how many frames remain before
 // it), one byte fetch, a table lookup per side. The 48.16 position is carried as a whole byte
@@ -376,9 +376,9 @@ VoiceMixer blockMixerFor(int leftLevel, int rightLevel) {
 // is where f > ~L_i (an unsigned comparison into a mask, and a blend of two index vectors by it).
 // Up to 2 bytes a frame it is at most ⌊(65,535 + 31 × 131,072) ÷ 65,536⌋ = 62: one 64-byte load
 // holds every byte of a block, and one permute puts them into the high bytes of the frames' words,
-// clearing the low bytes. The last frames of a run go through one block whose surplus frames the
-// permute's mask clears as well and whose sums are loaded and stored under a mask; its load reaches
-// at most 63 bytes past the sample's end (never used).
+// clearing the low bytes. The last frames of a run go into a block whose other frames the
+// permute's mask clears as well (they add 0, or take the next run's bytes); its load reaches at
+// most 63 bytes past the sample's end (never used).
 constexpr uint64_t kWideBlockStepMax = 131072;
 static_assert(((65535 + 31 * kWideBlockStepMax) >> 16) < 64);
 static_assert(platform::kReadSlack >= 64);
@@ -419,28 +419,22 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i wideBlockB
   return _mm512_maskz_permutexvar_epi8(keep, index, _mm512_loadu_si512(p));
 }
 
-template <bool Tail>
-__attribute__((target("avx512f,avx512bw"))) inline void addToWide(int16_t* sums, __m512i share, __mmask32 frames) {
-  if constexpr (Tail) {
-    _mm512_mask_storeu_epi16(sums, frames, _mm512_add_epi16(_mm512_maskz_loadu_epi16(frames, sums), share));
-  } else {
-    _mm512_storeu_si512(sums, _mm512_add_epi16(_mm512_loadu_si512(sums), share));
-  }
+__attribute__((target("avx512f,avx512bw"))) inline void addToWide(int16_t* sums, __m512i share) {
+  _mm512_store_si512(sums, _mm512_add_epi16(_mm512_load_si512(sums), share));
 }
 
 // The shares of the bytes w (the byte b in the high half of each word) as addShares makes them,
 // from the byte times 256: |s| × 256 is w, or 0xFF00 − w where b is from 128 (|s| = 255 − b), and
 // ⌊|s| × 256 × 4L ÷ 65,536⌋ = ⌊|s| × L ÷ 64⌋ with a factor 4L that fits 16 bits at every level,
 // 64 included; the share is then negated where b is from 128. Whole: s itself, the signed byte
-// plus 1 where negative.
-template <int Sides, bool Whole, bool Tail>
+// plus 1 where negative. A word w of 0 (a frame no run has filled) adds 0 either way.
+template <int Sides, bool Whole>
 __attribute__((target("avx512f,avx512bw"))) inline void addWideShares(int16_t* left, int16_t* right, __m512i w,
-                                                                      __m512i leftFactor, __m512i rightFactor,
-                                                                      __mmask32 frames) {
+                                                                      __m512i leftFactor, __m512i rightFactor) {
   if constexpr (Whole) {
     static_assert(Sides != 3);
     const __m512i v = _mm512_srai_epi16(w, 8);
-    addToWide<Tail>(Sides == 1 ? left : right, _mm512_sub_epi16(v, _mm512_srai_epi16(v, 15)), frames);
+    addToWide(Sides == 1 ? left : right, _mm512_sub_epi16(v, _mm512_srai_epi16(v, 15)));
     return;
   }
   const __mmask32 negative = _mm512_movepi16_mask(w);
@@ -449,11 +443,23 @@ __attribute__((target("avx512f,avx512bw"))) inline void addWideShares(int16_t* l
     const __m512i product = _mm512_mulhi_epu16(magnitude, factor);
     return _mm512_mask_sub_epi16(product, negative, _mm512_setzero_si512(), product);
   };
-  if constexpr ((Sides & 1) != 0) addToWide<Tail>(left, share(leftFactor), frames);
-  if constexpr ((Sides & 2) != 0) addToWide<Tail>(right, share(rightFactor), frames);
+  if constexpr ((Sides & 1) != 0) addToWide(left, share(leftFactor));
+  if constexpr ((Sides & 2) != 0) addToWide(right, share(rightFactor));
 }
 
-// As mixVoiceBlocks, in blocks of 32 frames.
+// The bytes of 64-bit mask words from bit 2 × from up to 2 × to (frames from..to−1), high bytes only.
+inline __mmask64 frameBytes(uint32_t from, uint32_t to) {
+  auto below = [](uint32_t frame) { return frame >= 32 ? ~uint64_t(0) : (uint64_t(1) << (2 * frame)) - 1; };
+  return kHighBytes & below(to) & ~below(from);
+}
+
+// As mixVoiceBlocks, in blocks of 32 frames; but the blocks lie where the rows' own blocks of 32
+// lie, and each is loaded and stored once whatever runs it holds. A run that ends inside a block
+// leaves its bytes there, and the next run (after the loop wrap) fills the rest of the block from
+// its own position, with the shape moved along by the frames already filled; the block's shares
+// are added once it is full, or when the voice has no more frames. A block stored in part and
+// loaded again at once by the next run, at another place, would make the load wait until the
+// store had reached the cache, and short loops end a run in most chunks.
 template <int Sides, bool Whole>
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(int16_t* left, int16_t* right,
                                                                               uint32_t frames, int channel) {
@@ -478,22 +484,49 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(i
   const int64_t loopStart = v.loopStart;
   bool active = v.active;
   RunFinder runs{endFixed, step};
+  // The block at left as far as runs have filled it: its first `filled` frames' bytes.
+  __m512i pending = _mm512_setzero_si512();
+  uint32_t filled = 0;
+  auto addBlock = [&](__m512i w) __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
+    addWideShares<Sides, Whole>(left, left + rightOffset, w, leftFactor, rightFactor);
+    left += 32;
+  };
   while (frames > 0 && active) {
     bool reachesEnd;
     uint32_t run = runs.next(position, frames, reachesEnd);
     frames -= run;
     __m512i fraction = _mm512_set1_epi16(int16_t(uint16_t(position)));
+    if (filled != 0) {
+      // Frame i of the block is frame i − filled of this run.
+      const uint32_t take = std::min(run, 32 - filled);
+      alignas(64) static constexpr uint16_t kFrames[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                                           11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                                                           22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
+      const __m512i moved =
+          _mm512_sub_epi16(_mm512_load_si512(kFrames), _mm512_set1_epi16(int16_t(uint16_t(filled))));
+      WideShape along;
+      along.threshold = _mm512_permutexvar_epi16(moved, shape.threshold);
+      along.control[0] = _mm512_permutexvar_epi16(moved, shape.control[0]);
+      along.control[1] = _mm512_permutexvar_epi16(moved, shape.control[1]);
+      pending = _mm512_or_si512(pending, wideBlockBytes(along, base + (position >> 16), fraction,
+                                                        frameBytes(filled, filled + take)));
+      position += uint64_t(take) * step;
+      run -= take;
+      filled += take;
+      if (filled == 32) {
+        addBlock(pending);
+        filled = 0;
+      }
+      fraction = _mm512_set1_epi16(int16_t(uint16_t(position)));
+    }
     if (run >= 32) {
       uint64_t at = position >> 16;
       uint32_t fractionWord = uint32_t(position) << 16;
       int16_t* const stop = left + (run & ~31u);
       auto block = [&]() __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
-        addWideShares<Sides, Whole, false>(left, left + rightOffset,
-                                           wideBlockBytes(shape, base + at, fraction, kHighBytes), leftFactor,
-                                           rightFactor, ~0u);
+        addBlock(wideBlockBytes(shape, base + at, fraction, kHighBytes));
         stepBlock(fractionWord, at, blockFractionStep, blockWhole);
         fraction = _mm512_add_epi16(fraction, blockFraction);
-        left += 32;
       };
       if ((run & 32) != 0) block();
       while (left != stop) {
@@ -504,15 +537,14 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(i
       run &= 31;
     }
     if (run > 0) {
-      addWideShares<Sides, Whole, true>(
-          left, left + rightOffset,
-          wideBlockBytes(shape, base + (position >> 16), fraction, kHighBytes & ((uint64_t(1) << (2 * run)) - 1)),
-          leftFactor, rightFactor, (uint32_t(1) << run) - 1);
+      pending = wideBlockBytes(shape, base + (position >> 16), fraction, frameBytes(0, run));
+      filled = run;
       position += uint64_t(run) * step;
-      left += run;
     }
     if (reachesEnd) reachEnd(position, active, loopStart);
   }
+  // The frames past the last filled add 0 (to words past the chunk's end, at its last block).
+  if (filled != 0) addBlock(pending);
   v.position = position;
   v.active = active;
 }
