@@ -423,14 +423,19 @@ __attribute__((target("avx512f,avx512bw"))) inline void addToWide(int16_t* sums,
   _mm512_store_si512(sums, _mm512_add_epi16(_mm512_load_si512(sums), share));
 }
 
-// The shares of the bytes w (the byte b in the high half of each word) as addShares makes them,
-// from the byte times 256: |s| × 256 is w, or 0xFF00 − w where b is from 128 (|s| = 255 − b), and
-// ⌊|s| × 256 × 4L ÷ 65,536⌋ = ⌊|s| × L ÷ 64⌋ with a factor 4L that fits 16 bits at every level,
-// 64 included; the share is then negated where b is from 128. Whole: s itself, the signed byte
-// plus 1 where negative. A word w of 0 (a frame no run has filled) adds 0 either way.
+// The shares of the bytes w (the byte b in the high half of each word) as addShares makes them.
+// Read as a signed word, w is 256 v for the signed byte v, and a signed high product by the factor
+// 4L (which fits at every level, 64 included) is ⌊v × L ÷ 64⌋: the share where v is not negative.
+// Where it is, s = v + 1 and the share is −⌊|s| × L ÷ 64⌋, which the same product gives of
+// w + bias (levelBias): w + bias = −256|s| + c with 64,512 ≤ 4Lc < 65,536, so that the product
+// −⌈(1,024|s|L − 4Lc) ÷ 65,536⌉ is −⌊1,024|s|L ÷ 65,536⌋, the remainder of that division being a
+// multiple of 1,024 at most 64,512. No magnitude and no negation: a masked addition per side.
+// Whole: s itself, the signed byte plus 1 where negative. A word w of 0 (a frame no run has
+// filled) adds 0 either way.
 template <int Sides, bool Whole>
 __attribute__((target("avx512f,avx512bw"))) inline void addWideShares(int16_t* left, int16_t* right, __m512i w,
-                                                                      __m512i leftFactor, __m512i rightFactor) {
+                                                                      __m512i leftFactor, __m512i rightFactor,
+                                                                      __m512i leftBias, __m512i rightBias) {
   if constexpr (Whole) {
     static_assert(Sides != 3);
     const __m512i v = _mm512_srai_epi16(w, 8);
@@ -438,14 +443,15 @@ __attribute__((target("avx512f,avx512bw"))) inline void addWideShares(int16_t* l
     return;
   }
   const __mmask32 negative = _mm512_movepi16_mask(w);
-  const __m512i magnitude = _mm512_mask_sub_epi16(w, negative, _mm512_set1_epi16(int16_t(0xFF00)), w);
-  auto share = [&](__m512i factor) __attribute__((target("avx512f,avx512bw"), always_inline)) {
-    const __m512i product = _mm512_mulhi_epu16(magnitude, factor);
-    return _mm512_mask_sub_epi16(product, negative, _mm512_setzero_si512(), product);
+  auto share = [&](__m512i factor, __m512i bias) __attribute__((target("avx512f,avx512bw"), always_inline)) {
+    return _mm512_mulhi_epi16(_mm512_mask_add_epi16(w, negative, w, bias), factor);
   };
-  if constexpr ((Sides & 1) != 0) addToWide(left, share(leftFactor));
-  if constexpr ((Sides & 2) != 0) addToWide(right, share(rightFactor));
+  if constexpr ((Sides & 1) != 0) addToWide(left, share(leftFactor, leftBias));
+  if constexpr ((Sides & 2) != 0) addToWide(right, share(rightFactor, rightBias));
 }
+// The bias of level L for addWideShares: 256 + c with c = ⌈16,128 ÷ L⌉, below 16,384 ÷ L since
+// the two lie 256 ÷ L ≥ 4 apart. At level 0 the product is 0 whatever is added.
+inline int16_t levelBias(uint8_t level) { return level == 0 ? 0 : int16_t(256 + (16128 + level - 1) / level); }
 
 // The bytes of 64-bit mask words from bit 2 × from up to 2 × to (frames from..to−1), high bytes only.
 inline __mmask64 frameBytes(uint32_t from, uint32_t to) {
@@ -474,6 +480,8 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(i
   const WideShape shape = kept.shape;
   const __m512i leftFactor = _mm512_set1_epi16(int16_t(4 * v.leftLevel));
   const __m512i rightFactor = _mm512_set1_epi16(int16_t(4 * v.rightLevel));
+  const __m512i leftBias = _mm512_set1_epi16(levelBias(v.leftLevel));
+  const __m512i rightBias = _mm512_set1_epi16(levelBias(v.rightLevel));
   const uint64_t blockStep = 32 * uint64_t(step);
   const __m512i blockFraction = _mm512_set1_epi16(int16_t(uint16_t(blockStep)));
   const uint32_t blockFractionStep = uint32_t(blockStep) << 16;
@@ -488,7 +496,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void mixVoiceWideBlocks(i
   __m512i pending = _mm512_setzero_si512();
   uint32_t filled = 0;
   auto addBlock = [&](__m512i w) __attribute__((target("avx512f,avx512bw,avx512vbmi"), always_inline)) {
-    addWideShares<Sides, Whole>(left, left + rightOffset, w, leftFactor, rightFactor);
+    addWideShares<Sides, Whole>(left, left + rightOffset, w, leftFactor, rightFactor, leftBias, rightBias);
     left += 32;
   };
   while (frames > 0 && active) {
