@@ -107,6 +107,37 @@ void WriteBehind::writeLoop() {
   }
 }
 
+namespace {
+
+// The two threads' writes go one at a time, the later one spinning for a while on the earlier's
+// end before it blocks: the file system takes writes to one file one at a time anyway, and a
+// writer waiting there soon sleeps and is woken through the hypervisor. That cost a render to
+// tmpfs a sixth of its time (APATHY 16.1 -> 13.5 ms, medians of 15; on disk the same or a little
+// less). A write of a piece takes tens of microseconds; the spin gives up after 200.
+class WritingTurn {
+ public:
+  explicit WritingTurn(std::mutex& m) : m_(m) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (!m_.try_lock()) {
+      if (std::chrono::steady_clock::now() > until) {
+        m_.lock();
+        return;
+      }
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+    }
+  }
+  ~WritingTurn() { m_.unlock(); }
+  WritingTurn(const WritingTurn&) = delete;
+  WritingTurn& operator=(const WritingTurn&) = delete;
+
+ private:
+  std::mutex& m_;
+};
+
+}  // namespace
+
 TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written)
     : bufferBytes_(bufferBytes), make_(std::move(make)), write_(std::move(write)), written_(std::move(written)) {}
 
@@ -146,7 +177,11 @@ void TakeTurns::takeTurns(uint64_t first, uint64_t stride) {
       turnPassed_.notify_all();
       if (stopping_) return;
     }
-    const bool ok = write_(buffer.get(), uint32_t(bytes), offset);
+    bool ok;
+    {
+      WritingTurn turn(writing_);
+      ok = write_(buffer.get(), uint32_t(bytes), offset);
+    }
     std::lock_guard lock(mutex_);
     if (!ok) {
       if (result_ == kDone) result_ = kWriteFailed;

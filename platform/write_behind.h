@@ -104,6 +104,7 @@ class TakeTurns {
   Written written_;
   std::mutex mutex_;
   std::condition_variable turnPassed_;
+  std::mutex writing_;  // held by the thread whose write is under way
   uint64_t turn_ = 0, made_ = 0, contiguous_ = 0;
   uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
   bool stopping_ = false;
