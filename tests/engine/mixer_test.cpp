@@ -259,6 +259,26 @@ TEST_F(MixerTest, BlockedVoiceGivesTheBytesOfTheArithmetic) {
   setVectorBits(512);
 }
 
+// Every level on each side, against the table, for every byte: the 32-frame blocks make the
+// shares of negative bytes through a bias that depends on the level.
+TEST_F(MixerTest, EveryLevelGivesTheTableShareOfEveryByte) {
+  std::vector<int> ramp(256);
+  for (int b = 0; b < 256; ++b) ramp[size_t(b)] = b;
+  selectOutputStage(true, true);  // one channel: each side's word is its sum times 256, nothing lost
+  for (int vectors : kVectorWays)
+    for (int level = 0; level <= 64; ++level) {
+      const int other = (level * 23 + 11) % 65;
+      setVectorBits(vectors);
+      std::vector<uint8_t> want(300 * outputFrameBytes()), got(want.size());
+      oneVoice(ramp, 0, 256, 0x10000, uint8_t(level), uint8_t(other));
+      referenceMix(want.data(), 300);
+      oneVoice(ramp, 0, 256, 0x10000, uint8_t(level), uint8_t(other));
+      mixFrames(got.data(), 300);
+      EXPECT_EQ(got, want) << "levels " << level << "/" << other << ", vectors " << vectors;
+    }
+  setVectorBits(512);
+}
+
 // The 16- and 8-bit stereo stages against their formulas for every sum N voices can make: voice 0
 // runs through all byte values, one a frame, and the others hold values that move the sums along.
 TEST_F(MixerTest, StereoStagesGiveEveryQuotient) {
