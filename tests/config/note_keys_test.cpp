@@ -1,6 +1,7 @@
 #include "config/note_keys.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -71,7 +72,8 @@ TEST(NoteKeys, TheFirstStartTakesTheStringForTheKeyboard) {
 }
 
 TEST(NoteKeys, TheSettingIsReadAndWrittenOnlyWhenSet) {
-  const std::string path = ::testing::TempDir() + "note_keys_by.ini";
+  // The process's own file: another run of the tests may be at the same place at the same time.
+  const std::string path = ::testing::TempDir() + "note_keys_by." + std::to_string(::getpid()) + ".ini";
   std::remove(path.c_str());
   config::Options o = config::defaultOptions(config::OptionsProgram::tracker);
   o.NoteKeysBy = "character";

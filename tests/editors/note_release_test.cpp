@@ -3,6 +3,7 @@
 #include "editors/note_release.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -25,8 +26,9 @@ class NoteReleaseTest : public EditorTest {
     EditorTest::SetUp();
     ASSERT_EQ(pitchTableInit(22050), kSongOk);
     platform::setAudioClock(&clock_);
-    // The silent device, from a driver file that is gone again once it is loaded.
-    const std::string driver = ::testing::TempDir() + "note_release_silent.drv";
+    // The silent device, from a driver file that is gone again once it is loaded. The file is
+    // this process's own: the tests run side by side, and one would remove the other's.
+    const std::string driver = ::testing::TempDir() + "note_release_silent." + std::to_string(::getpid()) + ".drv";
     const std::vector<uint8_t> bytes = driverfile::soundDriverImage(3, "silent", "Test");
     std::ofstream(driver, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     const int loaded = loadSoundDriver(driver.c_str());
