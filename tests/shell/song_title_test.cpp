@@ -1,5 +1,6 @@
 // The title that names the song and its unsaved changes, and the status line's word after a save.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -56,7 +57,10 @@ TEST_F(SongTitleTest, TheTitleNamesTheFileAndMarksUnsavedChanges) {
 TEST_F(SongTitleTest, TheTitleFollowsTheSongAndSaveSaysItWroteTheFile) {
   platform::frontEndSetTitleSource(songTitle);
   drawDesktop();
-  const fs::path file = fs::path(::testing::TempDir()) / "title_test.kvs";
+  // In a folder of this process's own: another run of the tests may save the same name.
+  const fs::path folder = fs::path(::testing::TempDir()) / ("title_test." + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path file = folder / "title_test.kvs";
   fs::remove(file);
   songFileName = file.string();
   songModified = true;
@@ -69,7 +73,7 @@ TEST_F(SongTitleTest, TheTitleFollowsTheSongAndSaveSaysItWroteTheFile) {
   const int last = platform::screenRows() - 1;
   EXPECT_NE(uitest::textAt(0, last, platform::screenColumns()).find("Saved " + file.string()), std::string::npos)
       << uitest::textAt(0, last, platform::screenColumns());
-  fs::remove(file);
+  fs::remove_all(folder);
 }
 
 }  // namespace
