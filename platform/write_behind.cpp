@@ -138,12 +138,13 @@ class WritingTurn {
 
 }  // namespace
 
-TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written)
-    : bufferBytes_(bufferBytes), make_(std::move(make)), write_(std::move(write)), written_(std::move(written)) {}
+TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written, int threads)
+    : bufferBytes_(bufferBytes), make_(std::move(make)), write_(std::move(write)), written_(std::move(written)),
+      threads_(threads) {}
 
 TakeTurns::Result TakeTurns::run(uint64_t& total) {
   std::thread other;
-  if (startQuietThread(other, [this] { takeTurns(1, 2); })) {
+  if (threads_ > 1 && startQuietThread(other, [this] { takeTurns(1, 2); })) {
     takeTurns(0, 2);
     other.join();
   } else {

@@ -83,7 +83,9 @@ class TakeTurns {
   // (one call at a time).
   using Written = std::function<void(uint64_t bytes)>;
 
-  TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written);
+  // `threads` 1 has this thread make and write every piece itself, as when no thread of its own
+  // can be started.
+  TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written written, int threads = 2);
   TakeTurns(const TakeTurns&) = delete;
   TakeTurns& operator=(const TakeTurns&) = delete;
 
@@ -102,6 +104,7 @@ class TakeTurns {
   Make make_;
   WriteAt write_;
   Written written_;
+  const int threads_;
   std::mutex mutex_;
   std::condition_variable turnPassed_;
   std::mutex writing_;  // held by the thread whose write is under way

@@ -139,10 +139,13 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
     const char* name;
     int failingWrite, failingMake;  // 1-based; 0 for none
     platform::TakeTurns::Result result;
+    int threads;
   };
-  const Case kCases[] = {{"all written", 0, 0, platform::TakeTurns::kDone},
-                         {"the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed},
-                         {"the ninth piece cannot be made", 0, 9, platform::TakeTurns::kMakeFailed}};
+  const Case kCases[] = {{"all written", 0, 0, platform::TakeTurns::kDone, 2},
+                         {"the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed, 2},
+                         {"the ninth piece cannot be made", 0, 9, platform::TakeTurns::kMakeFailed, 2},
+                         {"all written by one thread", 0, 0, platform::TakeTurns::kDone, 1},
+                         {"one thread, the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::mutex fileMutex;
@@ -169,7 +172,7 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
           file.replace(offset, bytes, reinterpret_cast<const char*>(data), bytes);
           return true;
         },
-        [&](uint64_t bytes) { contiguous.push_back(bytes); });
+        [&](uint64_t bytes) { contiguous.push_back(bytes); }, c.threads);
     uint64_t total = 0;
     EXPECT_EQ(turns.run(total), c.result);
     EXPECT_EQ(threadCountAfterJoin(threads), threads);
