@@ -190,11 +190,9 @@ class WaveSink : public RenderSink {
     writeback_.stop();
     if (owned_ && handle_ != platform::kNoFile) platform::fileClose(handle_);
   }
+  // In order: a stream, or a file written in place (neither is synced, so neither is hinted).
   bool write(const uint8_t* frames, uint32_t count) override {
-    const uint32_t bytes = count * frameBytes();
-    put(frames, bytes);
-    offset_ += bytes;
-    written(offset_ - kHeaderBytes);
+    put(frames, count * frameBytes());
     return ok_;
   }
   // A file (not a stream, not written in place) takes its frames at their places.
@@ -212,7 +210,7 @@ class WaveSink : public RenderSink {
   // sync waits only for the last of them.
   void written(uint64_t bytes) override {
     const int64_t end = int64_t(kHeaderBytes + bytes);
-    if (ok_ && synced_ && end - writtenBack_ >= kWritebackBytes) {
+    if (ok_ && end - writtenBack_ >= kWritebackBytes) {
       writeback_.reach(end);
       writtenBack_ = end;
     }
@@ -263,7 +261,6 @@ class WaveSink : public RenderSink {
     platform::fileStartWriteback(handle_, offset, bytes);
   }};
   static constexpr int64_t kWritebackBytes = 1 << 20;
-  int64_t offset_ = kHeaderBytes;  // where the next frames go
   int64_t writtenBack_ = 0;        // the bytes from the start handed to the writeback hints
   bool owned_, stream_, synced_;
   const RenderOptions& o_;
