@@ -127,6 +127,13 @@ void shellInOwnTerminal() {
   int columns = platform::screenColumns(), rows = platform::screenRows();
   std::vector<uint16_t> saved(saveAreaBytes(0, 0, columns - 1, rows - 1) / 2 + 1);
   saveArea(0, 0, columns - 1, rows - 1, saved.data());
+  // The font as well: the text mode set for the shell and back loads the font anew, and glyphs
+  // drawn since the start (the play screen's scope) would come back as the characters they
+  // replaced.
+  std::vector<uint8_t> glyphs(2 * 256 * platform::kGlyphHeight);
+  for (int g = 0; g < 512; ++g)
+    std::memcpy(&glyphs[size_t(g) * platform::kGlyphHeight], platform::fontGlyph(g / 256, g % 256),
+                platform::kGlyphHeight);
   platform::frontEndSuspend();
   setTextMode(25);
   writeText(0, 0, 0x07, "Type EXIT to return to Korvan386...", 80);
@@ -141,6 +148,11 @@ void shellInOwnTerminal() {
   int rc = platform::spawnAndWait({shellProgram()}, exitCode, options);
   setTextMode(34);
   setupFontAndColors();
+  for (int g = 0; g < 512; ++g) {
+    const uint8_t* before = &glyphs[size_t(g) * platform::kGlyphHeight];
+    if (std::memcmp(platform::fontGlyph(g / 256, g % 256), before, platform::kGlyphHeight) != 0)
+      platform::fontSetGlyph(g / 256, g % 256, before);
+  }
   platform::frontEndResume();
   mouseSetRange(0, 0, 1048, 264);
   restoreArea(saved.data());

@@ -17,6 +17,7 @@
 #include "engine/model/song.h"
 #include "formats/readers.h"
 #include "formats/recognize.h"
+#include "platform/text_screen.h"
 #include "platform/termination.h"
 #include "platform/window_requests.h"
 #include "shell/desktop.h"
@@ -339,6 +340,9 @@ TEST_F(FileCommandsTest, TheShellGetsTheScreenAndGivesItBack) {
   fs::permissions(script, fs::perms::owner_all);
   setenv("SHELL", script.c_str(), 1);
   writeText(5, 5, 0x1E, "before the shell", 16);
+  // A glyph drawn since the start (as the play screen's scope draws its own) comes back too.
+  const uint8_t drawn[platform::kGlyphHeight] = {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81};
+  platform::fontSetGlyph(1, 130, drawn);
   std::vector<uint16_t> before(platform::screenCells(), platform::screenCells() + 132 * 34);
   dosShellCommand(false);
   unsetenv("SHELL");
@@ -347,6 +351,7 @@ TEST_F(FileCommandsTest, TheShellGetsTheScreenAndGivesItBack) {
   ASSERT_EQ(platform::screenRows(), 34);
   std::vector<uint16_t> after(platform::screenCells(), platform::screenCells() + 132 * 34);
   EXPECT_EQ(after, before);
+  EXPECT_EQ(std::memcmp(platform::fontGlyph(1, 130), drawn, platform::kGlyphHeight), 0);
   // A shell that cannot be started says so.
   setenv("SHELL", (dir / "none").c_str(), 1);
   then([] {
