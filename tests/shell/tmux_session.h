@@ -22,10 +22,15 @@ class TerminalSession : public ::testing::Test {
     char pattern[] = "/tmp/korvan-tmux-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     dir_ = pattern;
-    socket_ = "korvan-test-" + std::to_string(getpid());
+    // The server's socket lives in the test's own folder: a process id can come round again in
+    // a long run, a folder made by mkdtemp cannot.
+    socket_ = dir_ + "/tmux.sock";
     // A driver that needs no sound card, so that no failure box comes first.
     std::ofstream(dir_ + "/KORVAN.INI") << "[Sound]\nDriver=silent.drv\n";
-    std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\n";
+    // The server stays up when a test ends its one session to start another: a new session that
+    // came while an emptied server was still going away would find it gone ("server exited
+    // unexpectedly").
+    std::ofstream(dir_ + "/tmux.conf") << "set -g remain-on-exit on\nset -g status off\nset -s exit-empty off\n";
     std::string out;
     if (tmux({"-V"}, out) != 0) GTEST_SKIP() << "tmux is not installed";
   }
@@ -37,7 +42,7 @@ class TerminalSession : public ::testing::Test {
     tmux({"list-panes", "-a", "-F", "#{pane_pid}"}, out);
     std::istringstream panes(out);
     for (std::string line; std::getline(panes, line);) {
-      if (line.empty()) continue;
+      if (line.empty() || line.find_first_not_of("0123456789") != std::string::npos) continue;
       const pid_t shell = pid_t(std::stol(line));
       programs.push_back(shell);
       std::ifstream children("/proc/" + line + "/task/" + line + "/children");
@@ -51,7 +56,7 @@ class TerminalSession : public ::testing::Test {
   }
   // Runs tmux on the test's own server; returns its exit code (-1 when it cannot start).
   int tmux(std::vector<std::string> args, std::string& out) {
-    args.insert(args.begin(), {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"});
+    args.insert(args.begin(), {"tmux", "-S", socket_, "-f", dir_ + "/tmux.conf"});
     return run(args, out);
   }
   // Runs a program to its end with its output in `out`; returns its exit code (-1 when it cannot
