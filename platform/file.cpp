@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -232,6 +234,11 @@ int fileClose(FileHandle handle) {
 void fileStartWriteback(FileHandle handle, int64_t offset, int64_t bytes) {
   // Only a hint: a file system that cannot do it writes at the sync instead.
   ::sync_file_range(handle, offset, bytes, SYNC_FILE_RANGE_WRITE);
+}
+
+bool fileInMemory(FileHandle handle) {
+  struct statfs fs {};
+  return ::fstatfs(handle, &fs) == 0 && (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
 }
 
 int lastFileError() { return gLastError; }

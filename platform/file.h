@@ -27,6 +27,8 @@ int fileClose(FileHandle handle);
 // Starts writing `bytes` bytes of the file from `offset` to the disk and returns without waiting,
 // so that a sync later has only what came after left to wait for.
 void fileStartWriteback(FileHandle handle, int64_t offset, int64_t bytes);
+// True when the open file lives in memory only (tmpfs, ramfs): it has no disk to write back to.
+bool fileInMemory(FileHandle handle);
 int fileDelete(const std::string& path);
 int fileRename(const std::string& from, const std::string& to);
 // True when `path` names a device, a pipe or a socket: a save writes straight into it, since a

@@ -143,19 +143,39 @@ TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written wri
       threads_(threads) {}
 
 TakeTurns::Result TakeTurns::run(uint64_t& total) {
+  std::unique_ptr<uint8_t[]> mine(new uint8_t[bufferBytes_]);
   std::thread other;
-  if (threads_ > 1 && startQuietThread(other, [this] { takeTurns(1, 2); })) {
-    takeTurns(0, 2);
-    other.join();
-  } else {
-    takeTurns(0, 1);
+  if (threads_ > 1) {
+    // The other thread's piece is allocated here: a first allocation there would set up a heap
+    // of its own for that thread, a few system calls before its first piece.
+    std::unique_ptr<uint8_t[]> theirs(new uint8_t[bufferBytes_]);
+    uint8_t* given = theirs.get();
+    if (startQuietThread(other, [this, given] {
+          std::unique_ptr<uint8_t[]> buffer(given);  // freed after the end is told, off the caller's way
+          takeTurns(buffer.get(), 1, 2);
+          std::lock_guard lock(mutex_);
+          otherDone_ = true;
+          turnPassed_.notify_all();
+        })) {
+      theirs.release();
+      takeTurns(mine.get(), 0, 2);
+      // Its last step here is telling its end; the rest of its ending (its stack given back, the
+      // system's end of the thread) goes on beside the caller's, which a join would wait for.
+      {
+        std::unique_lock lock(mutex_);
+        turnPassed_.wait(lock, [this] { return otherDone_; });
+      }
+      other.detach();
+      total = made_;
+      return result_;
+    }
   }
+  takeTurns(mine.get(), 0, 1);
   total = made_;
   return result_;
 }
 
-void TakeTurns::takeTurns(uint64_t first, uint64_t stride) {
-  std::unique_ptr<uint8_t[]> buffer(new uint8_t[bufferBytes_]);
+void TakeTurns::takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride) {
   for (uint64_t turn = first;; turn += stride) {
     uint64_t offset = 0;
     {
@@ -165,7 +185,7 @@ void TakeTurns::takeTurns(uint64_t first, uint64_t stride) {
       offset = made_;
     }
     // This thread's turn: nobody else makes a piece until it passes the turn on.
-    const int64_t bytes = make_(buffer.get());
+    const int64_t bytes = make_(buffer);
     {
       std::lock_guard lock(mutex_);
       if (bytes <= 0) {
@@ -181,7 +201,7 @@ void TakeTurns::takeTurns(uint64_t first, uint64_t stride) {
     bool ok;
     {
       WritingTurn turn(writing_);
-      ok = write_(buffer.get(), uint32_t(bytes), offset);
+      ok = write_(buffer, uint32_t(bytes), offset);
     }
     std::lock_guard lock(mutex_);
     if (!ok) {

@@ -91,14 +91,14 @@ class TakeTurns {
 
   enum Result { kDone, kMakeFailed, kWriteFailed };
   // Makes and writes pieces until make() says there is no more or fails, or a write fails; then
-  // waits for the other thread's last write and ends that thread. After a failure no piece is
+  // waits for the other thread's last write and lets that thread end. After a failure no piece is
   // begun and none is written (the other thread may end the piece it was making). `total` gets
   // the bytes made (all written, when kDone). When no thread can be started, this thread makes
   // and writes every piece itself.
   Result run(uint64_t& total);
 
  private:
-  void takeTurns(uint64_t first, uint64_t stride);
+  void takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride);
 
   const uint32_t bufferBytes_;
   Make make_;
@@ -110,7 +110,7 @@ class TakeTurns {
   std::mutex writing_;  // held by the thread whose write is under way
   uint64_t turn_ = 0, made_ = 0, contiguous_ = 0;
   uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
-  bool stopping_ = false;
+  bool stopping_ = false, otherDone_ = false;
   Result result_ = kDone;
 };
 

@@ -180,7 +180,9 @@ class WaveSink : public RenderSink {
  public:
   // `synced`: a file that is synced when done (not a device or a pipe written in place).
   WaveSink(platform::FileHandle handle, bool owned, bool stream, bool synced, const RenderOptions& o)
-      : handle_(handle), owned_(owned), stream_(stream), synced_(synced), o_(o) {
+      : handle_(handle), owned_(owned), stream_(stream), synced_(synced),
+        // A file in memory has no disk to send its pages to ahead of the sync.
+        hinted_(synced && handle != platform::kNoFile && !platform::fileInMemory(handle)), o_(o) {
     ok_ = handle_ != platform::kNoFile;
     uint8_t h[kHeaderBytes];
     header(h, kUnknownLength);  // patched by finish() unless streamed
@@ -210,7 +212,7 @@ class WaveSink : public RenderSink {
   // sync waits only for the last of them.
   void written(uint64_t bytes) override {
     const int64_t end = int64_t(kHeaderBytes + bytes);
-    if (ok_ && end - writtenBack_ >= kWritebackBytes) {
+    if (hinted_ && ok_ && end - writtenBack_ >= kWritebackBytes) {
       writeback_.reach(end);
       writtenBack_ = end;
     }
@@ -262,7 +264,7 @@ class WaveSink : public RenderSink {
   }};
   static constexpr int64_t kWritebackBytes = 1 << 20;
   int64_t writtenBack_ = 0;        // the bytes from the start handed to the writeback hints
-  bool owned_, stream_, synced_;
+  bool owned_, stream_, synced_, hinted_;
   const RenderOptions& o_;
   std::atomic<bool> ok_{false};  // set false by the threads that write at places as well
 };

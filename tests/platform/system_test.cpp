@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,6 +36,21 @@ std::vector<std::string> findAll(const std::string& pattern, uint8_t attributes,
   first = platform::findFirst(pattern, attributes, f);
   for (int rc = first; rc == 0; rc = platform::findNext(f)) names.push_back(f.name);
   return names;
+}
+
+// A file in memory (memfd files live where tmpfs files do) skips the writeback hints a render
+// gives a disk; a pipe and a closed handle are no such file.
+TEST(FileInMemory, MemoryFilesOnlyAreInMemory) {
+  const int memory = memfd_create("korvan-test", MFD_CLOEXEC);
+  ASSERT_GE(memory, 0);
+  EXPECT_TRUE(platform::fileInMemory(memory));
+  close(memory);
+  EXPECT_FALSE(platform::fileInMemory(memory));
+  int pipeEnds[2];
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  EXPECT_FALSE(platform::fileInMemory(pipeEnds[1]));
+  close(pipeEnds[0]);
+  close(pipeEnds[1]);
 }
 
 TEST(FindFiles, PatternsAttributesAndOrder) {
