@@ -1,7 +1,10 @@
 #include "platform/write_behind.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <signal.h>
 
+#include <cstring>
 #include <system_error>
 
 namespace platform {
@@ -142,34 +145,137 @@ TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written wri
     : bufferBytes_(bufferBytes), make_(std::move(make)), write_(std::move(write)), written_(std::move(written)),
       threads_(threads) {}
 
+// The other thread's end comes within about a write's time, and a thread that sleeps for it is
+// woken through the hypervisor, which can cost as much again: the caller looks on for a while
+// before it sleeps. (Looking on while the other thread makes a piece, on the other hand, slowed
+// the making down: the two processors may share one core.)
+void TakeTurns::waitForOther() {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+  for (int i = 0; !otherDone_.load(std::memory_order_acquire); ++i) {
+    if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+  }
+  std::unique_lock lock(mutex_);
+  otherEnded_.wait(lock, [this] { return otherDone_.load(); });
+}
+
+namespace {
+
+// The thread that takes turns with the callers of TakeTurns::run, and the two threads' pieces,
+// made by the first run and kept for the process. A thread started and ended for each run gave
+// back its stack and its piece while the caller finished the file, and each of those calls
+// stopped the caller's processor as well (the page tables of every thread of the process
+// change). Never destroyed: the thread waits on it until the process ends.
+class TurnHelper {
+ public:
+  // A new thread starts on its creator's processor, where it runs only when the creator waits
+  // (the creator of a render mostly does not): the helper is sent to the creator's other
+  // processors before it first runs, and once there it leaves its placing to the system again.
+  static void startElsewhere(std::thread& thread, const cpu_set_t& allowed) {
+    const int cpu = sched_getcpu();
+    if (cpu < 0 || !CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
+    cpu_set_t others = allowed;
+    CPU_CLR(cpu, &others);
+    pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+  }
+
+  static TurnHelper& get() {
+    static TurnHelper* helper = new TurnHelper;
+    return *helper;
+  }
+  // Takes the helper and its pieces for one run; false while another run has them.
+  bool take() {
+    std::lock_guard lock(mutex_);
+    if (taken_) return false;
+    taken_ = true;
+    return true;
+  }
+  void give() {
+    std::lock_guard lock(mutex_);
+    taken_ = false;
+  }
+  // Piece `which` (0 the caller's, 1 the helper's) of at least `bytes`, for the run that took the
+  // helper; `fresh` tells a piece just allocated, whose pages are not touched yet.
+  uint8_t* piece(int which, uint32_t bytes, bool& fresh) {
+    fresh = pieceBytes_[which] < bytes;
+    if (fresh) {
+      pieces_[which].reset(new uint8_t[bytes]);
+      pieceBytes_[which] = bytes;
+    }
+    return pieces_[which].get();
+  }
+  // Runs `job` on the helper's thread, started on the first call; false when no thread can be had.
+  bool start(std::function<void()> job) {
+    std::lock_guard lock(mutex_);
+    if (!started_) {
+      std::thread thread;
+      cpu_set_t allowed;
+      const bool placed = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
+      if (!startQuietThread(thread, [this, placed, allowed] {
+            if (placed) sched_setaffinity(0, sizeof allowed, &allowed);
+            serve();
+          }))
+        return false;
+      if (placed) startElsewhere(thread, allowed);
+      thread.detach();
+      started_ = true;
+    }
+    job_ = std::move(job);
+    jobCame_.notify_one();
+    return true;
+  }
+
+ private:
+  void serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      jobCame_.wait(lock, [this] { return bool(job_); });
+      std::function<void()> job = std::move(job_);
+      job_ = nullptr;
+      lock.unlock();
+      job();
+      job = nullptr;
+      lock.lock();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable jobCame_;
+  std::function<void()> job_;
+  bool started_ = false, taken_ = false;
+  std::unique_ptr<uint8_t[]> pieces_[2];
+  uint32_t pieceBytes_[2] = {0, 0};
+};
+
+}  // namespace
+
 TakeTurns::Result TakeTurns::run(uint64_t& total) {
-  std::unique_ptr<uint8_t[]> mine(new uint8_t[bufferBytes_]);
-  std::thread other;
-  if (threads_ > 1) {
-    // The other thread's piece is allocated here: a first allocation there would set up a heap
-    // of its own for that thread, a few system calls before its first piece.
-    std::unique_ptr<uint8_t[]> theirs(new uint8_t[bufferBytes_]);
-    uint8_t* given = theirs.get();
-    if (startQuietThread(other, [this, given] {
-          std::unique_ptr<uint8_t[]> buffer(given);  // freed after the end is told, off the caller's way
-          takeTurns(buffer.get(), 1, 2);
+  TurnHelper& helper = TurnHelper::get();
+  if (threads_ > 1 && helper.take()) {
+    bool ignored = false, touch = false;
+    uint8_t* mine = helper.piece(0, bufferBytes_, ignored);
+    uint8_t* theirs = helper.piece(1, bufferBytes_, touch);
+    if (helper.start([this, theirs, touch] {
+          // A new piece's pages are touched while the caller makes the first piece, not in this
+          // thread's first turn, where the caller's first write would wait for them.
+          if (touch) std::memset(theirs, 0, bufferBytes_);
+          takeTurns(theirs, 1, 2);
+          // The last step here: the caller may end the run (and this object) once it is told.
           std::lock_guard lock(mutex_);
           otherDone_ = true;
-          turnPassed_.notify_all();
+          otherEnded_.notify_all();
         })) {
-      theirs.release();
-      takeTurns(mine.get(), 0, 2);
-      // Its last step here is telling its end; the rest of its ending (its stack given back, the
-      // system's end of the thread) goes on beside the caller's, which a join would wait for.
-      {
-        std::unique_lock lock(mutex_);
-        turnPassed_.wait(lock, [this] { return otherDone_; });
-      }
-      other.detach();
+      takeTurns(mine, 0, 2);
+      waitForOther();
+      helper.give();
       total = made_;
       return result_;
     }
+    helper.give();
   }
+  std::unique_ptr<uint8_t[]> mine(new uint8_t[bufferBytes_]);
   takeTurns(mine.get(), 0, 1);
   total = made_;
   return result_;
@@ -177,6 +283,9 @@ TakeTurns::Result TakeTurns::run(uint64_t& total) {
 
 void TakeTurns::takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride) {
   for (uint64_t turn = first;; turn += stride) {
+    // The pieces are made by the two threads in turn. (Given to whichever thread came for it
+    // first, the next piece mostly went to the thread that had just written, before the other,
+    // asleep, was woken.)
     uint64_t offset = 0;
     {
       std::unique_lock lock(mutex_);
@@ -184,7 +293,6 @@ void TakeTurns::takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride) {
       if (stopping_) return;
       offset = made_;
     }
-    // This thread's turn: nobody else makes a piece until it passes the turn on.
     const int64_t bytes = make_(buffer);
     {
       std::lock_guard lock(mutex_);

@@ -8,6 +8,7 @@
 // Waking a thread costs several microseconds on the waker's side and tens before the other runs
 // (more on a virtual machine), so the two sides hand over half the ring at a time, and writes
 // that are quicker than a wake-up (the null device) stay on the producer's thread.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -66,7 +67,8 @@ class WriteBehind {
   std::thread thread_;
 };
 
-// Two threads, the caller's and one of its own, take turns at making the pieces of a file, and
+// Two threads, the caller's and a helper kept for the process (started by the first run, and
+// kept with both threads' pieces), take turns at making the pieces of a file, and
 // each writes the piece it made at its place in the file while the other makes the next. The
 // making runs in order, one piece at a time, and passes between the threads with what it keeps
 // (the mutex that passes the turn orders it); each piece is written from the cache of the
@@ -91,14 +93,16 @@ class TakeTurns {
 
   enum Result { kDone, kMakeFailed, kWriteFailed };
   // Makes and writes pieces until make() says there is no more or fails, or a write fails; then
-  // waits for the other thread's last write and lets that thread end. After a failure no piece is
+  // waits for the other thread's last write. After a failure no piece is
   // begun and none is written (the other thread may end the piece it was making). `total` gets
-  // the bytes made (all written, when kDone). When no thread can be started, this thread makes
-  // and writes every piece itself.
+  // the bytes made (all written, when kDone). When no thread can be started, or another run has
+  // the helper, this thread makes and writes every piece itself.
   Result run(uint64_t& total);
 
  private:
   void takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride);
+  // Waits until the helper has ended its part of the run.
+  void waitForOther();
 
   const uint32_t bufferBytes_;
   Make make_;
@@ -106,11 +110,12 @@ class TakeTurns {
   Written written_;
   const int threads_;
   std::mutex mutex_;
-  std::condition_variable turnPassed_;
+  std::condition_variable turnPassed_, otherEnded_;
   std::mutex writing_;  // held by the thread whose write is under way
   uint64_t turn_ = 0, made_ = 0, contiguous_ = 0;
   uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
-  bool stopping_ = false, otherDone_ = false;
+  bool stopping_ = false;
+  std::atomic<bool> otherDone_{false};  // set (with mutex_ held) as the helper's last step
   Result result_ = kDone;
 };
 

@@ -134,7 +134,9 @@ TEST(WriteBehind, TheDestructorWritesWhatWasHandedOver) {
 // making (the other thread may finish the piece it was making, but writes nothing more), and no
 // thread is left on any way out.
 TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
+  // The helper is started by the first run that takes turns and kept for the runs after it.
   const std::size_t threads = threadCount();
+  std::size_t withHelper = 0;
   struct Case {
     const char* name;
     int failingWrite, failingMake;  // 1-based; 0 for none
@@ -175,7 +177,9 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
         [&](uint64_t bytes) { contiguous.push_back(bytes); }, c.threads);
     uint64_t total = 0;
     EXPECT_EQ(turns.run(total), c.result);
-    EXPECT_EQ(threadCountAfterJoin(threads), threads);
+    if (c.threads > 1 && withHelper == 0) withHelper = threadCount();
+    EXPECT_EQ(threadCount(), withHelper ? withHelper : threads);
+    EXPECT_LE(withHelper, threads + 1);
     EXPECT_LE(madeAfterFailure, 1);
     EXPECT_TRUE(std::is_sorted(contiguous.begin(), contiguous.end()));
     if (c.result == platform::TakeTurns::kDone) {
@@ -189,6 +193,56 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
       // Nothing after the failure is written: the file holds at most the pieces made before it.
       EXPECT_LT(writes, 12);
       EXPECT_LT(made, 12);
+    }
+  }
+}
+
+// Two runs at once (the second finds the helper taken and makes its pieces alone) both write
+// every piece at its place; the helper is free again for a run after them.
+TEST(TakeTurns, TwoRunsAtOnceBothWriteEverything) {
+  struct Run {
+    std::string file = std::string(200 * 500, '\0');
+    std::mutex fileMutex;
+    int made = 0;
+    uint64_t total = 0;
+    platform::TakeTurns::Result result = platform::TakeTurns::kMakeFailed;
+    void go() {
+      platform::TakeTurns turns(
+          512,
+          [this](uint8_t* buffer) -> int64_t {
+            if (made == 100) return 0;
+            const std::string p = piece(made++);
+            std::memcpy(buffer, p.data(), p.size());
+            // Slow enough that the two runs overlap.
+            std::this_thread::sleep_for(microseconds(20));
+            return int64_t(p.size());
+          },
+          [this](const uint8_t* data, uint32_t bytes, uint64_t offset) {
+            std::lock_guard lock(fileMutex);
+            file.replace(offset, bytes, reinterpret_cast<const char*>(data), bytes);
+            return true;
+          },
+          [](uint64_t) {});
+      result = turns.run(total);
+    }
+  };
+  std::string expected;
+  for (int i = 0; i < 100; ++i) expected += piece(i);
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round == 0 ? "side by side" : "one after the other");
+    Run a, b;
+    if (round == 0) {
+      std::thread other([&] { b.go(); });
+      a.go();
+      other.join();
+    } else {
+      a.go();
+      b.go();
+    }
+    for (Run* r : {&a, &b}) {
+      EXPECT_EQ(r->result, platform::TakeTurns::kDone);
+      EXPECT_EQ(r->total, expected.size());
+      EXPECT_EQ(r->file.substr(0, r->total), expected);
     }
   }
 }
