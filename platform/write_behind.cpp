@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
 
 #include <cstring>
 #include <system_error>
@@ -163,24 +164,14 @@ void TakeTurns::waitForOther() {
 
 namespace {
 
-// The thread that takes turns with the callers of TakeTurns::run, and the two threads' pieces,
-// made by the first run and kept for the process. A thread started and ended for each run gave
-// back its stack and its piece while the caller finished the file, and each of those calls
-// stopped the caller's processor as well (the page tables of every thread of the process
-// change). Never destroyed: the thread waits on it until the process ends.
+// The two threads' pieces and the helper's stack, made by the first run and kept for the
+// process, and the helper thread of each run. Given back after every run, the stack and the
+// helper's piece went while the caller finished its file, and each of those calls stopped the
+// caller's processor as well (the page tables of every thread of the process change); the thread
+// itself ends on its own once its part is done, so that the process need not wake it to end.
+// Never destroyed: a helper may still be ending on its stack when the process ends.
 class TurnHelper {
  public:
-  // A new thread starts on its creator's processor, where it runs only when the creator waits
-  // (the creator of a render mostly does not): the helper is sent to the creator's other
-  // processors before it first runs, and once there it leaves its placing to the system again.
-  static void startElsewhere(std::thread& thread, const cpu_set_t& allowed) {
-    const int cpu = sched_getcpu();
-    if (cpu < 0 || !CPU_ISSET(cpu, &allowed) || CPU_COUNT(&allowed) < 2) return;
-    cpu_set_t others = allowed;
-    CPU_CLR(cpu, &others);
-    pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
-  }
-
   static TurnHelper& get() {
     static TurnHelper* helper = new TurnHelper;
     return *helper;
@@ -206,45 +197,72 @@ class TurnHelper {
     }
     return pieces_[which].get();
   }
-  // Runs `job` on the helper's thread, started on the first call; false when no thread can be had.
+  // Starts the helper thread of a run with `job`; false when no thread can be had.
   bool start(std::function<void()> job) {
     std::lock_guard lock(mutex_);
-    if (!started_) {
-      std::thread thread;
-      cpu_set_t allowed;
-      const bool placed = sched_getaffinity(0, sizeof allowed, &allowed) == 0;
-      if (!startQuietThread(thread, [this, placed, allowed] {
-            if (placed) sched_setaffinity(0, sizeof allowed, &allowed);
-            serve();
-          }))
-        return false;
-      if (placed) startElsewhere(thread, allowed);
-      thread.detach();
-      started_ = true;
+    // The last run's thread ended long ago (it told its end before that run ended): its stack
+    // is free again.
+    if (running_) pthread_join(thread_, nullptr);
+    running_ = false;
+    if (!stack_) {
+      void* p = ::mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+      if (p == MAP_FAILED) return false;
+      ::mprotect(p, kGuardBytes, PROT_NONE);  // a stack that overflows stops at its guard
+      stack_ = static_cast<uint8_t*>(p);
     }
     job_ = std::move(job);
-    jobCame_.notify_one();
-    return true;
+    state_.store(kPending);
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_attr_setstack(&attr, stack_ + kGuardBytes, kStackBytes - kGuardBytes);
+    // A new thread starts on its creator's processor, where it runs only when the creator waits
+    // (the creator of a render mostly does not): the helper starts on the creator's other
+    // processors, and once there it leaves its placing to the system again.
+    placed_ = sched_getaffinity(0, sizeof allowed_, &allowed_) == 0;
+    const int cpu = sched_getcpu();
+    if (placed_ && cpu >= 0 && CPU_ISSET(cpu, &allowed_) && CPU_COUNT(&allowed_) > 1) {
+      cpu_set_t others = allowed_;
+      CPU_CLR(cpu, &others);
+      pthread_attr_setaffinity_np(&attr, sizeof others, &others);
+    } else {
+      placed_ = false;
+    }
+    // The signals a user sends stay with the thread that started it, whose handlers (removing
+    // the temporary files) then run between its own steps as they did without the helper.
+    sigset_t blocked, old;
+    sigemptyset(&blocked);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old);
+    running_ = pthread_create(&thread_, &attr, &TurnHelper::body, this) == 0;
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    pthread_attr_destroy(&attr);
+    return running_;
+  }
+  // Takes back the job of start() if the thread has not begun it; false once it has.
+  bool withdraw() {
+    int pending = kPending;
+    return state_.compare_exchange_strong(pending, kWithdrawn);
   }
 
  private:
-  void serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      jobCame_.wait(lock, [this] { return bool(job_); });
-      std::function<void()> job = std::move(job_);
-      job_ = nullptr;
-      lock.unlock();
-      job();
-      job = nullptr;
-      lock.lock();
-    }
+  static constexpr std::size_t kStackBytes = std::size_t(1) << 20, kGuardBytes = 4096;
+  enum { kPending, kBegun, kWithdrawn };
+
+  static void* body(void* self) {
+    auto* helper = static_cast<TurnHelper*>(self);
+    if (helper->placed_) sched_setaffinity(0, sizeof helper->allowed_, &helper->allowed_);
+    int pending = kPending;
+    if (helper->state_.compare_exchange_strong(pending, kBegun)) helper->job_();
+    return nullptr;
   }
 
   std::mutex mutex_;
-  std::condition_variable jobCame_;
-  std::function<void()> job_;
-  bool started_ = false, taken_ = false;
+  bool taken_ = false, running_ = false, placed_ = false;
+  pthread_t thread_{};
+  cpu_set_t allowed_{};
+  uint8_t* stack_ = nullptr;
+  std::function<void()> job_;  // the running thread's; replaced only after it is joined
+  std::atomic<int> state_{kPending};
   std::unique_ptr<uint8_t[]> pieces_[2];
   uint32_t pieceBytes_[2] = {0, 0};
 };
@@ -261,14 +279,15 @@ TakeTurns::Result TakeTurns::run(uint64_t& total) {
           // A new piece's pages are touched while the caller makes the first piece, not in this
           // thread's first turn, where the caller's first write would wait for them.
           if (touch) std::memset(theirs, 0, bufferBytes_);
-          takeTurns(theirs, 1, 2);
+          takeTurns(theirs, true);
           // The last step here: the caller may end the run (and this object) once it is told.
           std::lock_guard lock(mutex_);
           otherDone_ = true;
           otherEnded_.notify_all();
         })) {
-      takeTurns(mine, 0, 2);
-      waitForOther();
+      takeTurns(mine, false);
+      // A short run can end before the helper has begun its part: then it is not waited for.
+      if (!helper.withdraw()) waitForOther();
       helper.give();
       total = made_;
       return result_;
@@ -276,22 +295,31 @@ TakeTurns::Result TakeTurns::run(uint64_t& total) {
     helper.give();
   }
   std::unique_ptr<uint8_t[]> mine(new uint8_t[bufferBytes_]);
-  takeTurns(mine.get(), 0, 1);
+  takeTurns(mine.get(), false);
   total = made_;
   return result_;
 }
 
-void TakeTurns::takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride) {
-  for (uint64_t turn = first;; turn += stride) {
-    // The pieces are made by the two threads in turn. (Given to whichever thread came for it
-    // first, the next piece mostly went to the thread that had just written, before the other,
-    // asleep, was woken.)
+bool TakeTurns::isTurnOf(bool helper) const {
+  if (helperFrom_ == kNever || turn_ < helperFrom_) return !helper;
+  return ((turn_ - helperFrom_) % 2 == 0) == helper;
+}
+
+void TakeTurns::takeTurns(uint8_t* buffer, bool helper) {
+  for (;;) {
+    // The caller makes the pieces alone until the helper comes (a new thread needs a while to
+    // start, and its first piece meets cold caches); from then on the two make them in turn, the
+    // helper beginning with the next piece nobody is making yet. (Given to whichever thread came
+    // for it first, the next piece mostly went to the thread that had just written, before the
+    // other, asleep, was woken.)
     uint64_t offset = 0;
     {
       std::unique_lock lock(mutex_);
-      turnPassed_.wait(lock, [&] { return turn_ == turn || stopping_; });
+      if (helper && helperFrom_ == kNever) helperFrom_ = making_ ? turn_ + 1 : turn_;
+      turnPassed_.wait(lock, [&] { return isTurnOf(helper) || stopping_; });
       if (stopping_) return;
       offset = made_;
+      making_ = true;
     }
     const int64_t bytes = make_(buffer);
     {
@@ -303,6 +331,7 @@ void TakeTurns::takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride) {
         made_ += uint64_t(bytes);
         ++turn_;
       }
+      making_ = false;
       turnPassed_.notify_all();
       if (stopping_) return;
     }

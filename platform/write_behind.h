@@ -100,7 +100,10 @@ class TakeTurns {
   Result run(uint64_t& total);
 
  private:
-  void takeTurns(uint8_t* buffer, uint64_t first, uint64_t stride);
+  // Makes and writes pieces as the caller's thread or as the helper's.
+  void takeTurns(uint8_t* buffer, bool helper);
+  // Whether the turn is the helper's (helper) or the caller's (with mutex_ held).
+  bool isTurnOf(bool helper) const;
   // Waits until the helper has ended its part of the run.
   void waitForOther();
 
@@ -112,7 +115,10 @@ class TakeTurns {
   std::mutex mutex_;
   std::condition_variable turnPassed_, otherEnded_;
   std::mutex writing_;  // held by the thread whose write is under way
+  static constexpr uint64_t kNever = ~uint64_t(0);
   uint64_t turn_ = 0, made_ = 0, contiguous_ = 0;
+  uint64_t helperFrom_ = kNever;  // the first turn the helper takes, once it has come
+  bool making_ = false;           // a piece is being made
   uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
   bool stopping_ = false;
   std::atomic<bool> otherDone_{false};  // set (with mutex_ held) as the helper's last step

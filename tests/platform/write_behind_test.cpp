@@ -134,20 +134,21 @@ TEST(WriteBehind, TheDestructorWritesWhatWasHandedOver) {
 // making (the other thread may finish the piece it was making, but writes nothing more), and no
 // thread is left on any way out.
 TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
-  // The helper is started by the first run that takes turns and kept for the runs after it.
   const std::size_t threads = threadCount();
-  std::size_t withHelper = 0;
   struct Case {
     const char* name;
     int failingWrite, failingMake;  // 1-based; 0 for none
     platform::TakeTurns::Result result;
     int threads;
+    int pieces = 100;  // a run ends before the helper has begun when it is short
   };
   const Case kCases[] = {{"all written", 0, 0, platform::TakeTurns::kDone, 2},
                          {"the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed, 2},
                          {"the ninth piece cannot be made", 0, 9, platform::TakeTurns::kMakeFailed, 2},
                          {"all written by one thread", 0, 0, platform::TakeTurns::kDone, 1},
-                         {"one thread, the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed, 1}};
+                         {"one thread, the seventh write fails", 7, 0, platform::TakeTurns::kWriteFailed, 1},
+                         {"nothing to make", 0, 0, platform::TakeTurns::kDone, 2, 0},
+                         {"one piece", 0, 0, platform::TakeTurns::kDone, 2, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     std::mutex fileMutex;
@@ -159,7 +160,7 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
         512,
         [&](uint8_t* buffer) -> int64_t {
           if (failed) ++madeAfterFailure;
-          if (made == 100) return 0;
+          if (made == c.pieces) return 0;
           if (++made == c.failingMake) return -1;
           const std::string p = piece(made - 1);
           std::memcpy(buffer, p.data(), p.size());
@@ -177,18 +178,15 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
         [&](uint64_t bytes) { contiguous.push_back(bytes); }, c.threads);
     uint64_t total = 0;
     EXPECT_EQ(turns.run(total), c.result);
-    if (c.threads > 1 && withHelper == 0) withHelper = threadCount();
-    EXPECT_EQ(threadCount(), withHelper ? withHelper : threads);
-    EXPECT_LE(withHelper, threads + 1);
+    EXPECT_EQ(threadCountAfterJoin(threads), threads);
     EXPECT_LE(madeAfterFailure, 1);
     EXPECT_TRUE(std::is_sorted(contiguous.begin(), contiguous.end()));
     if (c.result == platform::TakeTurns::kDone) {
       std::string expected;
-      for (int i = 0; i < 100; ++i) expected += piece(i);
+      for (int i = 0; i < c.pieces; ++i) expected += piece(i);
       EXPECT_EQ(total, expected.size());
       EXPECT_EQ(file.substr(0, total), expected);
-      ASSERT_FALSE(contiguous.empty());
-      EXPECT_EQ(contiguous.back(), total);
+      EXPECT_EQ(contiguous.empty() ? 0 : contiguous.back(), total);
     } else {
       // Nothing after the failure is written: the file holds at most the pieces made before it.
       EXPECT_LT(writes, 12);
@@ -198,7 +196,7 @@ TEST(TakeTurns, PiecesLandAtTheirPlacesAndFailuresStopTheMaking) {
 }
 
 // Two runs at once (the second finds the helper taken and makes its pieces alone) both write
-// every piece at its place; the helper is free again for a run after them.
+// every piece at its place; the helper is free again for a run after them, and no thread is left.
 TEST(TakeTurns, TwoRunsAtOnceBothWriteEverything) {
   struct Run {
     std::string file = std::string(200 * 500, '\0');
@@ -226,6 +224,7 @@ TEST(TakeTurns, TwoRunsAtOnceBothWriteEverything) {
       result = turns.run(total);
     }
   };
+  const std::size_t threads = threadCount();
   std::string expected;
   for (int i = 0; i < 100; ++i) expected += piece(i);
   for (int round = 0; round < 2; ++round) {
@@ -239,6 +238,7 @@ TEST(TakeTurns, TwoRunsAtOnceBothWriteEverything) {
       a.go();
       b.go();
     }
+    EXPECT_EQ(threadCountAfterJoin(threads), threads);
     for (Run* r : {&a, &b}) {
       EXPECT_EQ(r->result, platform::TakeTurns::kDone);
       EXPECT_EQ(r->total, expected.size());

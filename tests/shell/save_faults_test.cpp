@@ -397,9 +397,7 @@ TEST_F(SaveFaultTest, ARenderThatFillsTheDiskStopsThere) {
     EXPECT_EQ(rc, 1);
     EXPECT_NE(said.find("No space left on device"), std::string::npos) << said;
     EXPECT_TRUE(fs::is_empty(dir));
-    // The helper that takes turns at mixing a WAVE file is kept for the process; nothing else
-    // is left running.
-    EXPECT_LE(threadsAfterJoin(before + 1), before + 1);
+    EXPECT_EQ(threadsAfterJoin(before), before);
     unmountSmallDisk();
   }
   makeSong();
