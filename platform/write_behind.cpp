@@ -146,20 +146,12 @@ TakeTurns::TakeTurns(uint32_t bufferBytes, Make make, WriteAt write, Written wri
     : bufferBytes_(bufferBytes), make_(std::move(make)), write_(std::move(write)), written_(std::move(written)),
       threads_(threads) {}
 
-// The other thread's end comes within about a write's time, and a thread that sleeps for it is
-// woken through the hypervisor, which can cost as much again: the caller looks on for a while
-// before it sleeps. (Looking on while the other thread makes a piece, on the other hand, slowed
-// the making down: the two processors may share one core.)
+// (Looking on for the helper's end for a while before sleeping, as the writes' turn does, made
+// no difference on tmpfs and cost a render to disk up to a fifth: the looking on takes a
+// processor the disk's own work may want.)
 void TakeTurns::waitForOther() {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-  for (int i = 0; !otherDone_.load(std::memory_order_acquire); ++i) {
-    if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-  }
   std::unique_lock lock(mutex_);
-  otherEnded_.wait(lock, [this] { return otherDone_.load(); });
+  otherEnded_.wait(lock, [this] { return otherDone_; });
 }
 
 namespace {

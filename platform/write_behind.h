@@ -121,7 +121,7 @@ class TakeTurns {
   bool making_ = false;           // a piece is being made
   uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
   bool stopping_ = false;
-  std::atomic<bool> otherDone_{false};  // set (with mutex_ held) as the helper's last step
+  bool otherDone_ = false;  // set as the helper's last step
   Result result_ = kDone;
 };
 
