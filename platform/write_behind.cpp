@@ -307,7 +307,22 @@ void TakeTurns::takeTurns(uint8_t* buffer, bool helper) {
     uint64_t offset = 0;
     {
       std::unique_lock lock(mutex_);
-      if (helper && helperFrom_ == kNever) helperFrom_ = making_ ? turn_ + 1 : turn_;
+      const bool first = helper && helperFrom_ == kNever;
+      if (first) helperFrom_ = making_ ? turn_ + 1 : turn_;
+      if (first && !isTurnOf(helper) && !stopping_) {
+        // The helper's first turn comes within a piece's making: it looks on for it rather than
+        // sleep, as a thread woken through the hypervisor comes late. (Looking on for every turn
+        // slowed the making down: the two processors may share one core.)
+        lock.unlock();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        for (int i = 0; !passed_.load(std::memory_order_acquire); ++i) {
+          if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
+#if defined(__x86_64__) || defined(__i386__)
+          __builtin_ia32_pause();
+#endif
+        }
+        lock.lock();
+      }
       turnPassed_.wait(lock, [&] { return isTurnOf(helper) || stopping_; });
       if (stopping_) return;
       offset = made_;
@@ -324,6 +339,7 @@ void TakeTurns::takeTurns(uint8_t* buffer, bool helper) {
         ++turn_;
       }
       making_ = false;
+      passed_.store(true, std::memory_order_release);
       turnPassed_.notify_all();
       if (stopping_) return;
     }
