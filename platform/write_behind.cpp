@@ -4,7 +4,6 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <system_error>
@@ -113,17 +112,6 @@ void WriteBehind::writeLoop() {
 }
 
 namespace {
-
-// Gives the pages of a new piece at once, which costs less than a fault for each page as the
-// piece is first made; where the system cannot, they come as the piece is made.
-void touchPages(uint8_t* piece, uint32_t bytes) {
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-  const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-  const uintptr_t from = uintptr_t(piece) & ~(page - 1), to = (uintptr_t(piece) + bytes + page - 1) & ~(page - 1);
-  ::madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-}
 
 // The two threads' writes go one at a time, the later one spinning for a while on the earlier's
 // end before it blocks: the file system takes writes to one file one at a time anyway, and a
@@ -276,14 +264,13 @@ class TurnHelper {
 TakeTurns::Result TakeTurns::run(uint64_t& total) {
   TurnHelper& helper = TurnHelper::get();
   if (threads_ > 1 && helper.take()) {
-    bool fresh = false, touch = false;
-    uint8_t* mine = helper.piece(0, bufferBytes_, fresh);
-    if (fresh) touchPages(mine, bufferBytes_);
+    bool ignored = false, touch = false;
+    uint8_t* mine = helper.piece(0, bufferBytes_, ignored);
     uint8_t* theirs = helper.piece(1, bufferBytes_, touch);
     if (helper.start([this, theirs, touch] {
           // A new piece's pages are touched while the caller makes the first piece, not in this
           // thread's first turn, where the caller's first write would wait for them.
-          if (touch) touchPages(theirs, bufferBytes_);
+          if (touch) std::memset(theirs, 0, bufferBytes_);
           takeTurns(theirs, true);
           // The last step here: the caller may end the run (and this object) once it is told.
           std::lock_guard lock(mutex_);
