@@ -39,11 +39,34 @@ bool startQuietThread(std::thread& thread, Body body) {
   return started;
 }
 
+// A new thread starts on its creator's processor, where it runs only when the creator waits,
+// and the creator of a render mostly does not. The processors this thread may use (`allowed`)
+// and those of them other than the one it runs on (`others`); false when there are no others.
+bool otherProcessors(cpu_set_t& allowed, cpu_set_t& others) {
+  const int cpu = sched_getcpu();
+  if (cpu < 0 || sched_getaffinity(0, sizeof allowed, &allowed) != 0 || !CPU_ISSET(cpu, &allowed) ||
+      CPU_COUNT(&allowed) < 2)
+    return false;
+  others = allowed;
+  CPU_CLR(cpu, &others);
+  return true;
+}
+
+// A thread that does little (the writeback hints, the writer of a stream) is kept off its
+// creator's processor for good.
+void keepOffThisProcessor(std::thread& thread) {
+  cpu_set_t allowed, others;
+  if (otherProcessors(allowed, others)) pthread_setaffinity_np(thread.native_handle(), sizeof others, &others);
+}
+
 }  // namespace
 
 void WriteBehind::startThread() {
   // No thread to be had: the writing stays in place.
-  if (!startQuietThread(thread_, [this] { writeLoop(); })) inPlaceOnly_ = true;
+  if (startQuietThread(thread_, [this] { writeLoop(); }))
+    keepOffThisProcessor(thread_);
+  else
+    inPlaceOnly_ = true;
 }
 
 uint8_t* WriteBehind::buffer() {
@@ -207,18 +230,11 @@ class TurnHelper {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return false;
     pthread_attr_setstack(&attr, stack_ + kGuardBytes, kStackBytes - kGuardBytes);
-    // A new thread starts on its creator's processor, where it runs only when the creator waits
-    // (the creator of a render mostly does not): the helper starts on the creator's other
-    // processors, and once there it leaves its placing to the system again.
-    placed_ = sched_getaffinity(0, sizeof allowed_, &allowed_) == 0;
-    const int cpu = sched_getcpu();
-    if (placed_ && cpu >= 0 && CPU_ISSET(cpu, &allowed_) && CPU_COUNT(&allowed_) > 1) {
-      cpu_set_t others = allowed_;
-      CPU_CLR(cpu, &others);
-      pthread_attr_setaffinity_np(&attr, sizeof others, &others);
-    } else {
-      placed_ = false;
-    }
+    // The helper starts on the creator's other processors (see otherProcessors), and once
+    // there it leaves its placing to the system again.
+    cpu_set_t others;
+    placed_ = otherProcessors(allowed_, others);
+    if (placed_) pthread_attr_setaffinity_np(&attr, sizeof others, &others);
     // The signals a user sends stay with the thread that started it, whose handlers (removing
     // the temporary files) then run between its own steps as they did without the helper.
     sigset_t blocked, old;
@@ -377,9 +393,12 @@ void WritebackHints::reach(int64_t upTo) {
     std::lock_guard lock(mutex_);
     if (upTo <= reached_) return;
     reached_ = upTo;
-    if (!inPlace_ && !thread_.joinable() && !stopping_ &&
-        !startQuietThread(thread_, [this] { run(); }))
-      inPlace_ = true;
+    if (!inPlace_ && !thread_.joinable() && !stopping_) {
+      if (startQuietThread(thread_, [this] { run(); }))
+        keepOffThisProcessor(thread_);
+      else
+        inPlace_ = true;
+    }
     if (!inPlace_ && !stopping_) {
       changed_.notify_one();
       return;
