@@ -67,9 +67,9 @@ class WriteBehind {
   std::thread thread_;
 };
 
-// Two threads, the caller's and a helper kept for the process (started by the first run, and
-// kept with both threads' pieces), take turns at making the pieces of a file, and
-// each writes the piece it made at its place in the file while the other makes the next. The
+// Two threads, the caller's and a helper started for the run (on a stack kept for the process,
+// with both threads' pieces), take turns at making the pieces of a file, and each writes the
+// piece it made at its place in the file while the other makes the next. The
 // making runs in order, one piece at a time, and passes between the threads with what it keeps
 // (the mutex that passes the turn orders it); each piece is written from the cache of the
 // processor that made it. A writer thread fed by a ring (WriteBehind) reads every byte from the
@@ -93,8 +93,8 @@ class TakeTurns {
 
   enum Result { kDone, kMakeFailed, kWriteFailed };
   // Makes and writes pieces until make() says there is no more or fails, or a write fails; then
-  // waits for the other thread's last write. After a failure no piece is
-  // begun and none is written (the other thread may end the piece it was making). `total` gets
+  // waits for the other thread's last write. After a failure no piece is begun and none is
+  // written (the other thread may end the piece it was making). `total` gets
   // the bytes made (all written, when kDone). When no thread can be started, or another run has
   // the helper, this thread makes and writes every piece itself.
   Result run(uint64_t& total);
