@@ -19,7 +19,8 @@ namespace platform {
 
 namespace {
 
-// Set by the threads that write a render beside the main one as well (read after they are joined).
+// Set by the threads that write a render beside the main one as well (read after they have told
+// the main one their end).
 std::atomic<int> gLastError{0};
 
 int dosError(int err) {

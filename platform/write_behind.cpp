@@ -20,23 +20,36 @@ WriteBehind::~WriteBehind() { finish(); }
 
 namespace {
 
-// A thread for `body` that leaves the signals a user sends to the thread that started it, whose
-// handlers (removing the temporary files) then run between its own steps as they did without
-// the helper. False when no thread can be had.
+// While one is in scope, the threads started leave the signals a user sends to the thread that
+// started them, whose handlers (removing the temporary files) then run between its own steps as
+// they did without the helper.
+class QuietSignals {
+ public:
+  QuietSignals() {
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
+    pthread_sigmask(SIG_BLOCK, &blocked, &old_);
+  }
+  ~QuietSignals() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+  QuietSignals(const QuietSignals&) = delete;
+  QuietSignals& operator=(const QuietSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// A thread for `body` that leaves the user's signals to its starter (QuietSignals). False when no
+// thread can be had.
 template <class Body>
 bool startQuietThread(std::thread& thread, Body body) {
-  sigset_t blocked, old;
-  sigemptyset(&blocked);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
-  pthread_sigmask(SIG_BLOCK, &blocked, &old);
-  bool started = true;
+  QuietSignals quiet;
   try {
     thread = std::thread(body);
   } catch (const std::system_error&) {
-    started = false;
+    return false;
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  return started;
+  return true;
 }
 
 // A new thread starts on its creator's processor, where it runs only when the creator waits,
@@ -203,10 +216,11 @@ class TurnHelper {
     taken_ = false;
   }
   // Piece `which` (0 the caller's, 1 the helper's) of at least `bytes`, for the run that took the
-  // helper; `fresh` tells a piece just allocated, whose pages are not touched yet.
-  uint8_t* piece(int which, uint32_t bytes, bool& fresh) {
-    fresh = pieceBytes_[which] < bytes;
-    if (fresh) {
+  // helper; `fresh` (where given) tells a piece just allocated, whose pages are not touched yet.
+  uint8_t* piece(int which, uint32_t bytes, bool* fresh = nullptr) {
+    const bool allocate = pieceBytes_[which] < bytes;
+    if (fresh) *fresh = allocate;
+    if (allocate) {
       pieces_[which].reset(new uint8_t[bytes]);
       pieceBytes_[which] = bytes;
     }
@@ -235,14 +249,10 @@ class TurnHelper {
     cpu_set_t others;
     placed_ = otherProcessors(allowed_, others);
     if (placed_) pthread_attr_setaffinity_np(&attr, sizeof others, &others);
-    // The signals a user sends stay with the thread that started it, whose handlers (removing
-    // the temporary files) then run between its own steps as they did without the helper.
-    sigset_t blocked, old;
-    sigemptyset(&blocked);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&blocked, s);
-    pthread_sigmask(SIG_BLOCK, &blocked, &old);
-    running_ = pthread_create(&thread_, &attr, &TurnHelper::body, this) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    {
+      QuietSignals quiet;
+      running_ = pthread_create(&thread_, &attr, &TurnHelper::body, this) == 0;
+    }
     pthread_attr_destroy(&attr);
     return running_;
   }
@@ -280,9 +290,9 @@ class TurnHelper {
 TakeTurns::Result TakeTurns::run(uint64_t& total) {
   TurnHelper& helper = TurnHelper::get();
   if (threads_ > 1 && helper.take()) {
-    bool ignored = false, touch = false;
-    uint8_t* mine = helper.piece(0, bufferBytes_, ignored);
-    uint8_t* theirs = helper.piece(1, bufferBytes_, touch);
+    bool touch = false;
+    uint8_t* mine = helper.piece(0, bufferBytes_);
+    uint8_t* theirs = helper.piece(1, bufferBytes_, &touch);
     if (helper.start([this, theirs, touch] {
           // A new piece's pages are touched while the caller makes the first piece, not in this
           // thread's first turn, where the caller's first write would wait for them.
