@@ -339,9 +339,10 @@ void TakeTurns::takeTurns(uint8_t* buffer, bool helper) {
         // The helper's first turn comes within a piece's making: it looks on for it rather than
         // sleep, as a thread woken through the hypervisor comes late. (Looking on for every turn
         // slowed the making down: the two processors may share one core.)
+        const uint64_t seen = passes_.load(std::memory_order_relaxed);
         lock.unlock();
         const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-        for (int i = 0; !passed_.load(std::memory_order_acquire); ++i) {
+        for (int i = 0; passes_.load(std::memory_order_acquire) == seen; ++i) {
           if (i % 64 == 63 && std::chrono::steady_clock::now() > until) break;
 #if defined(__x86_64__) || defined(__i386__)
           __builtin_ia32_pause();
@@ -365,7 +366,7 @@ void TakeTurns::takeTurns(uint8_t* buffer, bool helper) {
         ++turn_;
       }
       making_ = false;
-      passed_.store(true, std::memory_order_release);
+      passes_.fetch_add(1, std::memory_order_release);
       turnPassed_.notify_all();
       if (stopping_) return;
     }

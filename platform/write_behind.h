@@ -119,7 +119,7 @@ class TakeTurns {
   uint64_t turn_ = 0, made_ = 0, contiguous_ = 0;
   uint64_t helperFrom_ = kNever;  // the first turn the helper takes, once it has come
   bool making_ = false;           // a piece is being made
-  std::atomic<bool> passed_{false};  // a made piece has passed the turn on (looked at unlocked)
+  std::atomic<uint64_t> passes_{0};  // the pieces that have passed the turn on (looked at unlocked)
   uint64_t aheadFrom_ = 0, aheadTo_ = 0;  // a piece written before the one in front of it
   bool stopping_ = false;
   bool otherDone_ = false;  // set as the helper's last step
