@@ -69,6 +69,9 @@ TEST_F(PlaySession, RowsMoveHeadingClicksMuteAndPgDnSkips) {
 
   // A click on the heading of channel 2 dims it; a second brings its colour back.
   std::string headings = colouredLine(2);
+  // In 16 colours: no code of the 256-colour palette.
+  EXPECT_EQ(headings.find("38;5;"), std::string::npos) << headings;
+  EXPECT_EQ(headings.find("48;5;"), std::string::npos) << headings;
   click(21, 2);
   EXPECT_TRUE(colouredLineBecomes(2, headings, false)) << headings;
   std::string muted = colouredLine(2);

@@ -100,11 +100,14 @@ class TerminalSession : public ::testing::Test {
   void startProgram(const std::string& program, int width, int height, const std::vector<std::string>& args = {},
                     const std::string& term = "xterm-256color") {
     std::vector<std::string> cmd = {"new-session", "-d", "-s", session_, "-x", std::to_string(width), "-y",
-                                    std::to_string(height), "-c", dir_, "-e", "TERM=" + term, "-e",
+                                    std::to_string(height), "-c", dir_, "-e", "PROGRAM_TERM=" + term, "-e",
                                     "STATUS=" + dir_ + "/status", "-e", "SHELL=/bin/sh",
                                     // tmux does not always learn the exit status of a pane, so a
-                                    // small shell notes it (the paths are its arguments).
-                                    "sh", "-c", "\"$0\" --terminal \"$@\"; echo $? > \"$STATUS\"; echo END",
+                                    // small shell notes it (the paths are its arguments). It sets
+                                    // TERM itself: tmux gives a pane its own default-terminal
+                                    // whatever -e says.
+                                    "sh", "-c",
+                                    "TERM=\"$PROGRAM_TERM\" \"$0\" --terminal \"$@\"; echo $? > \"$STATUS\"; echo END",
                                     std::string(KORVAN_BIN_DIR) + "/" + program};
     cmd.insert(cmd.end(), args.begin(), args.end());
     std::string out;
